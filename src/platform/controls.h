@@ -1,0 +1,59 @@
+// Standard controls, placed at client coordinates of their parent window. Their clicks,
+// selections and scrolls reach the parent's procedure as Command and HScroll messages.
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+
+namespace ardeko::platform {
+
+enum class ControlKind {
+    PushButton,
+    AutoRadioButton,  // checks itself and unchecks the others of its parent when clicked
+    AutoCheckBox,
+    HScrollBar,       // moves only when the program sets its position
+    ListBox,          // bordered, vertical scroll bar, notifies selection and double click
+    EditField,
+    StaticText,
+};
+
+struct ControlSpec {
+    ControlKind kind = ControlKind::PushButton;
+    std::string text;
+    int id = 0;
+    Rect frame{};  // client coordinates of the parent
+    bool visible = true;
+};
+Hwnd createControl(Hwnd parent, const ControlSpec& spec);
+ControlKind controlKind(Hwnd control);
+
+// Test support: what a user's click or scroll does, delivered the way the user's would be.
+void clickControl(Hwnd control);
+void doubleClickListItem(Hwnd listBox, int index);
+void scrollControl(Hwnd scrollBar, ScrollCode code);
+
+// Buttons and check boxes.
+bool isChecked(Hwnd button);
+void setChecked(Hwnd button, bool checked);
+
+// Scroll bars.
+void setScrollRange(Hwnd scrollBar, int min, int max, bool redraw);
+int scrollRangeMin(Hwnd scrollBar);
+int scrollRangeMax(Hwnd scrollBar);
+void setScrollPos(Hwnd scrollBar, int position, bool redraw);
+int scrollPos(Hwnd scrollBar);
+
+// List boxes; indexes from 0, -1 for no selection.
+int listAddString(Hwnd listBox, const std::string& text);
+void listDeleteString(Hwnd listBox, int index);
+void listReset(Hwnd listBox);
+int listCount(Hwnd listBox);
+int listCurSel(Hwnd listBox);
+void listSetCurSel(Hwnd listBox, int index);
+std::string listText(Hwnd listBox, int index);
+
+// Edit fields and static texts use setWindowText / windowText; edit fields also:
+void setEditLimit(Hwnd editField, int maxChars);
+
+}  // namespace ardeko::platform

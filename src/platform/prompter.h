@@ -1,0 +1,67 @@
+// Message boxes, the beep and the file dialogs all pass through one replaceable prompter:
+// the real one shows modal Qt dialogs owned by the main window; tests install one that
+// records every request and answers from a script.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ardeko::platform {
+
+enum class Icon { None, Information, Warning, Error, Question };
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct MessageBoxRequest {
+    std::string caption;
+    std::string text;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    bool ownedByMainWindow = true;  // false only before the main window exists
+};
+
+struct FileFilter {
+    std::string description;  // "WaveFiles (*.WAV)"
+    std::string pattern;      // "*.wav"
+};
+
+enum class FileDialogMode { Open, Save };
+
+struct FileDialogRequest {
+    FileDialogMode mode = FileDialogMode::Open;
+    std::string caption;
+    std::string fileNameLabel;
+    std::string fileTypeLabel;
+    std::vector<FileFilter> filters;
+    std::string defaultExtension;  // without the dot; appended when the name has none
+    std::string directory;         // where the dialog starts; empty: the current directory
+    bool confirmOverwrite = false;
+};
+
+struct FileDialogResult {
+    std::string path;   // full path
+    std::string title;  // name and extension, no directory
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual Answer messageBox(const MessageBoxRequest& request) = 0;
+    virtual void beep() = 0;
+    // nullopt when the user cancelled.
+    virtual std::optional<FileDialogResult> fileDialog(const FileDialogRequest& request) = 0;
+};
+
+// The real prompter is installed at start; installing another replaces it.
+void setPrompter(std::unique_ptr<Prompter> prompter);
+Prompter& prompter();
+std::unique_ptr<Prompter> makeQtPrompter();
+
+// Shorthands for the program.
+Answer messageBox(const std::string& caption, const std::string& text, Icon icon,
+                  Buttons buttons = Buttons::Ok);
+void messageBeep();
+
+}  // namespace ardeko::platform

@@ -1,0 +1,53 @@
+// System services: memory, drives, temporary files, the single-instance lock and the
+// sound output's format check. Tests may override free memory and drive types to reach
+// the refusal paths.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ardeko::platform {
+
+// Bytes the system could still give us (MemAvailable).
+std::uint64_t freeMemory();
+void overrideFreeMemory(std::optional<std::uint64_t> bytes);
+
+enum class DriveType { Fixed, CdRom, Remote, Unknown };
+// The kind of file system the path (or its nearest existing parent) lives on.
+DriveType driveType(const std::string& path);
+void overrideDriveType(std::optional<DriveType> type);
+
+// A private per-user directory (mode 0700) for temporary files, created on first use.
+std::string tempDirectory();
+// A fixed name in that directory for a prefix and a number 1..0xFFFF; the file is not
+// created.
+std::string tempFileName(const std::string& prefix, unsigned unique);
+
+// Held for the life of the first instance; a second instance fails to take it. A lock
+// left by a crashed instance is taken over.
+class InstanceLock {
+public:
+    struct Impl;
+    explicit InstanceLock(const std::string& name);
+    ~InstanceLock();
+    bool acquired() const;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The PCM format record of a WAVE file.
+struct PcmFormat {
+    std::uint16_t formatTag = 1;
+    std::uint16_t channels = 1;
+    std::uint32_t samplesPerSecond = 22050;
+    std::uint32_t avgBytesPerSecond = 22050;
+    std::uint16_t blockAlign = 1;
+    std::uint16_t bitsPerSample = 8;
+};
+// 0 when the sound output can play the format, otherwise an error code.
+int queryOutputFormat(const PcmFormat& format);
+
+}  // namespace ardeko::platform

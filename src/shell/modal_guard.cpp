@@ -1,0 +1,61 @@
+#include "shell/modal_guard.h"
+
+#include "platform/window.h"
+#include "shell/program_state.h"
+
+namespace ardeko {
+
+namespace {
+void enableSix(bool enable)
+{
+    const WindowHandles& w = state().windows;
+    for (Hwnd h : {w.main, w.compressedView, w.expandedView, w.manipControls, w.attributes,
+                   w.clipFileWindow}) {
+        if (h) platform::enableWindow(h, enable);
+    }
+}
+}  // namespace
+
+void DisableWindows() { enableSix(false); }
+void EnableWindows() { enableSix(true); }
+
+void ShowBusyCursor()
+{
+    Activity& a = state().activity;
+    if (a.busyDepth == 0) {
+        a.savedCursor = platform::setCursor(platform::kHourglassCursor);
+        platform::showCursor(true);
+    }
+    ++a.busyDepth;
+}
+
+void HideBusyCursor()
+{
+    Activity& a = state().activity;
+    --a.busyDepth;
+    if (a.busyDepth == 0) {
+        platform::showCursor(false);
+        platform::setCursor(a.savedCursor);
+    }
+}
+
+void StopTimer(platform::Hwnd window)
+{
+    Activity& a = state().activity;
+    if (a.timerInUse != 0) {
+        platform::killTimer(window, a.timerInUse);
+        a.timerInUse = 0;
+    }
+}
+
+platform::Answer ReportMessage(const std::string& caption, const std::string& text,
+                               platform::Icon icon, Beep beep, platform::Buttons buttons)
+{
+    DisableWindows();
+    if (beep == Beep::Yes) platform::messageBeep();
+    const platform::Answer answer = platform::messageBox(caption, text, icon, buttons);
+    EnableWindows();
+    return answer;
+}
+
+}  // namespace ardeko

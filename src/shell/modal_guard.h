@@ -1,0 +1,33 @@
+// The small shared operations of every window: the modal guard around message boxes and
+// dialogs, the nested busy cursor, the Record window's timer stop, and the one way a
+// message box is shown.
+#pragma once
+
+#include <string>
+
+#include "platform/prompter.h"
+#include "platform/types.h"
+
+namespace ardeko {
+
+// Disables (enables) the main window and the five view windows. Does not nest: one
+// EnableWindows undoes any number of DisableWindows.
+void DisableWindows();
+void EnableWindows();
+
+// Nested hourglass: the first show saves the current cursor, the last hide restores it.
+void ShowBusyCursor();
+void HideBusyCursor();
+
+// Stops the Record window's running timer, if any.
+void StopTimer(platform::Hwnd window);
+
+enum class Beep { No, Yes };
+
+// The program's message box: the modal guard, an optional beep, the box owned by the
+// main window, the guard lifted again. Returns the button chosen.
+platform::Answer ReportMessage(const std::string& caption, const std::string& text,
+                               platform::Icon icon, Beep beep,
+                               platform::Buttons buttons = platform::Buttons::Ok);
+
+}  // namespace ardeko

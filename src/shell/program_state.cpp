@@ -1,0 +1,115 @@
+#include "shell/program_state.h"
+
+#include "platform/window.h"
+
+namespace ardeko {
+
+namespace {
+ProgramState& instance()
+{
+    static ProgramState s;
+    return s;
+}
+
+constexpr Rect kEmptyCompressedBand{0, 0, 0, 30};
+constexpr Rect kEmptyExpandedRect{0, 0, 0, 124};
+}  // namespace
+
+ProgramState& state() { return instance(); }
+
+void resetProgramState() { instance() = ProgramState{}; }
+
+void ResetViewState()
+{
+    ProgramState& s = state();
+    s.marks.positionIndicated = false;
+    s.marks.beginMarked = false;
+    s.marks.markedArea = false;
+
+    ViewState& v = s.view;
+    v.progressPaint = false;
+    v.cursorPaint = false;
+    v.lineOnlyPaint = false;
+    s.activity.playingMarked = false;
+
+    s.marks.scrollStepCount = 0;
+    s.wave.expandedStartOffset = 0;
+    s.marks.beginMark = 0;
+    s.marks.endMark = 0;
+    s.marks.playStart = 0;
+    s.marks.markedAreaSize = 0;
+    s.clips.markedAreaRate = 0;
+    s.marks.indicatedColumn = 0;
+    v.beginColumn = v.endColumn = 0;
+    v.beginLineX = v.endLineX = 0;
+    v.compressedBeginColumn = v.compressedEndColumn = 0;
+    v.progressTicks = 0;
+    v.progressOrigin = 31;
+    v.progressBase = 32;
+
+    s.loop.totalTenths = 0;
+    s.loop.elapsed = 0.0;
+    s.loop.remaining = 0;
+    s.loop.minutes = s.loop.seconds = s.loop.tenths = 0;
+    s.recordCounters = RecordCounters{};
+
+    v.progressRect = Rect{};
+    v.cursorRect = Rect{};
+    v.progressEraseRect = Rect{};
+    v.indicatedLine[0] = Rect{};
+    v.indicatedLine[1] = Rect{};
+    v.compressedBand = Rect{};
+    v.expandedBand = Rect{};
+}
+
+void ClearMarkedAreaState()
+{
+    ProgramState& s = state();
+    s.marks.beginMarked = false;
+    s.marks.markedArea = false;
+
+    ViewState& v = s.view;
+    const Hwnd compressed = s.windows.compressedView;
+    const Hwnd expanded = s.windows.expandedView;
+    if (compressed) {
+        platform::invalidateRect(compressed, v.compressedBand, true);
+        platform::updateWindow(compressed);
+    }
+    if (expanded) {
+        platform::invalidateRect(expanded, v.expandedBand, true);
+        platform::updateWindow(expanded);
+    }
+    v.compressedBand = kEmptyCompressedBand;
+    v.expandedBand = kEmptyExpandedRect;
+    v.indicatedLine[0] = kEmptyExpandedRect;
+    v.indicatedLine[1] = kEmptyExpandedRect;
+}
+
+void ReleaseWaveBuffers()
+{
+    ProgramState& s = state();
+    s.wave.buffer.reset();
+    s.clips.playback.reset();
+    s.view.drawPointer = 0;
+}
+
+void DeriveLength()
+{
+    CurrentWave& w = state().wave;
+    const std::uint32_t units = w.dataUnits();
+    w.sampleFrameCount = static_cast<std::int32_t>(w.channels == 2 ? units / 2u : units);
+
+    // 64-bit products: "frames x 100" wraps 32 bits for files of more than 16 minutes.
+    const std::uint64_t frames = static_cast<std::uint32_t>(w.sampleFrameCount);
+    const std::uint64_t rate = w.samplingRate;
+    const std::uint64_t totalTenths = frames * 100u / rate / 10u;
+    w.totalTenths = static_cast<std::uint32_t>(totalTenths);
+    w.lengthTenths = static_cast<std::uint16_t>(totalTenths % 10u);
+    const std::uint64_t s = totalTenths / 10u;
+    const std::uint64_t minutes = s / 60u;
+    w.lengthSeconds = static_cast<std::uint32_t>(minutes * 60u + s % 60u);
+    w.lengthInSamples =
+        static_cast<std::uint32_t>(rate * w.lengthSeconds + (rate / 10u) * w.lengthTenths);
+}
+
+}  // namespace ardeko

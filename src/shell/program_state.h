@@ -1,0 +1,268 @@
+// The Program State: the one set of variables that every window, command and edit
+// shares, on the one thread that runs the message loop. There is no document object.
+//
+// Units. A *unit* is one byte of 8-bit data or one 16-bit sample of 16-bit data. Every
+// "position", "length in samples", "mark" and "data size D" below counts units of one
+// channel or of all channels as its comment says; byte counts are named "bytes".
+// Columns are client x coordinates (signed 16-bit, as the views' arithmetic needs).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace ardeko {
+
+using platform::Hwnd;
+using platform::Rect;
+
+inline constexpr const char* kNoFileSelected = "No File Selected";
+
+// Which Wave Format slot a read for an edit fills (the current WaveFile's by default).
+enum class ReadPurpose {
+    CurrentWaveFile,
+    MixFile,
+    InsertedClipArea,
+    EchoedClipArea,
+    MixedClipArea,
+    VolumeClipArea,
+};
+
+struct FormatSlot {
+    std::uint32_t channels = 0;       // 1 or 2
+    std::uint32_t bitsPerSample = 0;  // 8 or 16
+};
+
+// A data chunk held whole in one block. Allocation leaves the bytes uninitialised (the
+// read fills them at once) and throws std::bad_alloc when memory runs out.
+class WaveBuffer {
+public:
+    WaveBuffer() = default;
+    explicit WaveBuffer(std::size_t bytes)
+        : data_(bytes ? new std::uint8_t[bytes] : nullptr), size_(bytes) {}
+    std::uint8_t* data() { return data_.get(); }
+    const std::uint8_t* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::uint8_t& operator[](std::size_t i) { return data_[i]; }
+    std::uint8_t operator[](std::size_t i) const { return data_[i]; }
+    void reset() { data_.reset(); size_ = 0; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
+struct WindowHandles {
+    Hwnd main = 0;
+    Hwnd compressedView = 0;
+    Hwnd expandedView = 0;
+    Hwnd expandedScrollBar = 0;
+    Hwnd manipControls = 0;
+    Hwnd recordButton = 0, playButton = 0, stopButton = 0, rewButton = 0, ffButton = 0,
+         setStartButton = 0, revClipButton = 0, loopPlayButton = 0, markBeginButton = 0,
+         markEndButton = 0, playMarkedButton = 0, transCursorButton = 0;
+    Hwnd attributes = 0;
+    Hwnd clipFileWindow = 0;
+    Hwnd clipList = 0;
+    Hwnd loopPlay = 0;
+    Hwnd record = 0;
+    Hwnd rate11Button = 0, rate22Button = 0, rate44Button = 0, stereoCheck = 0,
+         bits16Check = 0, recRecordButton = 0, recPlayButton = 0, recStopButton = 0,
+         recCloseSaveButton = 0, recCloseDeleteButton = 0;
+    Hwnd recordWave = 0;
+    Hwnd recordWaveScrollBar = 0;
+    Hwnd midiPanel = 0;
+    Hwnd midiOpenButton = 0, midiPlayButton = 0, midiDeleteButton = 0, midiStopButton = 0,
+         midiCloseButton = 0;
+    Hwnd volumeSlider = 0;
+    Hwnd volumeScrollBar = 0, volumeOkButton = 0, volumeCancelButton = 0;
+    Hwnd waitWindow = 0;
+    Hwnd zoomLeft = 0;
+    Hwnd zoomRight = 0;
+    Hwnd zoomControls = 0;
+    Hwnd zoomPlayMarkedButton = 0, zoomStopButton = 0, zoomOkButton = 0, zoomCancelButton = 0;
+};
+
+struct CurrentWave {
+    // Empty means no WaveFile is open (the "null Wave Buffer").
+    WaveBuffer buffer;
+    std::uint32_t dataBytes = 0;     // data chunk size in bytes
+    std::uint32_t samplingRate = 22050;
+    std::uint32_t channels = 1;
+    std::uint32_t bitsPerSample = 0;
+    std::int32_t sampleFrameCount = 0;  // units of one channel
+    std::uint32_t totalTenths = 0;      // T10, kept for the ruler labels
+    std::uint32_t lengthSeconds = 0;  // 32 bits, so files of more than 18 hours keep their length
+    std::uint16_t lengthTenths = 0;
+    std::uint32_t lengthInSamples = 0;  // L, units of one channel
+    std::string path;
+    std::string displayedName = kNoFileSelected;
+    std::string chosenTitle = kNoFileSelected;
+    std::string previousPath;
+    std::int32_t measuredFileSize = 0;  // bytes
+    std::uint32_t expandedStartOffset = 0;  // units of all channels into the buffer
+
+    bool isOpen() const { return !buffer.empty(); }
+    // D: the data size in units (bytes / 2 for 16-bit data, an odd last byte ignored).
+    std::uint32_t dataUnits() const { return bitsPerSample == 16 ? dataBytes / 2 : dataBytes; }
+    std::uint32_t unitBytes() const { return bitsPerSample == 16 ? 2 : 1; }
+};
+
+struct Marks {
+    bool positionIndicated = false;
+    bool beginMarked = false;
+    bool markedArea = false;
+    std::uint32_t beginMark = 0;
+    std::uint32_t endMark = 0;
+    std::uint32_t playStart = 0;
+    std::int32_t markedAreaSize = 0;  // units of all channels
+    std::int16_t indicatedColumn = 0;
+    std::int16_t scrollStepCount = 0;      // N
+    std::int16_t expandedScrollMax = 0;
+    std::int32_t insertionPosition = 0;
+    std::int32_t mixingPosition = 0;
+};
+
+struct EditLevels {
+    std::int16_t count = 0;
+    std::string levelFile[3];
+    bool unaltered = true;
+};
+
+struct Activity {
+    bool playing = false;
+    std::uint16_t mciDevice = 0;
+    std::uint16_t timerInUse = 0;
+    std::uint16_t playTimerId = 0;
+    bool bufferPlayback = false;
+    std::int16_t busyDepth = 0;
+    int savedCursor = 0;
+    bool recording = false;
+    bool zoomLeft = false;
+    bool zoomRight = false;
+    bool clipAreaPlaying = false;
+    bool playingMarked = false;
+};
+
+struct FormatSlots {
+    ReadPurpose purpose = ReadPurpose::CurrentWaveFile;
+    FormatSlot mixFile, insertedClipArea, echoedClipArea, mixedClipArea, volumeClipArea;
+};
+
+struct ClipAreaBuffers {
+    WaveBuffer playback;  // the ClipArea playback buffer
+    std::uint32_t playbackRate = 0;
+    std::uint32_t markedAreaRate = 0;  // the Marked Area sampling rate
+};
+
+struct ClipFileState {
+    std::string selectedClipAreaPath;
+    std::string clipAreaDirectory;
+    std::string clipFilePath;
+    std::string caption = "ClipFile Window";
+    bool saved = true;
+};
+
+struct RecordingDefaults {
+    std::int16_t channels = 1;
+    std::uint32_t samplingRate = 11025;
+    std::int16_t bits = 8;
+};
+
+// The derived numbers of the views, written only by RecomputeViewGeometry.
+struct ViewGeometry {
+    double progressPixelsPerTick = 0.0;
+    std::uint32_t compressedBytesPerColumn = 0;
+    std::uint32_t expandedSpan = 0;     // V
+    std::uint32_t scrollStepSize = 0;   // Z
+    std::int32_t tickSpan = 0;          // K
+    float bytesPerColumn = 0.0f;        // B
+    std::uint32_t scrollUnitsLessEleven = 0;  // M - 11
+};
+
+// Paint modes, rectangles and columns of the Compressed and Expanded Views.
+struct ViewState {
+    // Compressed View
+    bool progressPaint = false;
+    bool cursorPaint = false;
+    Rect cursorRect{29, 0, 31, 30};
+    std::int16_t progressOrigin = 31;
+    std::int16_t progressBase = 32;
+    std::int16_t progressTicks = 0;
+    Rect progressRect{};
+    Rect progressEraseRect{};
+    std::int16_t compressedBeginColumn = 0;
+    std::int16_t compressedEndColumn = 0;
+    Rect compressedBand{0, 0, 0, 30};
+
+    // Expanded View
+    bool lineOnlyPaint = false;
+    std::int16_t scrollPosition = 0;  // P
+    std::int16_t beginColumn = 0, endColumn = 0;
+    std::int16_t beginLineX = 0, endLineX = 0;
+    std::int16_t beginAnchor = 0, endAnchor = 0;
+    std::int16_t beginStepOffset = 0, endStepOffset = 0;
+    std::int16_t beginShift = 0, endShift = 0;
+    Rect expandedBand{0, 0, 0, 124};
+    Rect indicatedLine[2] = {{0, 0, 0, 124}, {0, 0, 0, 124}};
+    bool dragging = false, draggingBegin = false, draggingEnd = false;
+    bool beginGrabbable = false, endGrabbable = false;
+    std::uint32_t candidateBegin = 0, candidateEnd = 0;
+    std::int32_t lastDrawOffset = 0;
+    std::uint32_t drawPointer = 0;  // units into the buffer where the last paint stopped
+    bool lastStepLeft = false, lastStepRight = false;
+};
+
+// Loop Play's time values.
+struct LoopTimes {
+    std::uint32_t totalTenths = 0;
+    double elapsed = 0.0;
+    std::uint32_t remaining = 0;
+    std::uint16_t minutes = 0, seconds = 0, tenths = 0;
+    std::uint32_t passes = 0;
+};
+
+// The Record window's read-out counters.
+struct RecordCounters {
+    std::uint32_t ticks = 0;
+    std::uint16_t minutes = 0, seconds = 0, tenths = 0;
+};
+
+struct ProgramState {
+    WindowHandles windows;
+    CurrentWave wave;
+    Marks marks;
+    EditLevels edits;
+    Activity activity;
+    FormatSlots slots;
+    ClipAreaBuffers clips;
+    ClipFileState clipFile;
+    RecordingDefaults recordingDefaults;
+    ViewGeometry geometry;
+    ViewState view;
+    LoopTimes loop;
+    RecordCounters recordCounters;
+};
+
+// The one instance, for the life of the process.
+ProgramState& state();
+// Back to the initial values (tests start each case from here).
+void resetProgramState();
+
+// Clears the marks, the paint modes, the scroll state and every view rectangle after a
+// load, a reload or a close.
+void ResetViewState();
+// Removes both marks and repaints the two Marked Area bands so they disappear.
+void ClearMarkedAreaState();
+// Frees the current Wave Buffer and the ClipArea playback buffer.
+void ReleaseWaveBuffers();
+// Sample frame count, length seconds and tenths, and length in samples from the data
+// size, the channel count and the sampling rate.
+void DeriveLength();
+
+}  // namespace ardeko
