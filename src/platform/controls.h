@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/types.h"
+#include "platform/window.h"
 
 namespace ardeko::platform {
 

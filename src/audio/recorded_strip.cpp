@@ -1,0 +1,12 @@
+#include "audio/recorded_strip.h"
+
+#include "shell/tool_window.h"
+
+namespace ardeko {
+
+long RECORDWAVEPROCAPP(platform::Hwnd window, const platform::Message& message)
+{
+    return ToolWindowDefault(window, message);
+}
+
+}  // namespace ardeko

@@ -1,0 +1,10 @@
+// The recorded waveform strip inside the Record WaveFile window.
+#pragma once
+
+#include "platform/window.h"
+
+namespace ardeko {
+
+long RECORDWAVEPROCAPP(platform::Hwnd window, const platform::Message& message);
+
+}  // namespace ardeko

@@ -1,0 +1,12 @@
+#include "edit/volume_window.h"
+
+#include "shell/tool_window.h"
+
+namespace ardeko {
+
+long VOLUMEPROCAPP(platform::Hwnd window, const platform::Message& message)
+{
+    return ToolWindowDefault(window, message);
+}
+
+}  // namespace ardeko

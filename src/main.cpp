@@ -1,0 +1,8 @@
+#include "platform/window.h"
+#include "shell/startup.h"
+
+int main()
+{
+    ardeko::platform::Application application;
+    return ardeko::RunArdeko();
+}

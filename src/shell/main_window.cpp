@@ -1,0 +1,92 @@
+#include "shell/main_window.h"
+
+#include "resources/menu.h"
+#include "shell/command_handler.h"
+#include "shell/program_state.h"
+#include "shell/window_table.h"
+#include "views/compressed_view.h"
+
+namespace ardeko {
+
+namespace {
+
+using platform::Message;
+using platform::MessageKind;
+using platform::SysCommand;
+
+bool modeBlocksMinimiseAndClose()
+{
+    const Activity& a = state().activity;
+    return a.recording || a.zoomLeft || a.zoomRight;
+}
+
+long filterSystemCommand(Hwnd window, const Message& message)
+{
+    switch (static_cast<SysCommand>(message.id)) {
+    case SysCommand::Minimize:
+        if (modeBlocksMinimiseAndClose()) return 0;
+        if (!state().marks.beginMarked) state().marks.positionIndicated = false;
+        platform::defWindowProc(window, message);
+        return 0;
+    case SysCommand::Maximize:
+        if (!platform::isMinimized(window)) return 0;
+        platform::defWindowProc(window, message);
+        RepaintPositionCursor();
+        return 0;
+    case SysCommand::Restore:
+        if (platform::isMaximized(window)) return 0;
+        platform::defWindowProc(window, message);
+        RepaintPositionCursor();
+        return 0;
+    case SysCommand::Close:
+        if (modeBlocksMinimiseAndClose()) return 0;
+        platform::sendMessage(window, Message::command(cmd::Exit));
+        return 0;
+    case SysCommand::TaskList:
+        if (state().activity.playing) return 0;
+        platform::defWindowProc(window, message);
+        return 0;
+    default:
+        platform::defWindowProc(window, message);
+        return 0;
+    }
+}
+
+void closeMainWindow(Hwnd window)
+{
+    const WindowHandles& w = state().windows;
+    if (w.loopPlay) platform::showWindow(w.loopPlay, platform::Show::Hide);
+    for (Hwnd view : {w.compressedView, w.expandedView, w.manipControls, w.attributes,
+                      w.clipFileWindow}) {
+        if (view) platform::destroyWindow(view);
+    }
+    platform::destroyWindow(window);
+}
+
+}  // namespace
+
+long WNDPROCAPP(Hwnd window, const Message& message)
+{
+    switch (message.kind) {
+    case MessageKind::Create:
+        CreateToolWindows(window);
+        return 0;
+    case MessageKind::NcLButtonDblClk:
+        return 0;
+    case MessageKind::Destroy:
+        ReleaseWaveBuffers();
+        platform::postQuitMessage(0);
+        return 0;
+    case MessageKind::Close:
+        closeMainWindow(window);
+        return 0;
+    case MessageKind::Command:
+        return CommandHandler(window, message.id);
+    case MessageKind::SysCommand:
+        return filterSystemCommand(window, message);
+    default:
+        return platform::defWindowProc(window, message);
+    }
+}
+
+}  // namespace ardeko

@@ -1,0 +1,26 @@
+#include "shell/tool_window.h"
+
+#include "shell/program_state.h"
+
+namespace ardeko {
+
+long ToolWindowDefault(platform::Hwnd window, const platform::Message& message)
+{
+    using platform::MessageKind;
+    switch (message.kind) {
+    case MessageKind::NcLButtonDown:
+        platform::setFocus(window);
+        return 0;
+    case MessageKind::SysCommand:
+        if (message.id == static_cast<int>(platform::SysCommand::ScreenSave) &&
+            state().activity.playing)
+            return 0;
+        return platform::defWindowProc(window, message);
+    case MessageKind::Command:
+        return 0;
+    default:
+        return platform::defWindowProc(window, message);
+    }
+}
+
+}  // namespace ardeko

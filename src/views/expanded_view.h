@@ -1,0 +1,10 @@
+// The Expanded View: a tenth of the WaveFile at a time, the indicated line and the marks.
+#pragma once
+
+#include "platform/window.h"
+
+namespace ardeko {
+
+long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message);
+
+}  // namespace ardeko
