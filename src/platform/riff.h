@@ -1,0 +1,72 @@
+// RIFF WAVE chunk services over plain POSIX files: find the chunks of a WAVE file, read
+// its format record, and write a whole WAVE file so that a failure never leaves a damaged
+// file behind. No messages here; the storage layer decides what the user is told.
+//
+// Every read is bounded by the file's real size, so any byte sequence gives one of the
+// outcomes below: never a crash, a hang or an allocation larger than the file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/system.h"
+
+namespace ardeko::platform {
+
+// A chunk's body: where its bytes start and the size its header declares.
+struct ChunkSpan {
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+};
+
+struct WaveLayout {
+    // The file starts with a RIFF chunk whose form type is "WAVE".
+    bool isRiffWave = false;
+    // The first "fmt " chunk inside the RIFF chunk, wherever it stands.
+    std::optional<ChunkSpan> format;
+    // The format chunk's declared body lies inside the RIFF chunk, so the walk can go on
+    // past it.
+    bool formatComplete = false;
+    // The first "data" chunk after the format chunk, with its declared size (which may
+    // claim more bytes than the file holds).
+    std::optional<ChunkSpan> data;
+};
+
+// Walks the chunks of an open file whose real size is fileSize. The RIFF chunk is bounded
+// by the smaller of its declared size and the file; a chunk header that runs past that
+// bound is not found.
+WaveLayout scanWaveFile(int fd, std::uint64_t fileSize);
+
+// The first 16 bytes of the format chunk. Nullopt when the chunk or the file holds fewer.
+std::optional<PcmFormat> readFormatRecord(int fd, std::uint64_t fileSize, const ChunkSpan& chunk);
+
+// Reads exactly `bytes` bytes at `offset`, looping over partial reads. False on an error
+// or an early end of file.
+bool readExactly(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes);
+
+inline constexpr std::size_t kWaveHeaderBytes = 44;
+// The largest data size whose RIFF size (36 + data + pad) still fits 32 bits.
+inline constexpr std::uint32_t kMaxWaveDataBytes = 0xFFFFFFFFu - 37u;
+
+// The canonical header: "RIFF", size, "WAVE", a 16-byte "fmt " chunk, the "data" header.
+// The RIFF size counts the pad byte of an odd data size.
+std::array<std::uint8_t, kWaveHeaderBytes> waveHeader(const PcmFormat& format,
+                                                      std::uint32_t dataBytes);
+
+enum class WaveWriteResult {
+    Written,
+    CannotCreate,  // the file cannot be made at that path
+    WriteFailed,   // writing, flushing or moving the finished file into place failed
+};
+
+// Writes header + data (+ a pad byte when the size is odd) to a new file beside the target
+// and renames it over the target only when it is complete and flushed to disk. On failure
+// the new file is removed and whatever stood at the path is untouched. An existing target
+// keeps its permission bits.
+WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
+                                       const std::uint8_t* data, std::uint32_t dataBytes);
+
+}  // namespace ardeko::platform
