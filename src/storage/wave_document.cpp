@@ -1,0 +1,76 @@
+#include "storage/wave_document.h"
+
+#include "platform/controls.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "shell/program_state.h"
+
+namespace ardeko {
+
+namespace {
+// The parts of the views that show waveform: the Compressed View's strip above its time
+// scale and the Expanded View above its scroll bar.
+constexpr Rect kCompressedWaveformArea{0, 0, 633, 50};
+constexpr Rect kExpandedDrawingArea{0, 0, 633, 140};
+
+void repaint(Hwnd window, std::optional<Rect> area)
+{
+    if (!window) return;
+    platform::invalidateRect(window, area, true);
+    platform::updateWindow(window);
+}
+
+void repaintWaveViews()
+{
+    const WindowHandles& w = state().windows;
+    repaint(w.compressedView, kCompressedWaveformArea);
+    repaint(w.expandedView, kExpandedDrawingArea);
+}
+
+void resetExpandedScroll()
+{
+    const WindowHandles& w = state().windows;
+    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0, false);
+    if (w.expandedView) {
+        platform::sendMessage(w.expandedView,
+                              platform::Message::scroll(platform::ScrollCode::Top, w.expandedScrollBar));
+    }
+}
+
+void repaintAttributes() { repaint(state().windows.attributes, std::nullopt); }
+}  // namespace
+
+void CloseCurrentWaveFile()
+{
+    ProgramState& s = state();
+    if (!s.wave.isOpen()) return;
+    s.wave.buffer.reset();
+    ResetViewState();
+    s.wave.path.clear();
+    s.wave.displayedName = kNoFileSelected;
+    repaintWaveViews();
+    resetExpandedScroll();
+    repaintAttributes();
+    const WindowHandles& w = s.windows;
+    if (w.clipList && platform::listCount(w.clipList) != 0 && w.main) {
+        platform::sendMessage(w.main, platform::Message::command(cmd::CloseClipFile));
+    }
+}
+
+void closeDocument()
+{
+    ProgramState& s = state();
+    if (s.marks.beginMarked) {
+        s.marks.scrollStepCount = 0;
+        ClearMarkedAreaState();
+    }
+    CloseCurrentWaveFile();
+    s.wave.path.clear();
+    s.wave.buffer.reset();
+    s.wave.displayedName = kNoFileSelected;
+    repaintWaveViews();
+    resetExpandedScroll();
+    repaintAttributes();
+}
+
+}  // namespace ardeko

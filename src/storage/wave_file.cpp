@@ -1,0 +1,211 @@
+#include "storage/wave_file.h"
+
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/riff.h"
+#include "shell/modal_guard.h"
+#include "storage/wave_document.h"
+
+namespace ardeko {
+
+namespace {
+
+using platform::Icon;
+
+constexpr const char* kUnknownError = "Unknown Error";
+constexpr const char* kCannotOpenText =
+    "An error occured while trying to read this WaveFile.  Please try this operation again.";
+constexpr const char* kReadErrorText =
+    "An error occured while trying to read this WaveFile.  Please try again.";
+constexpr const char* kInvalidCaption = "WaveFile Invalid";
+constexpr const char* kInvalidText =
+    "This is not a valid WaveFile.  Please choose another from the File Menu.";
+constexpr const char* kUnsupportedCaption = "WaveFile Format Not Supported";
+constexpr const char* kUnsupportedText =
+    "The Sound Card currently installed in this system does not support this WaveFile "
+    "format.  Please choose another WaveFile from the File Menu.";
+constexpr const char* kNoMemoryCaption = "File Corrupt Or System Low On Memory";
+constexpr const char* kNoMemoryText =
+    "Your system ran out of memory trying to complete this task or the specified WaveFile "
+    "has been corrupted.  Please quit one or more applications to free memory or try using "
+    "another WaveFile.";
+constexpr const char* kCannotCreateText =
+    "An error occured while trying to write this WaveFile.  Please make sure the filename "
+    "is valid.";
+constexpr const char* kWriteErrorText =
+    "An error occured while trying to write this WaveFile.  Please try again.";
+
+enum class Reader { Full, Plain };
+
+// A regular file opened for reading, closed on every way out. FIFOs are opened without
+// blocking so that they can be refused rather than waited on.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        struct stat info{};
+        if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+            size_ = static_cast<std::uint64_t>(info.st_size);
+            regular_ = true;
+        }
+    }
+    ~InputFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool isOpen() const { return regular_; }
+    int fd() const { return fd_; }
+    std::uint64_t size() const { return size_; }
+
+private:
+    int fd_;
+    std::uint64_t size_ = 0;
+    bool regular_ = false;
+};
+
+void reportReadError() { ReportMessage(kUnknownError, kReadErrorText, Icon::Information, Beep::No); }
+
+bool readsCurrentWaveFile(Reader reader)
+{
+    return reader == Reader::Full && state().slots.purpose == ReadPurpose::CurrentWaveFile;
+}
+
+FormatSlot* slotFor(ReadPurpose purpose)
+{
+    FormatSlots& slots = state().slots;
+    switch (purpose) {
+    case ReadPurpose::CurrentWaveFile: return nullptr;
+    case ReadPurpose::MixFile: return &slots.mixFile;
+    case ReadPurpose::InsertedClipArea: return &slots.insertedClipArea;
+    case ReadPurpose::EchoedClipArea: return &slots.echoedClipArea;
+    case ReadPurpose::MixedClipArea: return &slots.mixedClipArea;
+    case ReadPurpose::VolumeClipArea: return &slots.volumeClipArea;
+    }
+    return nullptr;
+}
+
+// Any channel count but 2 plays as mono, any bit depth but 8 as 16-bit.
+void storeFormat(const platform::PcmFormat& format)
+{
+    const std::uint32_t channels = format.channels == 2 ? 2 : 1;
+    const std::uint32_t bits = format.bitsPerSample == 8 ? 8 : 16;
+    ProgramState& s = state();
+    if (FormatSlot* slot = slotFor(s.slots.purpose)) {
+        slot->channels = channels;
+        slot->bitsPerSample = bits;
+    } else {
+        s.wave.channels = channels;
+        s.wave.bitsPerSample = bits;
+    }
+}
+
+bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
+              std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)
+{
+    const InputFile file(path);
+    if (!file.isOpen()) {
+        ReportMessage(kUnknownError, kCannotOpenText, Icon::Information, Beep::Yes);
+        return false;
+    }
+
+    const platform::WaveLayout layout = platform::scanWaveFile(file.fd(), file.size());
+    if (!layout.isRiffWave) {
+        ReportMessage(kInvalidCaption, kInvalidText, Icon::Error, Beep::Yes);
+        if (readsCurrentWaveFile(reader)) closeDocument();
+        return false;
+    }
+    if (!layout.format) {
+        reportReadError();
+        return false;
+    }
+    const std::optional<platform::PcmFormat> format =
+        platform::readFormatRecord(file.fd(), file.size(), *layout.format);
+    if (!format || !layout.formatComplete || format->formatTag != 1) {
+        reportReadError();
+        return false;
+    }
+    if (QueryOutputFormat(*format) != 0) {
+        ReportMessage(kUnsupportedCaption, kUnsupportedText, Icon::Warning, Beep::Yes);
+        if (readsCurrentWaveFile(reader)) closeDocument();
+        return false;
+    }
+    if (reader == Reader::Full) storeFormat(*format);
+
+    // A data chunk that claims more than the file holds could never be read whole: refuse
+    // it before asking for the memory.
+    if (!layout.data || layout.data->size == 0 ||
+        layout.data->offset + layout.data->size > file.size()) {
+        reportReadError();
+        return false;
+    }
+    const std::uint32_t size = layout.data->size;
+
+    WaveBuffer block;
+    try {
+        block = WaveBuffer(size);
+    } catch (const std::bad_alloc&) {
+        ReportMessage(kNoMemoryCaption, kNoMemoryText, Icon::Information, Beep::No);
+        if (readsCurrentWaveFile(reader)) CloseCurrentWaveFile();
+        return false;
+    }
+    if (!platform::readExactly(file.fd(), layout.data->offset, block.data(), size)) {
+        reportReadError();
+        return false;
+    }
+
+    buffer = std::move(block);
+    dataBytes = size;
+    samplesPerSecond = format->samplesPerSecond;
+    return true;
+}
+
+}  // namespace
+
+int QueryOutputFormat(const platform::PcmFormat& format) { return platform::queryOutputFormat(format); }
+
+bool ReadWaveFile(Hwnd /*owner: boxes are always owned by the main window*/, const std::string& path,
+                  WaveBuffer& buffer, std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)
+{
+    return readWave(Reader::Full, path, buffer, dataBytes, samplesPerSecond);
+}
+
+bool ReadWaveFilePlain(Hwnd /*owner*/, const std::string& path, WaveBuffer& buffer,
+                       std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)
+{
+    return readWave(Reader::Plain, path, buffer, dataBytes, samplesPerSecond);
+}
+
+bool WriteWaveFile(Hwnd /*owner*/, const std::string& path, const std::uint8_t* data,
+                   std::uint32_t dataBytes, std::uint32_t samplesPerSecond,
+                   std::uint32_t channels, std::uint32_t bits)
+{
+    platform::PcmFormat format;
+    format.formatTag = 1;
+    format.channels = static_cast<std::uint16_t>(channels);
+    format.samplesPerSecond = samplesPerSecond;
+    format.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+    format.avgBytesPerSecond = samplesPerSecond * format.blockAlign;
+    format.bitsPerSample = static_cast<std::uint16_t>(bits);
+
+    switch (platform::writeWaveFileReplacing(path, format, data, dataBytes)) {
+    case platform::WaveWriteResult::Written:
+        return true;
+    case platform::WaveWriteResult::CannotCreate:
+        ReportMessage(kUnknownError, kCannotCreateText, Icon::Error, Beep::No);
+        return false;
+    case platform::WaveWriteResult::WriteFailed:
+        break;
+    }
+    ReportMessage(kUnknownError, kWriteErrorText, Icon::Error, Beep::No);
+    return false;
+}
+
+}  // namespace ardeko
