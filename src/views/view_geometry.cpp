@@ -1,0 +1,216 @@
+#include "views/view_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/controls.h"
+#include "platform/window.h"
+#include "shell/program_state.h"
+
+namespace ardeko {
+
+namespace {
+
+constexpr platform::Rect kCompressedWaveArea{0, 0, 633, 50};
+constexpr platform::Rect kCursorAtStart{29, 0, 31, 30};
+constexpr std::int16_t kScrollMaxLimit = 32767;
+constexpr std::uint32_t kExpandedColumns = 633;
+constexpr std::int16_t kRightEdgeColumn = 633;
+constexpr std::uint32_t kLastCompressedColumn = 602;
+
+std::uint32_t truncToUnsigned(double value) { return static_cast<std::uint32_t>(std::trunc(value)); }
+
+// The freshly loaded file's waveform, with the position cursor back at its start.
+void repaintCompressedView()
+{
+    ProgramState& s = state();
+    s.view.cursorRect = kCursorAtStart;
+    const Hwnd view = s.windows.compressedView;
+    if (!view) return;
+    platform::invalidateRect(view, kCompressedWaveArea, true);
+    platform::updateWindow(view);
+    s.view.cursorPaint = true;
+    platform::invalidateRect(view, s.view.cursorRect, true);
+    platform::updateWindow(view);
+    s.view.cursorPaint = false;
+}
+
+// M = D x 100 / R / Ch. The product is formed in 64 bits: it passes 32 bits from about
+// 43 M units on. A maximum that does not fit 16 bits, or a file shorter than 11 scroll
+// units, gets the largest scroll range.
+std::int16_t scrollMaximum(std::uint64_t m)
+{
+    if (m < 11 || m > static_cast<std::uint64_t>(kScrollMaxLimit)) return kScrollMaxLimit;
+    return static_cast<std::int16_t>(m);
+}
+
+void rerangeExpandedView(std::int16_t maximum)
+{
+    const WindowHandles& w = state().windows;
+    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, maximum, false);
+    if (w.expandedView)
+        platform::sendMessage(w.expandedView,
+                              platform::Message::scroll(platform::ScrollCode::Top,
+                                                        w.expandedScrollBar));
+}
+
+// A whole-seconds count split into minutes and seconds. It stays 32 bits wide: a file of
+// more than 18 hours passes 65535 seconds.
+TimeParts splitSeconds(std::uint32_t seconds, std::uint32_t fraction)
+{
+    return {seconds / 60u, seconds % 60u, fraction};
+}
+
+}  // namespace
+
+void RecomputeViewGeometry()
+{
+    repaintCompressedView();
+
+    ProgramState& s = state();
+    const std::uint32_t d = s.wave.dataUnits();
+    const std::uint32_t r = s.wave.samplingRate;
+    const std::uint32_t ch = s.wave.channels;
+    const std::uint32_t l = s.wave.lengthInSamples;
+    // A reload can leave less than a tenth of a second; the views stay as reset.
+    if (l == 0) return;
+
+    ViewGeometry& g = s.geometry;
+    const double progressRate = r * 1.0 * (ch * 1.0) / 10.0 / 0.9;
+    const std::uint32_t c = CompressedSamplesPerColumn();
+    g.compressedBytesPerColumn = c * ch;
+    g.progressPixelsPerTick = progressRate / (g.compressedBytesPerColumn * 1.0);
+
+    g.expandedSpan = (d / 6330u + 1u) * 632u / ch;
+    g.scrollStepSize = truncToUnsigned(d * 1.0 * (r * 1.0 * 11.0 / 100.0) / (l * 1.0));
+    // V x 79 passes 31 bits from about 270 M units on; the quotient always fits.
+    g.tickSpan = static_cast<std::int32_t>(std::int64_t{g.expandedSpan} * 79 / 633);
+    g.bytesPerColumn = static_cast<float>(g.expandedSpan * ch / kExpandedColumns);
+
+    const std::uint64_t m = std::uint64_t{d} * 100u / r / ch;
+    g.scrollUnitsLessEleven = static_cast<std::uint32_t>(m - 11u);
+    s.marks.expandedScrollMax = scrollMaximum(m);
+
+    rerangeExpandedView(s.marks.expandedScrollMax);
+}
+
+std::uint32_t CompressedSamplesPerColumn() { return state().wave.lengthInSamples / 573u + 1u; }
+
+std::int16_t CompressedColumn(std::uint32_t position)
+{
+    const std::uint64_t column = position / CompressedSamplesPerColumn() + std::uint64_t{30};
+    return static_cast<std::int16_t>(std::min<std::uint64_t>(column, kLastCompressedColumn));
+}
+
+std::int16_t CursorColumn(std::uint32_t position)
+{
+    return static_cast<std::int16_t>(position / CompressedSamplesPerColumn() + 29u);
+}
+
+std::uint32_t ExpandedOrigin()
+{
+    const ProgramState& s = state();
+    // The step count never goes below 0; the product may pass 32 bits near the end of a
+    // file of some gigabytes.
+    const std::int64_t product = std::int64_t{s.geometry.scrollStepSize} * s.marks.scrollStepCount;
+    return static_cast<std::uint32_t>(product / static_cast<std::int64_t>(s.wave.channels));
+}
+
+std::uint32_t ColumnToPosition(std::int16_t column)
+{
+    const std::uint32_t span = state().geometry.expandedSpan;
+    const auto widened = static_cast<std::uint32_t>(std::int32_t{column});
+    // On-screen columns form the product in 64 bits (633 x V passes 32 bits from about
+    // 68 M units on); a negative column keeps the 32-bit wrap of its product.
+    const std::uint64_t product =
+        column < 0 ? std::uint64_t{widened * span} : std::uint64_t{widened} * span;
+    return ExpandedOrigin() + static_cast<std::uint32_t>(product / kExpandedColumns);
+}
+
+std::int16_t PositionToColumn(std::uint32_t position)
+{
+    const std::uint32_t offset = position - ExpandedOrigin();
+    // As in ColumnToPosition: a wide product for offsets right of the origin, the 32-bit
+    // wrap for offsets left of it (read as negative), which the zoom visibility test sees.
+    const bool leftOfOrigin = static_cast<std::int32_t>(offset) < 0;
+    const std::uint64_t product = leftOfOrigin ? std::uint64_t{offset * kExpandedColumns}
+                                               : std::uint64_t{offset} * kExpandedColumns;
+    const std::uint64_t column = product / state().geometry.expandedSpan;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(column));
+}
+
+std::int16_t MarkShift(std::int16_t stepOffset)
+{
+    const ViewGeometry& g = state().geometry;
+    // B is 0 below 6330 units (a 16-bit file just over the edit limit); its unrounded
+    // value keeps the shift finite there.
+    const double perColumn = g.bytesPerColumn != 0.0f
+                                 ? double{g.bytesPerColumn}
+                                 : g.expandedSpan * state().wave.channels / 633.0;
+    const double shift = std::trunc(g.scrollStepSize / perColumn * stepOffset);
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(shift));
+}
+
+MarkColumns markColumns(std::int16_t anchor, std::int16_t shift)
+{
+    const auto line = static_cast<std::int16_t>(anchor + shift);
+    const std::int16_t clamped = std::clamp<std::int16_t>(line, 0, kRightEdgeColumn);
+    return {line, clamped};
+}
+
+TimeParts SplitTenths(std::uint32_t tenths) { return splitSeconds(tenths / 10u, tenths % 10u); }
+
+TimeParts SplitHundredths(std::uint32_t hundredths)
+{
+    return splitSeconds(hundredths / 100u, hundredths % 100u);
+}
+
+std::string clockText(const TimeParts& parts, int fractionDigits)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%02u%s%02u%s%0*u", parts.minutes, kMinutesSeparator,
+                  parts.seconds, kFractionSeparator, fractionDigits, parts.fraction);
+    return text;
+}
+
+std::string FormatTenths(std::uint32_t tenths) { return " " + clockText(SplitTenths(tenths), 1); }
+
+std::string FormatHundredths(std::uint32_t hundredths)
+{
+    return " " + clockText(SplitHundredths(hundredths), 2);
+}
+
+TimeParts LoopLengthTenths()
+{
+    ProgramState& s = state();
+    LoopTimes& loop = s.loop;
+    // 32 bits, not 16: ten times the seconds of a file of two hours passes 65535.
+    loop.totalTenths = 10u * s.wave.lengthSeconds + s.wave.lengthTenths;
+    loop.elapsed = std::trunc(s.marks.playStart * 1.0 * (loop.totalTenths * 1.0) /
+                              (s.wave.lengthInSamples * 1.0));
+    loop.remaining = loop.totalTenths - static_cast<std::uint32_t>(loop.elapsed);
+    const TimeParts parts = SplitTenths(loop.remaining);
+    loop.minutes = static_cast<std::uint16_t>(parts.minutes);
+    loop.seconds = static_cast<std::uint16_t>(parts.seconds);
+    loop.tenths = static_cast<std::uint16_t>(parts.fraction);
+    return parts;
+}
+
+std::uint32_t CompressedRulerTenths(int label)
+{
+    static constexpr double kDivisors[] = {6.0, 3.0, 2.0, 1.5, 1.2, 1.0};
+    // The whole value: its low 16 bits would wrap from 54.6 minutes on.
+    return truncToUnsigned(state().wave.totalTenths / kDivisors[label - 1]);
+}
+
+std::uint32_t ExpandedRulerHundredths(int tick)
+{
+    const ProgramState& s = state();
+    const std::uint32_t l = s.wave.lengthInSamples;
+    if (l == 0) return 0;  // a reload left less than a tenth of a second
+    const std::int64_t position = std::int64_t{ExpandedOrigin()} + std::int64_t{tick} * s.geometry.tickSpan;
+    return truncToUnsigned(position * 1.0 * (s.wave.totalTenths * 1.0 / 10.0) / (l * 1.0) * 100);
+}
+
+}  // namespace ardeko

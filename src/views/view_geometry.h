@@ -1,0 +1,78 @@
+// The numbers every waveform view rests on: positions per column, the scroll step, where
+// a mark falls on screen, and the minutes:seconds read-outs of the rulers and Loop Play.
+//
+// Positions are units of one channel (see shell/program_state.h); columns are client x
+// coordinates, signed 16-bit. The derived fields live in state().geometry and are written
+// only by RecomputeViewGeometry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ardeko {
+
+// The separators of every minutes:seconds.fraction read-out.
+inline constexpr const char* kMinutesSeparator = ":";
+inline constexpr const char* kFractionSeparator = ".";
+
+// A time split for display. Minutes are not reduced modulo 60: an hour reads 60 minutes.
+struct TimeParts {
+    std::uint32_t minutes = 0;
+    std::uint32_t seconds = 0;   // 0..59
+    std::uint32_t fraction = 0;  // the tenths digit or the hundredths
+    friend bool operator==(const TimeParts&, const TimeParts&) = default;
+};
+
+// Recomputes state().geometry and the Expanded View scroll maximum after a load, repaints
+// the Compressed View's waveform area with the cursor at its start, re-ranges the Expanded
+// View scroll bar and scrolls the view to its left end. Windows whose handle is 0 are
+// skipped. With L = 0 only the Compressed View is repainted.
+void RecomputeViewGeometry();
+
+// C: positions per Compressed View column, L / 573 + 1.
+std::uint32_t CompressedSamplesPerColumn();
+// The Compressed View column of a mark, never beyond 602.
+std::int16_t CompressedColumn(std::uint32_t position);
+// The left one of the two columns of the Compressed View position cursor.
+std::int16_t CursorColumn(std::uint32_t position);
+
+// The position at the Expanded View's left edge as the maps see it: Z x N / Ch.
+std::uint32_t ExpandedOrigin();
+// The position under an Expanded View column. A negative column wraps to a position far
+// right of the view (the column is widened with its sign into unsigned arithmetic).
+std::uint32_t ColumnToPosition(std::int16_t column);
+// The Expanded View column of a position. A position left of the origin gives the low 16
+// bits of a wrapped quotient, which is off screen in practice but not guaranteed to be.
+std::int16_t PositionToColumn(std::uint32_t position);
+
+// Columns a mark moves after stepOffset line steps (+1 per step left, -1 per step right).
+std::int16_t MarkShift(std::int16_t stepOffset);
+
+// Where a mark is drawn once the view has stepped: the line column (may lie off screen)
+// and the column clamped into 0..633 that the hit tests and the bands use.
+struct MarkColumns {
+    std::int16_t line = 0;
+    std::int16_t clamped = 0;
+    friend bool operator==(const MarkColumns&, const MarkColumns&) = default;
+};
+MarkColumns markColumns(std::int16_t anchor, std::int16_t shift);
+
+TimeParts SplitTenths(std::uint32_t tenths);
+TimeParts SplitHundredths(std::uint32_t hundredths);
+// " mm:ss.t" and " mm:ss.hh", each behind one blank.
+std::string FormatTenths(std::uint32_t tenths);
+std::string FormatHundredths(std::uint32_t hundredths);
+// "mm:ss.f" with fractionDigits (1 or 2) digits and no leading blank, for the read-outs
+// that put their own text in front.
+std::string clockText(const TimeParts& parts, int fractionDigits);
+
+// The time from the play start sample to the end of the WaveFile, split into tenths;
+// also stored in state().loop (total, elapsed, remaining and the three read-out values).
+TimeParts LoopLengthTenths();
+
+// The Compressed View ruler: the time in tenths under label 1..6 (1/6 .. 6/6 of the file).
+std::uint32_t CompressedRulerTenths(int label);
+// The Expanded View ruler: the time in hundredths under major tick 1..7.
+std::uint32_t ExpandedRulerHundredths(int tick);
+
+}  // namespace ardeko
