@@ -9,14 +9,14 @@ namespace ardeko {
 
 enum class BitmapName {
     Box1,     // 250 x 23, grey: Loop Play's two read-outs
-    Box3,     // 256 x 132, white: the Record window's waveform panel
-    Box5,     // 189 x 26, white: the Record window's format lines
+    Box3,     // 256 x 132, white: the Record window's recording options
+    Box5,     // 189 x 26, white: the Record window's samples and time read-outs
     Box7,     // 35 x 20, white: the Record window's level indicators
     Box8,     // 336 x 45, grey: the MIDI panel's file line
     Box9,     // 150 x 29, grey: the MIDI panel's status
     Box10,    // 256 x 25, grey: the volume percentage line
     Box11,    // 80 x 80: the wait window's stopwatch
-    Box12,    // 256 x 83, pale yellow: the Record window's read-outs
+    Box12,    // 256 x 83, pale yellow: the Record window's recorded waveform
     Box13,    // 221 x 82, grey: the wait window's message panel
     OvoLogo,  // 129 x 108: the About box's logo
 };

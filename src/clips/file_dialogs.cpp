@@ -1,0 +1,132 @@
+#include "clips/file_dialogs.h"
+
+#include <vector>
+
+#include "platform/prompter.h"
+#include "platform/window.h"
+#include "shell/modal_guard.h"
+#include "shell/program_state.h"
+
+namespace ardeko {
+
+namespace {
+
+using platform::FileDialogMode;
+using platform::FileDialogRequest;
+using platform::FileFilter;
+
+enum class Guard { ModalGuard, MidiPanel, None };
+
+const std::vector<FileFilter> kWaveFilters = {{"WaveFiles (*.wav)", "*.wav"},
+                                              {"ClipAreas (*.cpa)", "*.cpa"}};
+const std::vector<FileFilter> kMidiFilters = {{"MIDI Files (*.mid)", "*.mid"},
+                                              {"RMI Files (*.rmi)", "*.rmi"}};
+const std::vector<FileFilter> kClipFileFilters = {{"ClipFiles (*.cpf)", "*.cpf"}};
+
+constexpr const char* kWaveFileNameLabel = "Wave&File Name: ";
+constexpr const char* kAudioFileTypeLabel = "Audio File &Type:";
+constexpr const char* kClipFileNameLabel = "Clip&File Name: ";
+constexpr const char* kFileTypeLabel = "File &Type:";
+
+// Default extensions are lower case so that the names they complete match the
+// filters' patterns on a case-sensitive file system.
+FileDialogRequest request(FileDialogMode mode, const char* caption, const char* fileNameLabel,
+                          const char* fileTypeLabel, std::vector<FileFilter> filters,
+                          const char* defaultExtension)
+{
+    FileDialogRequest r;
+    r.mode = mode;
+    r.caption = caption;
+    r.fileNameLabel = fileNameLabel;
+    r.fileTypeLabel = fileTypeLabel;
+    r.filters = std::move(filters);
+    r.defaultExtension = defaultExtension;
+    return r;
+}
+
+void applyGuard(Guard guard)
+{
+    switch (guard) {
+    case Guard::ModalGuard:
+        DisableWindows();
+        break;
+    case Guard::MidiPanel:
+        for (Hwnd window : {state().windows.main, state().windows.midiPanel})
+            if (window) platform::enableWindow(window, false);
+        break;
+    case Guard::None:
+        break;
+    }
+}
+
+bool choose(const FileDialogRequest& request, Guard guard, FileChoice& choice)
+{
+    choice = {};
+    applyGuard(guard);
+    const auto result = platform::prompter().fileDialog(request);
+    if (!result || result->path.empty()) return false;
+    choice.path = result->path;
+    choice.title = result->title;
+    return true;
+}
+
+}  // namespace
+
+bool OpenWaveFileDialog(FileChoice& choice)
+{
+    return choose(request(FileDialogMode::Open, "Open WaveFile", kWaveFileNameLabel,
+                          kAudioFileTypeLabel, kWaveFilters, "wav"),
+                  Guard::ModalGuard, choice);
+}
+
+bool RecordWaveFileAsDialog(FileChoice& choice)
+{
+    FileDialogRequest r = request(FileDialogMode::Save, "Record WaveFile As", kWaveFileNameLabel,
+                                  kAudioFileTypeLabel, kWaveFilters, "wav");
+    r.confirmOverwrite = true;
+    return choose(r, Guard::ModalGuard, choice);
+}
+
+bool OpenMidiFileDialog(FileChoice& choice)
+{
+    return choose(request(FileDialogMode::Open, "Open Midi File", "Midi &File Name: ",
+                          kAudioFileTypeLabel, kMidiFilters, "mid"),
+                  Guard::MidiPanel, choice);
+}
+
+bool DeleteWaveFileDialog(FileChoice& choice)
+{
+    return choose(request(FileDialogMode::Open, "Delete WaveFile", kWaveFileNameLabel,
+                          kAudioFileTypeLabel, {kWaveFilters.front()}, "wav"),
+                  Guard::ModalGuard, choice);
+}
+
+bool DeleteMidiFileDialog(FileChoice& choice)
+{
+    return choose(request(FileDialogMode::Open, "Delete MIDI File", "&MIDI File Name: ",
+                          kAudioFileTypeLabel, kMidiFilters, "mid"),
+                  Guard::ModalGuard, choice);
+}
+
+bool MixWaveFileDialog(FileChoice& choice)
+{
+    return choose(request(FileDialogMode::Open, "Mix WaveFile", kWaveFileNameLabel,
+                          kAudioFileTypeLabel, kWaveFilters, "wav"),
+                  Guard::None, choice);
+}
+
+bool OpenClipFileDialog(FileChoice& choice)
+{
+    return choose(request(FileDialogMode::Open, "Open ClipFile", kClipFileNameLabel,
+                          kFileTypeLabel, kClipFileFilters, "cpf"),
+                  Guard::ModalGuard, choice);
+}
+
+bool DeleteClipFileDialog(FileChoice& choice)
+{
+    return choose(request(FileDialogMode::Open, "Delete ClipFile", kClipFileNameLabel,
+                          kFileTypeLabel, kClipFileFilters, "cpf"),
+                  Guard::ModalGuard, choice);
+}
+
+}  // namespace ardeko
