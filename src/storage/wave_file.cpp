@@ -93,17 +93,25 @@ FormatSlot* slotFor(ReadPurpose purpose)
 }
 
 // Any channel count but 2 plays as mono, any bit depth but 8 as 16-bit.
-void storeFormat(const platform::PcmFormat& format)
+platform::PcmFormat playedFormat(const platform::PcmFormat& record)
 {
-    const std::uint32_t channels = format.channels == 2 ? 2 : 1;
-    const std::uint32_t bits = format.bitsPerSample == 8 ? 8 : 16;
+    platform::PcmFormat played = record;
+    played.channels = record.channels == 2 ? 2 : 1;
+    played.bitsPerSample = record.bitsPerSample == 8 ? 8 : 16;
+    played.blockAlign = static_cast<std::uint16_t>(played.channels * played.bitsPerSample / 8);
+    played.avgBytesPerSecond = played.samplesPerSecond * played.blockAlign;
+    return played;
+}
+
+void storeFormat(const platform::PcmFormat& played)
+{
     ProgramState& s = state();
     if (FormatSlot* slot = slotFor(s.slots.purpose)) {
-        slot->channels = channels;
-        slot->bitsPerSample = bits;
+        slot->channels = played.channels;
+        slot->bitsPerSample = played.bitsPerSample;
     } else {
-        s.wave.channels = channels;
-        s.wave.bitsPerSample = bits;
+        s.wave.channels = played.channels;
+        s.wave.bitsPerSample = played.bitsPerSample;
     }
 }
 
@@ -132,12 +140,15 @@ bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
         reportReadError();
         return false;
     }
-    if (QueryOutputFormat(*format) != 0) {
+    // Ask about the format as it will be played, so an odd channel or bit field reads as
+    // mono or 16-bit instead of being refused.
+    const platform::PcmFormat played = playedFormat(*format);
+    if (QueryOutputFormat(played) != 0) {
         ReportMessage(kUnsupportedCaption, kUnsupportedText, Icon::Warning, Beep::Yes);
         if (readsCurrentWaveFile(reader)) closeDocument();
         return false;
     }
-    if (reader == Reader::Full) storeFormat(*format);
+    if (reader == Reader::Full) storeFormat(played);
 
     // A data chunk that claims more than the file holds could never be read whole: refuse
     // it before asking for the memory.

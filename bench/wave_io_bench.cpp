@@ -1,0 +1,143 @@
+// Reading and writing a 100 MB 8-bit WaveFile, next to plain read() and write() of the
+// same bytes in the same run. The WAVE reader should reach at least 0.8 of the plain
+// read; the writer (new file, fsync, rename) at least 0.8 of a plain write + fsync.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/system.h"
+#include "platform/window.h"
+#include "storage/wave_file.h"
+
+namespace {
+
+constexpr std::uint32_t kDataBytes = 100u * 1024u * 1024u;
+constexpr std::uint32_t kRate = 22050;
+
+struct Fixture {
+    std::filesystem::path dir;
+    std::string wavePath;
+    std::string plainPath;
+    std::vector<std::uint8_t> data;
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void makeFixture()
+{
+    Fixture& f = fixture();
+    std::string templ = (std::filesystem::temp_directory_path() / "ardeko-bench-XXXXXX").string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    f.dir = templ;
+    f.wavePath = (f.dir / "big.wav").string();
+    f.plainPath = (f.dir / "plain.raw").string();
+    f.data.resize(kDataBytes);
+    for (std::uint32_t i = 0; i < kDataBytes; ++i) f.data[i] = static_cast<std::uint8_t>(i * 7u);
+    if (!ardeko::WriteWaveFile(0, f.wavePath, f.data.data(), kDataBytes, kRate, 1, 8))
+        throw std::runtime_error("cannot write the fixture");
+}
+
+void writeAll(int fd, const std::uint8_t* p, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w <= 0) throw std::runtime_error("write failed");
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+// The file read whole into a fresh uninitialised block, as the WAVE reader does.
+void BM_PlainRead(benchmark::State& st)
+{
+    const std::string& path = fixture().wavePath;
+    for (auto _ : st) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info{};
+        ::fstat(fd, &info);
+        const std::size_t size = static_cast<std::size_t>(info.st_size);
+        std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd, block.get() + done, size - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (done != size) st.SkipWithError("read failed");
+        benchmark::DoNotOptimize(block.get());
+        ::close(fd);
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * (kDataBytes + 44));
+}
+
+void BM_ReadWaveFilePlain(benchmark::State& st)
+{
+    const std::string& path = fixture().wavePath;
+    for (auto _ : st) {
+        ardeko::WaveBuffer buffer;
+        std::uint32_t bytes = 0, rate = 0;
+        if (!ardeko::ReadWaveFilePlain(0, path, buffer, bytes, rate)) st.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * (kDataBytes + 44));
+}
+
+// Truncate, write, fsync: the cheapest honest way to put the bytes on disk.
+void BM_PlainWriteFsync(benchmark::State& st)
+{
+    const Fixture& f = fixture();
+    for (auto _ : st) {
+        const int fd = ::open(f.plainPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        writeAll(fd, f.data.data(), f.data.size());
+        ::fsync(fd);
+        ::close(fd);
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * kDataBytes);
+}
+
+// Over an existing file: new file beside it, fsync, rename.
+void BM_WriteWaveFile(benchmark::State& st)
+{
+    const Fixture& f = fixture();
+    const std::string target = (f.dir / "written.wav").string();
+    for (auto _ : st) {
+        if (!ardeko::WriteWaveFile(0, target, f.data.data(), kDataBytes, kRate, 1, 8))
+            st.SkipWithError("write failed");
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * kDataBytes);
+}
+
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ReadWaveFilePlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_WriteWaveFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The reader asks the sound output about the format; the dummy driver always answers.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ardeko::platform::Application application;
+    benchmark::Initialize(&argc, argv);
+    makeFixture();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(fixture().dir);
+    return 0;
+}
