@@ -233,6 +233,13 @@ std::array<std::uint8_t, kWaveHeaderBytes> waveHeader(const PcmFormat& format,
 WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
                                        const std::uint8_t* data, std::uint32_t dataBytes)
 {
+    const ByteRun run{data, dataBytes};
+    return writeWaveFileReplacing(path, format, std::span<const ByteRun>(&run, 1));
+}
+
+WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
+                                       std::span<const ByteRun> runs)
+{
     const std::string target = resolvedTarget(path);
     struct stat existing{};
     const bool existed = ::stat(target.c_str(), &existing) == 0;
@@ -241,16 +248,19 @@ WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat&
 
     TemporaryFile file(target);
     if (!file.created()) return WaveWriteResult::CannotCreate;
-    if (dataBytes > kMaxWaveDataBytes) return WaveWriteResult::WriteFailed;
+    std::uint64_t total = 0;
+    for (const ByteRun& run : runs) total += run.bytes;
+    if (total > kMaxWaveDataBytes) return WaveWriteResult::WriteFailed;
+    const auto dataBytes = static_cast<std::uint32_t>(total);
 
     const mode_t mode = existed ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
     const auto header = waveHeader(format, dataBytes);
     const std::uint8_t pad = 0;
-    const bool written = ::fchmod(file.fd(), mode) == 0 &&
-                         writeAll(file.fd(), header.data(), header.size()) &&
-                         writeAll(file.fd(), data, dataBytes) &&
-                         ((dataBytes & 1u) == 0 || writeAll(file.fd(), &pad, 1)) &&
-                         file.commit(target);
+    bool written = ::fchmod(file.fd(), mode) == 0 &&
+                   writeAll(file.fd(), header.data(), header.size());
+    for (const ByteRun& run : runs) written = written && writeAll(file.fd(), run.data, run.bytes);
+    written = written && ((dataBytes & 1u) == 0 || writeAll(file.fd(), &pad, 1)) &&
+              file.commit(target);
     if (!written) return WaveWriteResult::WriteFailed;
     syncDirectory(directoryOf(target));
     return WaveWriteResult::Written;

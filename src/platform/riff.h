@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/system.h"
@@ -68,5 +69,16 @@ enum class WaveWriteResult {
 // keeps its permission bits.
 WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
                                        const std::uint8_t* data, std::uint32_t dataBytes);
+
+// A run of bytes of a sound held in pieces (an edited element over a mapped file).
+struct ByteRun {
+    const std::uint8_t* data = nullptr;
+    std::size_t bytes = 0;
+};
+
+// As above, with the data given as consecutive runs; WriteFailed when together they
+// exceed kMaxWaveDataBytes.
+WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
+                                       std::span<const ByteRun> runs);
 
 }  // namespace ardeko::platform
