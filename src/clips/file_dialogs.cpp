@@ -28,8 +28,6 @@ constexpr const char* kAudioFileTypeLabel = "Audio File &Type:";
 constexpr const char* kClipFileNameLabel = "Clip&File Name: ";
 constexpr const char* kFileTypeLabel = "File &Type:";
 
-// Default extensions are lower case so that the names they complete match the
-// filters' patterns on a case-sensitive file system.
 FileDialogRequest request(FileDialogMode mode, const char* caption, const char* fileNameLabel,
                           const char* fileTypeLabel, std::vector<FileFilter> filters,
                           const char* defaultExtension)
@@ -75,14 +73,14 @@ bool choose(const FileDialogRequest& request, Guard guard, FileChoice& choice)
 bool OpenWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open WaveFile", kWaveFileNameLabel,
-                          kAudioFileTypeLabel, kWaveFilters, "wav"),
+                          kAudioFileTypeLabel, kWaveFilters, "WAV"),
                   Guard::ModalGuard, choice);
 }
 
 bool RecordWaveFileAsDialog(FileChoice& choice)
 {
     FileDialogRequest r = request(FileDialogMode::Save, "Record WaveFile As", kWaveFileNameLabel,
-                                  kAudioFileTypeLabel, kWaveFilters, "wav");
+                                  kAudioFileTypeLabel, kWaveFilters, "WAV");
     r.confirmOverwrite = true;
     return choose(r, Guard::ModalGuard, choice);
 }
@@ -90,42 +88,42 @@ bool RecordWaveFileAsDialog(FileChoice& choice)
 bool OpenMidiFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open Midi File", "Midi &File Name: ",
-                          kAudioFileTypeLabel, kMidiFilters, "mid"),
+                          kAudioFileTypeLabel, kMidiFilters, "MID"),
                   Guard::MidiPanel, choice);
 }
 
 bool DeleteWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete WaveFile", kWaveFileNameLabel,
-                          kAudioFileTypeLabel, {kWaveFilters.front()}, "wav"),
+                          kAudioFileTypeLabel, {kWaveFilters.front()}, "WAV"),
                   Guard::ModalGuard, choice);
 }
 
 bool DeleteMidiFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete MIDI File", "&MIDI File Name: ",
-                          kAudioFileTypeLabel, kMidiFilters, "mid"),
+                          kAudioFileTypeLabel, kMidiFilters, "MID"),
                   Guard::ModalGuard, choice);
 }
 
 bool MixWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Mix WaveFile", kWaveFileNameLabel,
-                          kAudioFileTypeLabel, kWaveFilters, "wav"),
+                          kAudioFileTypeLabel, kWaveFilters, "WAV"),
                   Guard::None, choice);
 }
 
 bool OpenClipFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open ClipFile", kClipFileNameLabel,
-                          kFileTypeLabel, kClipFileFilters, "cpf"),
+                          kFileTypeLabel, kClipFileFilters, "CPF"),
                   Guard::ModalGuard, choice);
 }
 
 bool DeleteClipFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete ClipFile", kClipFileNameLabel,
-                          kFileTypeLabel, kClipFileFilters, "cpf"),
+                          kFileTypeLabel, kClipFileFilters, "CPF"),
                   Guard::ModalGuard, choice);
 }
 
