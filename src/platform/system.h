@@ -49,5 +49,8 @@ struct PcmFormat {
 };
 // 0 when the sound output can play the format, otherwise an error code.
 int queryOutputFormat(const PcmFormat& format);
+// Tests: true answers every valid PCM format without asking the sound output, false
+// refuses every format; nullopt asks the sound output again.
+void overrideOutputAvailable(std::optional<bool> available);
 
 }  // namespace ardeko::platform

@@ -1,0 +1,186 @@
+#include "platform/system.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QString>
+
+#include <SDL.h>
+
+#include "platform/sdl_audio_init.h"
+
+namespace ardeko::platform {
+
+namespace {
+
+std::optional<std::uint64_t> freeMemoryOverride;
+std::optional<DriveType> driveTypeOverride;
+std::optional<bool> outputAvailableOverride;
+
+std::optional<std::uint64_t> memAvailable()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    while (std::getline(meminfo, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        std::uint64_t kib = 0;
+        if (fields >> key >> kib && key == "MemAvailable:") return kib * 1024;
+    }
+    return std::nullopt;
+}
+
+// File system magic numbers as statfs reports them.
+constexpr unsigned long kIso9660 = 0x9660;
+constexpr unsigned long kUdf = 0x15013346;
+constexpr unsigned long kRemoteFileSystems[] = {
+    0x6969,      // NFS
+    0x517B,      // SMB
+    0xFE534D42,  // SMB2
+    0xFF534D42,  // CIFS
+    0x65735546,  // FUSE: sshfs and the other user-space mounts
+    0x73757245,  // Coda
+    0x5346414F,  // AFS
+    0x6B414653,  // kAFS
+    0x01021997,  // 9P
+    0x00C36400,  // Ceph
+};
+
+DriveType typeOfFileSystem(unsigned long magic)
+{
+    if (magic == kIso9660 || magic == kUdf) return DriveType::CdRom;
+    for (unsigned long remote : kRemoteFileSystems)
+        if (magic == remote) return DriveType::Remote;
+    return DriveType::Fixed;
+}
+
+// A directory we may keep private files in: a real directory (no symlink), ours, and
+// closed to everyone else. Creates it when missing.
+bool privateDirectory(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+std::string lockDirectory()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty()) return runtime.toStdString();
+    return tempDirectory();
+}
+
+// Error codes of the format query.
+constexpr int kBadFormat = 32;   // not a PCM format the output can be asked about
+constexpr int kNoDriver = 6;     // no sound output at all
+constexpr int kNotPlayable = 2;  // the output refused to open with the format
+
+}  // namespace
+
+std::uint64_t freeMemory()
+{
+    if (freeMemoryOverride) return *freeMemoryOverride;
+    if (auto bytes = memAvailable()) return *bytes;
+    // Kernels before 3.14 have no MemAvailable; free pages are the closest measure.
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0
+               ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+               : 0;
+}
+
+void overrideFreeMemory(std::optional<std::uint64_t> bytes) { freeMemoryOverride = bytes; }
+
+DriveType driveType(const std::string& path)
+{
+    if (driveTypeOverride) return *driveTypeOverride;
+    // A file about to be created is judged by the directory it will go in.
+    std::filesystem::path probe = path.empty() ? std::filesystem::path(".") : std::filesystem::path(path);
+    struct statfs info {};
+    while (statfs(probe.c_str(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return DriveType::Unknown;
+        std::filesystem::path parent = probe.parent_path();
+        if (parent.empty()) parent = ".";
+        if (parent == probe) return DriveType::Unknown;
+        probe = parent;
+    }
+    return typeOfFileSystem(static_cast<unsigned long>(info.f_type));
+}
+
+void overrideDriveType(std::optional<DriveType> type) { driveTypeOverride = type; }
+
+std::string tempDirectory()
+{
+    std::vector<std::string> candidates;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
+        candidates.push_back(std::string(runtime) + "/ardeko");
+    candidates.push_back("/tmp/ardeko-" + std::to_string(geteuid()));
+    for (const std::string& candidate : candidates)
+        if (privateDirectory(candidate)) return candidate;
+    return {};
+}
+
+std::string tempFileName(const std::string& prefix, unsigned unique)
+{
+    const std::string directory = tempDirectory();
+    if (directory.empty()) return {};
+    char number[5];
+    std::snprintf(number, sizeof number, "%04X", unique & 0xFFFFu);
+    return directory + "/~" + prefix.substr(0, 3) + number + ".TMP";
+}
+
+struct InstanceLock::Impl {
+    explicit Impl(const std::string& path) : file(QString::fromStdString(path)) {}
+    QLockFile file;
+};
+
+InstanceLock::InstanceLock(const std::string& name)
+    : impl_(std::make_unique<Impl>(lockDirectory() + "/" + name + ".lock"))
+{
+    // Never stale by age: the first instance may run for days. A lock whose process is
+    // gone (a crash) is still recognised as stale and taken over.
+    impl_->file.setStaleLockTime(0);
+    impl_->file.tryLock(0);
+}
+
+InstanceLock::~InstanceLock() = default;
+
+bool InstanceLock::acquired() const { return impl_->file.isLocked(); }
+
+int queryOutputFormat(const PcmFormat& format)
+{
+    if (!isSupportedPcm(format)) return kBadFormat;
+    if (outputAvailableOverride) return *outputAvailableOverride ? 0 : kNoDriver;
+    if (!sdlAudioReady()) return kNoDriver;
+
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(format.samplesPerSecond);
+    want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    want.channels = static_cast<Uint8>(format.channels);
+    want.samples = 4096;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) return kNotPlayable;
+    SDL_CloseAudioDevice(device);
+    return 0;
+}
+
+void overrideOutputAvailable(std::optional<bool> available)
+{
+    outputAvailableOverride = available;
+}
+
+}  // namespace ardeko::platform
