@@ -1,13 +1,211 @@
 #include "views/compressed_view.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/canvas.h"
 #include "shell/program_state.h"
 #include "shell/tool_window.h"
+#include "views/view_geometry.h"
 
 namespace ardeko {
 
+namespace {
+
+using platform::Canvas;
+using platform::Rgb;
+
+constexpr Rgb kProgressPurple{128, 0, 128};
+constexpr Rgb kRulerYellow{255, 255, 0};
+constexpr Rgb kWaveRed{255, 0, 0};
+
+constexpr Rect kRulerBand{0, 30, 633, 48};
+constexpr int kTickTop = 31;
+constexpr int kTickBottom = 33;
+constexpr int kLabelTop = 33;
+constexpr int kLabelLeft[7] = {3, 100, 195, 290, 385, 480, 574};
+
+constexpr int kBarBottom = 30;           // cursor, progress bar and band are 30 rows high
+constexpr int kFirstCursorColumn = 29;
+constexpr int kLastCursorColumn = 601;
+constexpr int kLastColumn = 602;         // the progress bar never passes it
+constexpr int kWalkMargin = 30;          // the waveform spans columns 30 .. width - 30
+constexpr std::uint32_t kWalkStopUnits = 603;
+
+// Sets one paint mode, paints the rectangle at once in that mode and clears it again.
+void paintInMode(Hwnd view, bool ViewState::*mode, const Rect& rect)
+{
+    ViewState& v = state().view;
+    v.*mode = true;
+    platform::invalidateRect(view, rect, true);
+    platform::updateWindow(view);
+    v.*mode = false;
+}
+
+// The byte the drawing rules see at a unit: 16-bit samples map to their high byte + 128.
+int drawnByte(const CurrentWave& wave, std::uint32_t unit)
+{
+    if (wave.bitsPerSample != 16) return wave.buffer[unit];
+    const std::size_t at = std::size_t{unit} * 2;
+    const auto sample = static_cast<std::int16_t>(wave.buffer[at] | (wave.buffer[at + 1] << 8));
+    return (sample >> 8) + 128;
+}
+
+void paintRuler(Canvas& canvas, bool fileOpen)
+{
+    canvas.setDefaultPen();
+    canvas.setBrush(kRulerYellow);
+    canvas.rectangle(kRulerBand);
+
+    if (fileOpen) {
+        canvas.setPen(platform::kBlack, 2);
+        for (int i = 0; i <= 6; ++i) canvas.line(30 + 95 * i, kTickTop, 30 + 95 * i, kTickBottom);
+        canvas.setPen(platform::kBlack, 1);
+        canvas.line(11, kTickTop, 11, kTickBottom);
+        for (int i = 0; i <= 30; ++i) canvas.line(30 + 19 * i, kTickTop, 30 + 19 * i, kTickBottom);
+        canvas.line(619, kTickTop, 619, kTickBottom);
+    }
+
+    canvas.setOpaqueText(false);
+    canvas.setFont(platform::Font::System);
+    canvas.setTextColor(platform::kBlack);
+    canvas.text(kLabelLeft[0], kLabelTop, FormatTenths(0));
+    // A closed file keeps its length values; its times must not stay on the ruler.
+    for (int label = 1; label <= 6; ++label)
+        canvas.text(kLabelLeft[label], kLabelTop,
+                    FormatTenths(fileOpen ? CompressedRulerTenths(label) : 0));
+}
+
+// One byte per column, one every D / 573 + 1 units, so a paint costs the same for any size.
+void paintWaveform(Canvas& canvas, const Rect& client)
+{
+    const CurrentWave& wave = state().wave;
+    const int centre = (client.height() - 17) / 2;
+    const int divisor = 256 / (client.height() - 24);
+    canvas.setPen(kWaveRed, 1);
+    if (!wave.isOpen()) return;
+    canvas.line(0, centre, client.width(), centre);
+
+    const std::uint32_t units = wave.dataUnits();
+    const std::uint32_t skip = units / 573;
+    std::uint64_t unit = 0;
+    for (int column = kWalkMargin; column <= client.width() - kWalkMargin; ++column) {
+        if (unit >= units) break;  // a 16-bit buffer of one byte holds no unit
+        const int amplitude = std::abs((drawnByte(wave, static_cast<std::uint32_t>(unit)) - 128) / divisor);
+        ++unit;
+        if (amplitude != 0) canvas.line(column, centre - amplitude, column, centre + amplitude + 1);
+        // Counted without wrapping: a file of fewer than 603 units stops after one column.
+        if (unit + kWalkStopUnits >= units) break;
+        unit += skip;
+    }
+}
+
+void paintFull(Canvas& canvas, const Rect& client)
+{
+    const ProgramState& s = state();
+    paintRuler(canvas, s.wave.isOpen());
+    if (s.marks.markedArea) {
+        canvas.setDefaultPen();
+        canvas.setBrush(platform::kBlack);
+        canvas.rectangle(s.view.compressedBand);
+    }
+    paintWaveform(canvas, client);
+}
+
+long paint(Hwnd window, Canvas& canvas)
+{
+    ViewState& v = state().view;
+    if (v.progressPaint) {
+        canvas.setPen(kProgressPurple, 1);
+        canvas.setBrush(kProgressPurple);
+        canvas.rectangle(v.progressRect);
+        v.progressPaint = false;
+    } else if (v.cursorPaint) {
+        // Two columns wide, so the black outline alone makes the bar.
+        canvas.setPen(platform::kBlack, 1);
+        canvas.rectangle(v.cursorRect);
+        v.cursorPaint = false;
+    } else {
+        paintFull(canvas, platform::clientRect(window));
+    }
+    return 0;
+}
+
+// Moves the position cursor to the clicked column and Play's start with it.
+void moveCursor(Hwnd window, int x)
+{
+    ProgramState& s = state();
+    if (!s.wave.isOpen() || s.activity.playing) return;
+
+    // The full-mode repaint of the old cursor's columns erases it.
+    platform::invalidateRect(window, s.view.cursorRect, true);
+    platform::updateWindow(window);
+
+    const std::uint32_t length = s.wave.lengthInSamples;
+    int column = x;
+    if (x < kFirstCursorColumn) {
+        column = kFirstCursorColumn;
+        s.marks.playStart = 0;
+    } else if (x < kLastColumn) {
+        // Near the right end of a short file the column's position passes the end.
+        const std::uint64_t position =
+            std::uint64_t(x - kFirstCursorColumn) * CompressedSamplesPerColumn();
+        s.marks.playStart = position < length ? static_cast<std::uint32_t>(position) : length;
+    } else {
+        column = kLastCursorColumn;
+        s.marks.playStart = length;
+    }
+
+    s.view.cursorRect = {column, 0, column + 2, kBarBottom};
+    s.view.progressOrigin = static_cast<std::int16_t>(column + 2);
+    s.view.progressBase = static_cast<std::int16_t>(column + 4);
+    paintInMode(window, &ViewState::cursorPaint, s.view.cursorRect);
+}
+
+// One 100 ms tick of playback: the bar grows by the newly covered columns only.
+void advanceProgress(Hwnd window)
+{
+    ProgramState& s = state();
+    ViewState& v = s.view;
+    ++v.progressTicks;
+    const int left = v.progressTicks == 1 ? v.progressOrigin : v.progressRect.right;
+    int right = static_cast<int>(std::trunc(v.progressTicks * 1.0 * s.geometry.progressPixelsPerTick)) +
+                v.progressBase;
+
+    bool stop = false;
+    if (s.marks.markedArea && s.activity.playingMarked && right >= v.compressedEndColumn) {
+        right = v.compressedEndColumn;
+        stop = true;
+    } else if (right >= kLastColumn) {
+        right = kLastColumn;
+        stop = true;
+    }
+    v.progressRect = {left, 0, right, kBarBottom};
+    paintInMode(window, &ViewState::progressPaint, v.progressRect);
+    if (stop) platform::killTimer(window, s.activity.playTimerId);
+}
+
+}  // namespace
+
 long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
-    return ToolWindowDefault(window, message);
+    using platform::MessageKind;
+    switch (message.kind) {
+    case MessageKind::Create:
+    case MessageKind::Destroy:
+        return 0;
+    case MessageKind::Paint:
+        return message.canvas ? paint(window, *message.canvas) : 0;
+    case MessageKind::Timer:
+        if (message.id == state().activity.playTimerId) advanceProgress(window);
+        return 0;
+    case MessageKind::LButtonDown:
+        moveCursor(window, message.point.x);
+        return 0;
+    default:
+        return ToolWindowDefault(window, message);
+    }
 }
 
 void RepaintPositionCursor()
@@ -18,10 +216,7 @@ void RepaintPositionCursor()
     s.view.progressPaint = false;
     s.view.cursorPaint = false;
     platform::updateWindow(view);
-    s.view.cursorPaint = true;
-    platform::invalidateRect(view, s.view.cursorRect, true);
-    platform::updateWindow(view);
-    s.view.cursorPaint = false;
+    paintInMode(view, &ViewState::cursorPaint, s.view.cursorRect);
 }
 
 }  // namespace ardeko

@@ -1,5 +1,8 @@
-// The Compressed View: the whole WaveFile in one strip, the position cursor and the
-// progress bar.
+// The Compressed View: the whole WaveFile in one strip (ruler, Marked Area band,
+// waveform), the position cursor at which Play starts and the progress bar.
+//
+// Other windows drive the partial paints: set state().view.cursorPaint or progressPaint,
+// invalidate the cursor or progress rectangle, update the view, clear the flag.
 #pragma once
 
 #include "platform/window.h"
