@@ -1,0 +1,400 @@
+// The view maps and time read-outs, with expected values worked out by hand from the rules.
+#include "views/view_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/window.h"
+#include "shell/program_state.h"
+
+namespace ardeko {
+namespace {
+
+// A WaveFile as the reader leaves it: format and data size set, lengths derived, then the
+// geometry. The maps never read the samples, so no Wave Buffer is needed.
+void loadFile(std::uint32_t dataBytes, std::uint32_t rate, std::uint32_t channels,
+              std::uint32_t bits)
+{
+    CurrentWave& w = state().wave;
+    w.dataBytes = dataBytes;
+    w.samplingRate = rate;
+    w.channels = channels;
+    w.bitsPerSample = bits;
+    DeriveLength();
+    RecomputeViewGeometry();
+}
+
+class ViewGeometryTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetProgramState(); }
+    void TearDown() override { resetProgramState(); }
+};
+
+struct FileCase {
+    const char* what;
+    std::uint32_t dataBytes, rate, channels, bits;
+    std::uint32_t totalTenths, length, perColumn, span, step;
+    std::int32_t tickSpan;
+    float bytesPerColumn;
+    std::int16_t scrollMax;
+};
+
+TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
+{
+    const FileCase cases[] = {
+        {"one second, 8-bit mono", 22050, 22050, 1, 8, 10, 22050, 39, 2528, 2425, 315, 3, 100},
+        {"one second, 8-bit stereo", 44100, 22050, 2, 8, 10, 22050, 39, 2212, 4851, 276, 6, 100},
+        // 16-bit data counts samples, so it reads its true length.
+        {"one second, 16-bit mono", 44100, 22050, 1, 16, 10, 22050, 39, 2528, 2425, 315, 3, 100},
+        {"one second, 16-bit stereo", 88200, 22050, 2, 16, 10, 22050, 39, 2212, 4851, 276, 6,
+         100},
+        {"under 11 scroll units", 2205, 22050, 1, 8, 1, 2205, 4, 632, 2425, 78, 0, 32767},
+        // D x 100 wraps 32 bits here: the wrapped product would give a maximum of 31974.
+        {"50 M units", 50000000, 22050, 1, 8, 22675, 49998375, 87258, 4992168, 2425, 623035,
+         7886, 32767},
+        // V x 79 = 2366287632 passes 31 bits: a signed 32-bit product would be negative.
+        {"300 M units", 300000000, 22050, 1, 8, 136054, 299999070, 523559, 29953008, 2425,
+         3738211, 47319, 32767},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgramState();
+        loadFile(c.dataBytes, c.rate, c.channels, c.bits);
+        const ProgramState& s = state();
+        EXPECT_EQ(s.wave.totalTenths, c.totalTenths);
+        EXPECT_EQ(s.wave.lengthInSamples, c.length);
+        EXPECT_EQ(CompressedSamplesPerColumn(), c.perColumn);
+        EXPECT_EQ(s.geometry.compressedBytesPerColumn, c.perColumn * c.channels);
+        EXPECT_EQ(s.geometry.expandedSpan, c.span);
+        EXPECT_EQ(s.geometry.scrollStepSize, c.step);
+        EXPECT_EQ(s.geometry.tickSpan, c.tickSpan);
+        EXPECT_EQ(s.geometry.bytesPerColumn, c.bytesPerColumn);
+        EXPECT_EQ(s.marks.expandedScrollMax, c.scrollMax);
+    }
+}
+
+TEST_F(ViewGeometryTest, ProgressRateAndStoredScrollUnits)
+{
+    loadFile(22050, 22050, 1, 8);
+    // 22050 / 10 / 0.9 = 2450 pixels' worth per second over 39 positions per column.
+    EXPECT_NEAR(state().geometry.progressPixelsPerTick, 2450.0 / 39.0, 1e-9);
+    EXPECT_EQ(state().geometry.scrollUnitsLessEleven, 89u);
+
+    resetProgramState();
+    loadFile(44100, 22050, 2, 8);
+    EXPECT_NEAR(state().geometry.progressPixelsPerTick, 4900.0 / 78.0, 1e-9);
+}
+
+TEST_F(ViewGeometryTest, ScrollMaximumStaysPositiveAtTheEdgesOf16Bits)
+{
+    // At 10000 Hz mono, M = D x 100 / R is D / 100.
+    const struct {
+        std::uint32_t dataBytes;
+        std::int16_t scrollMax;
+    } cases[] = {
+        {1000, 32767},     // M = 10: below 11 units
+        {1100, 11},        // M = 11
+        {3276600, 32766},  // M = 32766
+        {3276700, 32767},  // M = 32767
+        {3276800, 32767},  // M = 32768 would read as -32768
+        {3277800, 32767},  // M = 32778, the last one M - 11 let through
+        {3277900, 32767},  // M = 32779
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataBytes);
+        resetProgramState();
+        loadFile(c.dataBytes, 10000, 1, 8);
+        EXPECT_EQ(state().marks.expandedScrollMax, c.scrollMax);
+    }
+}
+
+TEST_F(ViewGeometryTest, FileShorterThanATenthKeepsTheResetViews)
+{
+    ProgramState& s = state();
+    s.geometry.expandedSpan = 1234;
+    s.marks.expandedScrollMax = 77;
+    s.view.cursorRect = {};
+    loadFile(2204, 22050, 1, 8);  // L = 0
+    EXPECT_EQ(s.wave.lengthInSamples, 0u);
+    EXPECT_EQ(s.view.cursorRect, (platform::Rect{29, 0, 31, 30}));
+    EXPECT_EQ(s.geometry.expandedSpan, 1234u);
+    EXPECT_EQ(s.marks.expandedScrollMax, 77);
+    EXPECT_EQ(ExpandedRulerHundredths(1), 0u);
+}
+
+TEST_F(ViewGeometryTest, CompressedColumnsStayInsideTheStrip)
+{
+    ProgramState& s = state();
+    for (std::uint32_t length = 1; length <= 200000; ++length) {
+        s.wave.lengthInSamples = length;
+        ASSERT_LE(CompressedColumn(length), 602) << "L = " << length;
+    }
+    s.wave.lengthInSamples = 500;  // one position per column
+    EXPECT_EQ(CompressedColumn(0), 30);
+    EXPECT_EQ(CompressedColumn(572), 602);
+    EXPECT_EQ(CompressedColumn(70000), 602);
+    EXPECT_EQ(CompressedColumn(0xFFFFFFFFu), 602);  // the sum must not wrap to 29
+
+    s.wave.lengthInSamples = 22050;  // 39 positions per column
+    EXPECT_EQ(CompressedColumn(3900), 130);
+    EXPECT_EQ(CompressedColumn(22050), 595);
+    EXPECT_EQ(CursorColumn(0), 29);
+    EXPECT_EQ(CursorColumn(3900), 129);
+    EXPECT_EQ(CursorColumn(22050), 594);
+}
+
+TEST_F(ViewGeometryTest, ColumnsAndPositionsOfTheExpandedView)
+{
+    ProgramState& s = state();
+    loadFile(22050, 22050, 1, 8);  // Z 2425, V 2528
+    EXPECT_EQ(ExpandedOrigin(), 0u);
+    EXPECT_EQ(ColumnToPosition(0), 0u);
+    EXPECT_EQ(ColumnToPosition(633), 2528u);
+
+    s.marks.scrollStepCount = 2;
+    EXPECT_EQ(ExpandedOrigin(), 4850u);
+    EXPECT_EQ(ColumnToPosition(100), 4850u + 399u);  // 252800 / 633 = 399.4
+    EXPECT_EQ(PositionToColumn(4850 + 399), 99);     // 252567 / 2528 = 99.9
+    EXPECT_EQ(PositionToColumn(4850 + 400), 100);
+    // A column left of the view: (2^32 - 5 x 2528) / 633 right of the origin.
+    EXPECT_EQ(ColumnToPosition(-5), 4850u + 6785078u);
+
+    resetProgramState();
+    loadFile(44100, 22050, 2, 8);  // Z 4851, V 2212, two channels
+    s.marks.scrollStepCount = 2;
+    EXPECT_EQ(ExpandedOrigin(), 4851u);
+    EXPECT_EQ(ColumnToPosition(633), 4851u + 2212u);
+}
+
+TEST_F(ViewGeometryTest, PositionLeftOfTheOriginGivesTheLow16Bits)
+{
+    ProgramState& s = state();
+    loadFile(22050, 22050, 1, 8);  // V 2528
+    // 58 positions left: (2^32 - 58 x 633) / 2528 = 1698944, whose low 16 bits are -4992.
+    EXPECT_EQ(PositionToColumn(100u - 158u), -4992);  // the position itself wraps
+    s.marks.scrollStepCount = 2;
+    EXPECT_EQ(PositionToColumn(4850 - 58), -4992);
+    EXPECT_EQ(PositionToColumn(4850 + 258), 64);
+
+    resetProgramState();
+    loadFile(44100, 22050, 2, 8);  // V 2212, origin 4851 after two steps
+    s.marks.scrollStepCount = 2;
+    // (2^32 - 36714) / 2212 = 1941650: low 16 bits -24430 (a 64-bit product gives 13019).
+    EXPECT_EQ(PositionToColumn(4851 - 58), -24430);
+}
+
+TEST_F(ViewGeometryTest, LargeFileColumnsDoNotWrap)
+{
+    loadFile(300000000, 22050, 1, 8);  // V 29953008: 633 x V passes 32 bits
+    EXPECT_EQ(ColumnToPosition(600), 28391476u);
+    EXPECT_EQ(PositionToColumn(28391476), 599);
+    EXPECT_EQ(PositionToColumn(29953008), 633);
+}
+
+TEST_F(ViewGeometryTest, MarkShiftPerLineStep)
+{
+    const struct {
+        const char* what;
+        std::uint32_t dataBytes, channels, bits;
+        std::int16_t offset, shift;
+    } cases[] = {
+        {"Z 2425 / B 3", 22050, 1, 8, 1, 808},
+        {"Z 2425 / B 3, two steps right", 22050, 1, 8, -2, -1616},
+        {"Z 4851 / B 6, stereo", 44100, 2, 8, -3, -2425},
+        {"Z 2550 / B 1, the rounded B", 6957, 1, 8, 1, 2550},
+        // B = 632 / 633 = 0: the unrounded 0.998 is used, 3826 x 633 / 632 = 3832.05.
+        {"16-bit file just over the edit limit", 6958, 1, 16, 1, 3832},
+        {"16-bit file, two steps right", 6958, 1, 16, -2, -7664},
+        {"anchored", 22050, 1, 8, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgramState();
+        loadFile(c.dataBytes, 22050, c.channels, c.bits);
+        EXPECT_EQ(MarkShift(c.offset), c.shift);
+    }
+}
+
+TEST_F(ViewGeometryTest, MarkColumnsClampToTheView)
+{
+    EXPECT_EQ(markColumns(300, 0), (MarkColumns{300, 300}));
+    EXPECT_EQ(markColumns(300, 332), (MarkColumns{632, 632}));
+    EXPECT_EQ(markColumns(300, 333), (MarkColumns{633, 633}));
+    EXPECT_EQ(markColumns(300, 1616), (MarkColumns{1916, 633}));
+    EXPECT_EQ(markColumns(300, -299), (MarkColumns{1, 1}));
+    EXPECT_EQ(markColumns(300, -300), (MarkColumns{0, 0}));
+    EXPECT_EQ(markColumns(300, -808), (MarkColumns{-508, 0}));
+}
+
+TEST_F(ViewGeometryTest, TimeStrings)
+{
+    EXPECT_EQ(FormatTenths(754), " 01:15.4");
+    EXPECT_EQ(FormatTenths(0), " 00:00.0");
+    EXPECT_EQ(FormatTenths(36000), " 60:00.0");
+    EXPECT_EQ(FormatHundredths(7543), " 01:15.43");
+    EXPECT_EQ(FormatHundredths(5999), " 00:59.99");
+    EXPECT_EQ(FormatHundredths(6000), " 01:00.00");
+    EXPECT_EQ(FormatHundredths(5), " 00:00.05");
+    // More than 65535 seconds (over 18 hours): the seconds must not wrap to 16 bits.
+    EXPECT_EQ(FormatTenths(700000), " 1166:40.0");
+    EXPECT_EQ(FormatHundredths(7000000), " 1166:40.00");
+    EXPECT_EQ(SplitTenths(754), (TimeParts{1, 15, 4}));
+    EXPECT_EQ(SplitHundredths(7543), (TimeParts{1, 15, 43}));
+    EXPECT_EQ(clockText({5, 3, 7}, 1), "05:03.7");
+}
+
+TEST_F(ViewGeometryTest, CompressedRulerLabels)
+{
+    loadFile(22050, 22050, 1, 8);  // T10 = 10
+    const std::vector<std::uint32_t> oneSecond = {1, 3, 5, 6, 8, 10};
+    for (int label = 1; label <= 6; ++label)
+        EXPECT_EQ(CompressedRulerTenths(label), oneSecond[label - 1]) << "label " << label;
+
+    resetProgramState();
+    loadFile(39690000, 11025, 1, 8);  // one hour: T10 = 36000, beyond 16 signed bits
+    EXPECT_EQ(FormatTenths(CompressedRulerTenths(1)), " 10:00.0");
+    EXPECT_EQ(FormatTenths(CompressedRulerTenths(4)), " 40:00.0");
+    EXPECT_EQ(FormatTenths(CompressedRulerTenths(6)), " 60:00.0");
+}
+
+TEST_F(ViewGeometryTest, ExpandedRulerLabels)
+{
+    ProgramState& s = state();
+    loadFile(22050, 22050, 1, 8);  // K 315, T10 10, L 22050
+    EXPECT_EQ(ExpandedRulerHundredths(1), 1u);  // 315 positions = 1.43 hundredths
+    s.marks.scrollStepCount = 2;                // origin 4850
+    EXPECT_EQ(ExpandedRulerHundredths(1), 23u);  // 5165 positions
+    EXPECT_EQ(ExpandedRulerHundredths(7), 31u);  // 7055 positions
+    EXPECT_EQ(FormatHundredths(ExpandedRulerHundredths(7)), " 00:00.31");
+}
+
+TEST_F(ViewGeometryTest, LoopLengthFromThePlayStart)
+{
+    ProgramState& s = state();
+    loadFile(220500, 22050, 1, 8);  // ten seconds, L = 220500
+    s.marks.playStart = 220500 - 116865;  // 5.3 s before the end
+    EXPECT_EQ(LoopLengthTenths(), (TimeParts{0, 5, 3}));
+    EXPECT_EQ(s.loop.totalTenths, 100u);
+    EXPECT_EQ(s.loop.elapsed, 47.0);
+    EXPECT_EQ(s.loop.remaining, 53u);
+    EXPECT_EQ(s.loop.minutes, 0);
+    EXPECT_EQ(s.loop.seconds, 5);
+    EXPECT_EQ(s.loop.tenths, 3);
+
+    s.marks.playStart = 220500;
+    EXPECT_EQ(LoopLengthTenths(), (TimeParts{0, 0, 0}));
+
+    resetProgramState();
+    loadFile(42997500, 11025, 1, 8);  // 65 minutes
+    EXPECT_EQ(LoopLengthTenths(), (TimeParts{65, 0, 0}));
+
+    resetProgramState();
+    loadFile(79380000, 11025, 1, 8);  // two hours: 72000 tenths would wrap 16 bits to 6464
+    EXPECT_EQ(LoopLengthTenths(), (TimeParts{120, 0, 0}));
+    EXPECT_EQ(s.loop.minutes, 120);
+}
+
+// A window class that notes what the recomputation does to the two views.
+struct Seen {
+    platform::MessageKind kind;
+    bool cursorPaint;
+    int scrollCode;
+    Hwnd source;
+    int rangeMax;
+    std::int16_t scrollMaxAtArrival;
+};
+std::vector<std::pair<Hwnd, Seen>> seen;
+
+long probeProcedure(Hwnd window, const platform::Message& message)
+{
+    if (message.kind == platform::MessageKind::Paint ||
+        message.kind == platform::MessageKind::HScroll) {
+        const Hwnd bar = state().windows.expandedScrollBar;
+        seen.push_back({window,
+                        {message.kind, state().view.cursorPaint, message.id, message.source,
+                         bar ? platform::scrollRangeMax(bar) : -1, state().marks.expandedScrollMax}});
+    }
+    return platform::defWindowProc(window, message);
+}
+
+class ViewGeometryWindowsTest : public ViewGeometryTest {
+protected:
+    void SetUp() override
+    {
+        ViewGeometryTest::SetUp();
+        seen.clear();
+        // Registered once for the whole run; a second registration is refused harmlessly.
+        platform::registerClass({"GeometryProbe", probeProcedure, platform::Rgb{255, 255, 191},
+                                 platform::kArrowCursor});
+        host_ = platform::createWindow(
+            {"GeometryProbe", "host", platform::WindowKind::Main, {0, 0, 640, 480}, 0, true, 0});
+        compressed_ = platform::createWindow({"GeometryProbe", "", platform::WindowKind::Child,
+                                              {0, 0, 632, 47}, host_, true, 1});
+        expanded_ = platform::createWindow({"GeometryProbe", "", platform::WindowKind::Child,
+                                            {0, 100, 632, 157}, host_, true, 2});
+        scrollBar_ = platform::createControl(
+            expanded_, {platform::ControlKind::HScrollBar, "", 3, {0, 141, 633, 158}, true});
+        platform::processPendingMessages();
+        seen.clear();
+        WindowHandles& w = state().windows;
+        w.compressedView = compressed_;
+        w.expandedView = expanded_;
+        w.expandedScrollBar = scrollBar_;
+    }
+    void TearDown() override
+    {
+        platform::destroyWindow(host_);
+        ViewGeometryTest::TearDown();
+    }
+
+    std::vector<Seen> seenBy(Hwnd window) const
+    {
+        std::vector<Seen> result;
+        for (const auto& [w, s] : seen)
+            if (w == window) result.push_back(s);
+        return result;
+    }
+
+    Hwnd host_ = 0, compressed_ = 0, expanded_ = 0, scrollBar_ = 0;
+};
+
+TEST_F(ViewGeometryWindowsTest, RepaintsTheStripAndScrollsTheExpandedViewToItsStart)
+{
+    state().view.cursorRect = {200, 0, 202, 30};
+    loadFile(22050, 22050, 1, 8);
+
+    // The waveform area in full, then the cursor at its start in cursor mode.
+    const std::vector<Seen> strip = seenBy(compressed_);
+    ASSERT_EQ(strip.size(), 2u);
+    EXPECT_FALSE(strip[0].cursorPaint);
+    EXPECT_TRUE(strip[1].cursorPaint);
+    EXPECT_FALSE(state().view.cursorPaint);
+    EXPECT_EQ(state().view.cursorRect, (platform::Rect{29, 0, 31, 30}));
+
+    // The range is set before the to-the-top request arrives from the scroll bar.
+    const std::vector<Seen> view = seenBy(expanded_);
+    ASSERT_EQ(view.size(), 1u);
+    EXPECT_EQ(view[0].kind, platform::MessageKind::HScroll);
+    EXPECT_EQ(view[0].scrollCode, static_cast<int>(platform::ScrollCode::Top));
+    EXPECT_EQ(view[0].source, scrollBar_);
+    EXPECT_EQ(view[0].rangeMax, 100);
+    EXPECT_EQ(view[0].scrollMaxAtArrival, 100);
+    EXPECT_EQ(platform::scrollRangeMin(scrollBar_), 0);
+    EXPECT_EQ(platform::scrollRangeMax(scrollBar_), 100);
+}
+
+TEST_F(ViewGeometryWindowsTest, ReloadWithoutATenthOnlyRepaintsTheStrip)
+{
+    platform::setScrollRange(scrollBar_, 0, 55, false);
+    loadFile(2204, 22050, 1, 8);  // L = 0
+    EXPECT_EQ(seenBy(compressed_).size(), 2u);
+    EXPECT_TRUE(seenBy(expanded_).empty());
+    EXPECT_EQ(platform::scrollRangeMax(scrollBar_), 55);
+}
+
+}  // namespace
+}  // namespace ardeko
