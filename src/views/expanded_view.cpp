@@ -1,12 +1,333 @@
 #include "views/expanded_view.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+
+#include "platform/canvas.h"
+#include "platform/controls.h"
+#include "resources/cursors.h"
+#include "shell/modal_guard.h"
+#include "shell/program_state.h"
 #include "shell/tool_window.h"
+#include "views/marking.h"
+#include "views/view_geometry.h"
 
 namespace ardeko {
 
+namespace {
+
+using platform::Canvas;
+using platform::Icon;
+using platform::MessageKind;
+using platform::Rgb;
+using platform::ScrollCode;
+
+constexpr Rect kViewAboveScrollBar{0, 0, 633, 140};
+constexpr Rect kRulerBand{0, 124, 633, 142};
+constexpr Rgb kRulerYellow{255, 255, 0};
+constexpr Rgb kWaveRed{255, 0, 0};
+constexpr int kLineBottom = 124;
+constexpr int kTickTop = 125;
+constexpr int kTickBottom = 127;
+constexpr int kLabelTop = 127;
+constexpr int kMajorTicks = 7;
+constexpr int kMajorTickSpacing = 79;
+constexpr int kMinorTickSpacing = 11;
+constexpr int kMinorTicksPerMajor = 7;
+constexpr int kLabelLeadIn = 32;  // a label starts this far left of its tick
+constexpr int kLineStep = 11;     // scroll units per line step
+constexpr int kWaveZero = 95;     // the view's zero line, not 128
+constexpr std::uint32_t kColumnsPerStride = 6330;
+constexpr std::int64_t kEditLimitBytes = 7000;
+
+platform::CursorId moveMarkCursor = platform::kNoCursor;
+
+// The current WaveFile's size on disk. One that cannot be measured is not refused as
+// too small: the edits work on the Wave Buffer.
+std::int64_t measureCurrentWaveFile()
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(state().wave.path, error);
+    if (error) return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::int64_t>(size);
+}
+
+bool tooSmallToEdit() { return state().wave.measuredFileSize <= kEditLimitBytes; }
+
+// A 16-bit sample is drawn as its high byte on the 8-bit scale.
+int unitAsByte(std::uint32_t unit)
+{
+    const CurrentWave& w = state().wave;
+    if (w.bitsPerSample != 16) return w.buffer[unit];
+    const auto sample = static_cast<std::int16_t>(w.buffer[2 * std::size_t{unit}] |
+                                                  w.buffer[2 * std::size_t{unit} + 1] << 8);
+    return (sample >> 8) + 128;
+}
+
+void paintRuler(Canvas& canvas)
+{
+    canvas.setDefaultPen();
+    canvas.setBrush(kRulerYellow);
+    canvas.rectangle(kRulerBand);
+    if (!state().wave.isOpen()) return;
+
+    canvas.setPen(platform::kBlack, 2);
+    for (int k = 1; k <= kMajorTicks; ++k)
+        canvas.line(k * kMajorTickSpacing, kTickTop, k * kMajorTickSpacing, kTickBottom);
+    canvas.setPen(platform::kBlack, 1);
+    for (int k = 0; k <= kMajorTicks; ++k) {
+        for (int j = 0; j < kMinorTicksPerMajor; ++j) {
+            const int x = k * kMajorTickSpacing + j * kMinorTickSpacing;
+            canvas.line(x, kTickTop, x, kTickBottom);
+        }
+    }
+    canvas.setOpaqueText(false);
+    for (int k = 1; k <= kMajorTicks; ++k)
+        canvas.text(k * kMajorTickSpacing - kLabelLeadIn, kLabelTop,
+                    FormatHundredths(ExpandedRulerHundredths(k)));
+}
+
+void paintMarkedAreaBand(Canvas& canvas)
+{
+    if (!state().marks.markedArea) return;
+    canvas.setDefaultPen();
+    canvas.setBrush(platform::kBlack);
+    canvas.rectangle(state().view.expandedBand);
+}
+
+// One byte per column from the start offset, one column every D / 6330 + 1 units, so a
+// tenth of the file fits the view. Where the walk stops tells the scrolling whether data
+// remains to the right.
+void paintWaveform(Canvas& canvas, const Rect& client)
+{
+    ProgramState& s = state();
+    ViewState& v = s.view;
+    canvas.setPen(kWaveRed, 1);
+    if (!s.wave.isOpen()) return;
+    const int width = client.width();
+    const int centre = (client.height() - 34) / 2;
+    const int divisor = 256 / (client.height() - 79);
+    canvas.line(0, centre, width, centre);
+
+    const std::uint32_t units = s.wave.dataUnits();
+    v.lastDrawOffset = static_cast<std::int32_t>(units) - (width + 1) - 1;
+    const auto lastDraw = static_cast<std::uint32_t>(std::max(v.lastDrawOffset, 0));
+    const std::uint32_t stride = units / kColumnsPerStride;
+    std::uint32_t pointer = std::min(s.wave.expandedStartOffset, lastDraw);
+    for (int k = 0; k < width; ++k) {
+        const int a = (unitAsByte(pointer++) - kWaveZero) / divisor;
+        if (a != 0) canvas.line(k, centre - std::abs(a), k, centre + std::abs(a) + 1);
+        if (pointer >= lastDraw) break;
+        pointer += stride;
+        // A long file's stride can pass the last draw offset by more than the data left.
+        if (pointer >= units) break;
+    }
+    v.drawPointer = pointer;
+}
+
+void paintMarkLines(Canvas& canvas)
+{
+    const ProgramState& s = state();
+    canvas.setPen(platform::kBlack, 1);
+    if (!s.marks.beginMarked) return;
+    canvas.line(s.view.beginLineX, 0, s.view.beginLineX, kLineBottom);
+    if (s.marks.markedArea) canvas.line(s.view.endLineX, 0, s.view.endLineX, kLineBottom);
+}
+
+void paint(Hwnd window, Canvas& canvas)
+{
+    ViewState& v = state().view;
+    if (v.lineOnlyPaint) {
+        const int x = state().marks.indicatedColumn;
+        canvas.setPen(platform::kBlack, 1);
+        canvas.line(x, 0, x, kLineBottom);
+        v.lineOnlyPaint = false;
+        return;
+    }
+    paintRuler(canvas);
+    paintMarkedAreaBand(canvas);
+    paintWaveform(canvas, platform::clientRect(window));
+    paintMarkLines(canvas);
+}
+
+void pressAt(std::int16_t x)
+{
+    ProgramState& s = state();
+    if (!s.wave.isOpen() || s.activity.playing) return;
+    s.wave.measuredFileSize = measureCurrentWaveFile();
+    if (tooSmallToEdit()) {
+        ReportMessage("WaveFile Too Small To Edit",
+                      "This WaveFile is too small for editing.  Note: Normal playback, reversing, "
+                      "and loop play is still functional through the 'WaveFile Manipulation "
+                      "Controls' and 'Waveform Data - Compressed View' Windows.",
+                      Icon::Information, Beep::Yes);
+        return;
+    }
+    if (pressInExpandedView(x)) platform::setCursor(moveMarkCursor);
+}
+
+// A drop outside the view lands on its nearest column.
+void releaseAt(Hwnd window, int x)
+{
+    const ProgramState& s = state();
+    if (s.activity.playing || !s.marks.beginMarked || !s.marks.markedArea || !s.view.dragging)
+        return;
+    platform::setCursor(platform::kArrowCursor);
+    const int lastColumn = platform::clientRect(window).width() - 1;
+    dropDraggedMark(static_cast<std::int16_t>(std::clamp(x, 0, lastColumn)));
+}
+
+// Line steps need a WaveFile large enough to edit.
+bool mayStep()
+{
+    if (!state().wave.isOpen()) return false;
+    if (!tooSmallToEdit()) return true;
+    ReportMessage("Current WaveFile Too Small To Edit",
+                  "The currently open WaveFile is too small for editing.  Please open a larger "
+                  "file for editing procedures.",
+                  Icon::Information, Beep::Yes);
+    return false;
+}
+
+// Without a begin mark to hold it, the indicated position does not survive a step.
+void dropUnanchoredIndication()
+{
+    Marks& m = state().marks;
+    if (!m.beginMarked) m.positionIndicated = false;
+}
+
+bool stepLeft(int minimum)
+{
+    ProgramState& s = state();
+    std::int16_t& p = s.view.scrollPosition;
+    std::int16_t& n = s.marks.scrollStepCount;
+    if (!mayStep() || p == minimum) return false;
+    p = static_cast<std::int16_t>(p - kLineStep);
+    dropUnanchoredIndication();
+    if (minimum < p) {
+        --n;
+    } else {
+        p = static_cast<std::int16_t>(minimum);
+        n = 0;
+    }
+    s.view.lastStepLeft = true;
+    return true;
+}
+
+bool stepRight()
+{
+    ProgramState& s = state();
+    ViewState& v = s.view;
+    if (!mayStep()) return false;
+    const bool dataRemains = static_cast<std::int64_t>(v.drawPointer) < v.lastDrawOffset;
+    if (!dataRemains || v.scrollPosition + kLineStep > s.marks.expandedScrollMax - kLineStep)
+        return false;
+    v.scrollPosition = static_cast<std::int16_t>(v.scrollPosition + kLineStep);
+    dropUnanchoredIndication();
+    ++s.marks.scrollStepCount;
+    v.lastStepRight = true;
+    return true;
+}
+
+// The thumb shows P, the marks follow the steps, and the view redraws from its new start.
+void showScrollPosition(int minimum, int maximum, int stepDelta)
+{
+    ProgramState& s = state();
+    std::int16_t& p = s.view.scrollPosition;
+    p = static_cast<std::int16_t>(std::clamp<int>(p, minimum, std::max(minimum, maximum)));
+    if (const Hwnd bar = s.windows.expandedScrollBar) platform::setScrollPos(bar, p, true);
+    followViewStep(stepDelta);
+    s.wave.expandedStartOffset = static_cast<std::uint32_t>(
+        std::uint64_t(p) * s.wave.samplingRate * s.wave.channels / 100u);
+    if (const Hwnd view = s.windows.expandedView) {
+        platform::invalidateRect(view, kViewAboveScrollBar, true);
+        platform::updateWindow(view);
+    }
+}
+
+void scroll(ScrollCode code)
+{
+    ProgramState& s = state();
+    const Hwnd bar = s.windows.expandedScrollBar;
+    const int minimum = bar ? platform::scrollRangeMin(bar) : 0;
+    const int maximum = bar ? platform::scrollRangeMax(bar) : 0;
+    if (s.wave.isOpen()) s.wave.measuredFileSize = measureCurrentWaveFile();
+    s.view.lastStepLeft = s.view.lastStepRight = false;
+
+    int stepDelta = 0;
+    switch (code) {
+    case ScrollCode::LineLeft:
+        if (!stepLeft(minimum)) return;
+        stepDelta = 1;
+        break;
+    case ScrollCode::LineRight:
+        if (!stepRight()) return;
+        stepDelta = -1;
+        break;
+    case ScrollCode::Top:
+        // Back at the left end the step count starts again from 0, and the marks move
+        // back by the steps it held, so positions and columns keep matching.
+        s.view.scrollPosition = static_cast<std::int16_t>(minimum);
+        stepDelta = s.marks.scrollStepCount;
+        s.marks.scrollStepCount = 0;
+        break;
+    case ScrollCode::Bottom:
+        break;
+    default:
+        return;  // thumb moves and page steps: the thumb stays where it is
+    }
+    showScrollPosition(minimum, maximum, stepDelta);
+}
+
+}  // namespace
+
 long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
-    return ToolWindowDefault(window, message);
+    switch (message.kind) {
+    case MessageKind::Create:
+        moveMarkCursor = platform::createCursor(moveMarkCursorImage());
+        platform::setCursor(platform::kArrowCursor);
+        return 0;
+    case MessageKind::Paint:
+        if (message.canvas) paint(window, *message.canvas);
+        return 0;
+    case MessageKind::HScroll:
+        scroll(static_cast<ScrollCode>(message.id));
+        return 0;
+    case MessageKind::LButtonDown:
+        pressAt(static_cast<std::int16_t>(message.point.x));
+        return 0;
+    case MessageKind::MouseMove:
+        if (state().view.dragging && !state().activity.playing) platform::setCursor(moveMarkCursor);
+        return 0;
+    case MessageKind::LButtonUp:
+        releaseAt(window, message.point.x);
+        return 0;
+    case MessageKind::Destroy:
+        return 0;
+    default:
+        return ToolWindowDefault(window, message);
+    }
+}
+
+void UndoBeginMark()
+{
+    ProgramState& s = state();
+    if (!s.wave.isOpen() || s.activity.playing || !s.marks.beginMarked || s.marks.markedArea)
+        return;
+    s.marks.beginMarked = false;
+    const Hwnd view = s.windows.expandedView;
+    ViewState& v = s.view;
+    if (view) {
+        platform::invalidateRect(view, v.indicatedLine[0], true);
+        platform::invalidateRect(view, v.indicatedLine[1], true);
+        platform::updateWindow(view);
+    }
+    v.indicatedLine[0] = {0, 0, 0, 124};
+    v.indicatedLine[1] = {0, 0, 0, 124};
+    s.marks.positionIndicated = false;
 }
 
 }  // namespace ardeko

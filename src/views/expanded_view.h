@@ -7,4 +7,7 @@ namespace ardeko {
 
 long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message);
 
+// Takes back a begin mark that has no end mark yet.
+void UndoBeginMark();
+
 }  // namespace ardeko

@@ -1,0 +1,253 @@
+#include "views/marking.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/window.h"
+#include "shell/modal_guard.h"
+#include "shell/program_state.h"
+#include "views/view_geometry.h"
+
+namespace ardeko {
+
+namespace {
+
+using platform::Icon;
+
+constexpr std::int16_t kRightEdge = 633;  // the clamped column of a mark right of the view
+constexpr int kLineBottom = 124;
+constexpr int kCompressedBandBottom = 30;
+constexpr int kReach = 7;  // a press this close to a mark line (exclusive) grabs it
+
+Rect lineRect(int x) { return {x, 0, x + 1, kLineBottom}; }
+
+bool openAndIdle()
+{
+    const ProgramState& s = state();
+    return s.wave.isOpen() && !s.activity.playing;
+}
+
+void repaintNow(Hwnd window, const Rect& rect)
+{
+    if (!window) return;
+    platform::invalidateRect(window, rect, true);
+    platform::updateWindow(window);
+}
+
+// The indicated line drawn over what the view shows, without redrawing the waveform.
+void paintIndicatedLine(const Rect& rect)
+{
+    state().view.lineOnlyPaint = true;
+    repaintNow(state().windows.expandedView, rect);
+}
+
+// The black band between the mark columns. A mark at an edge of the view lies off
+// screen: the band then starts or ends at that edge, and is empty when both marks lie
+// beyond the same edge.
+Rect bandBetween(std::int16_t begin, std::int16_t end)
+{
+    const int right = end == kRightEdge ? kRightEdge : end + 1;
+    if (begin == 0) return {0, 0, end == 0 ? 0 : right, kLineBottom};
+    if (begin == kRightEdge) return {kRightEdge, 0, kRightEdge, kLineBottom};
+    return {begin - 1, 0, right, kLineBottom};
+}
+
+void placeBeginMark(std::int16_t column, std::uint32_t position)
+{
+    ViewState& v = state().view;
+    v.beginStepOffset = 0;
+    v.beginShift = 0;
+    v.beginAnchor = v.beginLineX = v.beginColumn = column;
+    state().marks.beginMark = position;
+    v.compressedBeginColumn = CompressedColumn(position);
+}
+
+// The end mark never lies beyond the end of the file.
+void placeEndMark(std::int16_t column, std::uint32_t position)
+{
+    ProgramState& s = state();
+    ViewState& v = s.view;
+    v.endStepOffset = 0;
+    v.endShift = 0;
+    v.endAnchor = v.endLineX = v.endColumn = column;
+    s.marks.endMark = std::min(position, s.wave.lengthInSamples);
+    v.compressedEndColumn = CompressedColumn(s.marks.endMark);
+}
+
+// Both marks are placed: size the Marked Area and show its bands in both views.
+void showMarkedArea()
+{
+    ProgramState& s = state();
+    ViewState& v = s.view;
+    Marks& m = s.marks;
+    v.expandedBand = bandBetween(v.beginColumn, v.endColumn);
+    m.markedAreaSize = static_cast<std::int32_t>(
+        std::trunc(s.wave.dataUnits() * 1.0 / (s.wave.lengthInSamples * 1.0) *
+                   (m.endMark * 1.0 - m.beginMark * 1.0)));
+    v.compressedBand = {v.compressedBeginColumn, 0, v.compressedEndColumn, kCompressedBandBottom};
+    repaintNow(s.windows.expandedView, v.expandedBand);
+    repaintNow(s.windows.compressedView, v.compressedBand);
+}
+
+// The old bands are redrawn with the next repaint of each view.
+void invalidateBands()
+{
+    const ProgramState& s = state();
+    if (s.windows.expandedView) platform::invalidateRect(s.windows.expandedView, s.view.expandedBand, true);
+    if (s.windows.compressedView)
+        platform::invalidateRect(s.windows.compressedView, s.view.compressedBand, true);
+}
+
+void reportRefusal(const char* caption, const char* text)
+{
+    ReportMessage(caption, text, Icon::Information, Beep::Yes);
+}
+
+void indicatePosition(std::int16_t x)
+{
+    ProgramState& s = state();
+    // The line before a begin mark exists, or the second one after it.
+    Rect& line = s.view.indicatedLine[s.marks.beginMarked ? 1 : 0];
+    repaintNow(s.windows.expandedView, line);  // erases the old line
+    s.marks.indicatedColumn = x;
+    line = lineRect(x);
+    s.marks.positionIndicated = true;
+    paintIndicatedLine(line);
+}
+
+// Only a mark whose line is on screen can be grabbed; the end mark wins where both are
+// within reach.
+bool grabMark(std::int16_t x)
+{
+    ViewState& v = state().view;
+    const auto onScreen = [](std::int16_t column) { return 0 < column && column < kRightEdge; };
+    const auto withinReach = [x](std::int16_t column) {
+        return column - kReach < x && x < column + kReach;
+    };
+    v.beginGrabbable = onScreen(v.beginColumn);
+    v.endGrabbable = onScreen(v.endColumn);
+    v.dragging = v.draggingBegin = v.draggingEnd = false;
+    if (v.beginGrabbable && withinReach(v.beginColumn)) v.dragging = v.draggingBegin = true;
+    if (v.endGrabbable && withinReach(v.endColumn)) {
+        v.dragging = v.draggingEnd = true;
+        v.draggingBegin = false;
+    }
+    return v.dragging;
+}
+
+// A mark follows the view by its step offset; its line may leave the screen, its
+// column stays clamped to the view.
+void followMark(std::int16_t& stepOffset, std::int16_t& shift, std::int16_t anchor,
+                std::int16_t& lineX, std::int16_t& column, int stepDelta)
+{
+    if (stepDelta != 0) {
+        stepOffset = static_cast<std::int16_t>(stepOffset + stepDelta);
+        shift = MarkShift(stepOffset);
+    }
+    const MarkColumns columns = markColumns(anchor, shift);
+    lineX = columns.line;
+    column = columns.clamped;
+}
+
+}  // namespace
+
+void MarkBeginClip()
+{
+    ProgramState& s = state();
+    Marks& m = s.marks;
+    if (!openAndIdle() || m.beginMarked || !m.positionIndicated) return;
+    const std::uint32_t candidate = ColumnToPosition(m.indicatedColumn);
+    if (candidate >= s.wave.lengthInSamples) {
+        reportRefusal("Marked Sample Beyond File End",
+                      "You cannot mark a ClipArea beyond the end of the file.  Please reposition "
+                      "the cursor.");
+        return;
+    }
+    // The indicated line stays on screen as the begin line.
+    paintIndicatedLine(s.view.indicatedLine[0]);
+    placeBeginMark(m.indicatedColumn, candidate);
+    m.positionIndicated = false;
+    m.beginMarked = true;
+}
+
+void MarkEndClip()
+{
+    ProgramState& s = state();
+    Marks& m = s.marks;
+    ViewState& v = s.view;
+    if (!openAndIdle() || m.markedArea || !m.beginMarked || !m.positionIndicated) return;
+    const std::uint32_t candidate = ColumnToPosition(m.indicatedColumn);
+    if (candidate <= m.beginMark) {
+        reportRefusal("Current Sample Less Than First",
+                      "This sample position is less than the value of the beginning sample "
+                      "position you marked.  Please move to a greater sample position and try "
+                      "again.");
+        // The flags stay: another click and Mrk E Clip may follow.
+        v.endStepOffset = 0;
+        v.endAnchor = v.endColumn = m.indicatedColumn;
+        v.endLineX = 0;
+        m.endMark = 0;
+        return;
+    }
+    placeEndMark(m.indicatedColumn, candidate);
+    m.markedArea = true;
+    v.lineOnlyPaint = false;
+    m.positionIndicated = false;
+    showMarkedArea();
+}
+
+bool pressInExpandedView(std::int16_t x)
+{
+    const Marks& m = state().marks;
+    if (m.beginMarked && m.markedArea) return grabMark(x);
+    indicatePosition(x);
+    return false;
+}
+
+void dropDraggedMark(std::int16_t x)
+{
+    ProgramState& s = state();
+    ViewState& v = s.view;
+    Marks& m = s.marks;
+    const bool movesBegin = v.draggingBegin;
+    v.dragging = v.draggingBegin = v.draggingEnd = false;
+    const std::uint32_t candidate = ColumnToPosition(x);
+    if (movesBegin) {
+        v.candidateBegin = candidate;
+        if (candidate >= m.endMark) {
+            reportRefusal("Beginning Mark Can't Exceed End",
+                          "You may not adjust the beginning mark past the ending mark position.");
+            return;
+        }
+        invalidateBands();
+        placeBeginMark(x, candidate);
+    } else {
+        v.candidateEnd = candidate;
+        if (candidate <= m.beginMark) {
+            reportRefusal("Ending Mark Must Follow Beginning",
+                          "You may not adjust the ending mark in front of the beginning mark "
+                          "position.");
+            return;
+        }
+        invalidateBands();
+        placeEndMark(x, candidate);
+    }
+    showMarkedArea();
+}
+
+void followViewStep(int stepDelta)
+{
+    ProgramState& s = state();
+    ViewState& v = s.view;
+    if (!s.marks.beginMarked) return;
+    followMark(v.beginStepOffset, v.beginShift, v.beginAnchor, v.beginLineX, v.beginColumn,
+               stepDelta);
+    if (s.marks.markedArea) {
+        followMark(v.endStepOffset, v.endShift, v.endAnchor, v.endLineX, v.endColumn, stepDelta);
+        v.expandedBand = bandBetween(v.beginColumn, v.endColumn);
+    } else {
+        v.indicatedLine[0] = lineRect(v.beginLineX);
+    }
+}
+
+}  // namespace ardeko
