@@ -1,0 +1,142 @@
+// Full paints of the Compressed View and the Expanded View on the real windows, for a 1 MB
+// and a 1 GB Wave Buffer. Both views sample at most one byte per column, so the 1 GB paint
+// should cost no more than 1.5 times the 1 MB one; the ratios are printed at the end.
+//
+// The 1 GB buffer is allocated and never filled: the system maps its pages lazily (as
+// zeros), so only the pages the paints read cost memory.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "platform/system.h"
+#include "platform/window.h"
+#include "shell/program_state.h"
+#include "shell/startup.h"
+#include "views/view_geometry.h"
+
+namespace {
+
+using ardeko::state;
+
+constexpr std::size_t kSmall = std::size_t{1} << 20;
+constexpr std::size_t kLarge = std::size_t{1} << 30;
+
+// An 8-bit mono WaveFile of that many bytes, as a load leaves it. The small buffer is
+// zeroed so that both sizes draw the same full-height line in every column.
+void loadWaveFile(std::size_t bytes)
+{
+    ardeko::CurrentWave& w = state().wave;
+    w.buffer.reset();
+    w.buffer = ardeko::WaveBuffer(bytes);
+    if (bytes <= kSmall) std::memset(w.buffer.data(), 0, bytes);
+    w.dataBytes = static_cast<std::uint32_t>(bytes);
+    w.samplingRate = 22050;
+    w.channels = 1;
+    w.bitsPerSample = 8;
+    w.displayedName = "BENCH.WAV";
+    ardeko::ResetViewState();
+    ardeko::DeriveLength();
+    ardeko::RecomputeViewGeometry();
+}
+
+void paintWhole(ardeko::Hwnd view)
+{
+    ardeko::platform::invalidateRect(view, std::nullopt, true);
+    ardeko::platform::updateWindow(view);
+}
+
+void BM_CompressedViewFullPaint(benchmark::State& st)
+{
+    loadWaveFile(static_cast<std::size_t>(st.range(0)));
+    const ardeko::Hwnd view = state().windows.compressedView;
+    for (auto _ : st) paintWhole(view);
+}
+
+void BM_ExpandedViewFullPaint(benchmark::State& st)
+{
+    loadWaveFile(static_cast<std::size_t>(st.range(0)));
+    const ardeko::Hwnd view = state().windows.expandedView;
+    for (auto _ : st) paintWhole(view);
+}
+
+BENCHMARK(BM_CompressedViewFullPaint)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExpandedViewFullPaint)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
+
+// The console report, then the large-to-small ratio of each benchmark.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const std::string name = run.benchmark_name();
+            const auto slash = name.rfind('/');
+            if (slash == std::string::npos) continue;
+            const std::size_t arg = std::stoull(name.substr(slash + 1));
+            times_[name.substr(0, slash)][arg] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [family, bySize] : times_) {
+            const auto small = bySize.find(kSmall), large = bySize.find(kLarge);
+            if (small == bySize.end() || large == bySize.end() || small->second <= 0) continue;
+            const double ratio = large->second / small->second;
+            std::printf("%s: 1 GB / 1 MB = %.2f (%s)\n", family.c_str(), ratio,
+                        ratio < 1.5 ? "under 1.5" : "NOT under 1.5");
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::size_t, double>> times_;
+};
+
+void setDefault(const char* name, const char* value)
+{
+    if (!std::getenv(name)) setenv(name, value, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setDefault("QT_QPA_PLATFORM", "offscreen");
+    setDefault("SDL_AUDIODRIVER", "dummy");
+    // A private runtime directory: the instance lock must not meet a running program's.
+    std::string runtimeDir = (std::filesystem::temp_directory_path() / "ardeko-bench-XXXXXX").string();
+    if (!mkdtemp(runtimeDir.data())) return 1;
+    chmod(runtimeDir.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+
+    int result = 1;
+    {
+        ardeko::platform::Application application;
+        ardeko::platform::overrideOutputAvailable(true);
+        const ardeko::Startup startup = ardeko::StartArdeko();
+        if (startup.run) {
+            benchmark::Initialize(&argc, argv);
+            RatioReporter reporter;
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+            benchmark::Shutdown();
+            state().wave.buffer.reset();
+            ardeko::platform::destroyWindow(state().windows.main);
+            result = 0;
+        } else {
+            std::fprintf(stderr, "start-up refused\n");
+        }
+    }
+    std::filesystem::remove_all(runtimeDir);
+    return result;
+}
