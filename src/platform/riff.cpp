@@ -240,6 +240,7 @@ WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat&
 WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
                                        std::span<const ByteRun> runs)
 {
+    if (path.empty() || path.back() == '/') return WaveWriteResult::CannotCreate;
     const std::string target = resolvedTarget(path);
     struct stat existing{};
     const bool existed = ::stat(target.c_str(), &existing) == 0;

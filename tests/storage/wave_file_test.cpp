@@ -158,7 +158,12 @@ const Box kWriteFailed{"Unknown Error",
 
 class WaveFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetProgramState(); }
+    void SetUp() override
+    {
+        resetProgramState();
+        // Every valid PCM format plays; asking the device itself is left to one test.
+        platform::overrideOutputAvailable(true);
+    }
     void TearDown() override
     {
         platform::overrideOutputAvailable(std::nullopt);
@@ -371,7 +376,6 @@ TEST_F(WaveFileTest, EachPurposeFillsItsOwnSlot)
 TEST_F(WaveFileTest, InvalidFileClosesTheCurrentWaveFileOnlyWhenReadAsIt)
 {
     const std::string notWave = write(Bytes(64, 'x'));
-    platform::overrideOutputAvailable(true);
     const std::string refused = write(riff({fmtChunk(), dataChunk(10)}), "refused.wav");
     struct Row {
         const char* name;
@@ -449,30 +453,45 @@ std::uint64_t addressSpaceInUse()
     return at == std::string::npos ? 0 : std::stoull(text.substr(at + 7)) * 1024u;
 }
 
-TEST_F(WaveFileTest, NoMemoryForTheBlockIsReportedAndClosesTheCurrentWaveFile)
+// Under an address-space limit, a data chunk larger than the memory we allow is the
+// memory box when the file really holds it, and the read error when it only claims to:
+// such a claim is refused before any memory is asked for.
+TEST_F(WaveFileTest, BlockTooLargeForMemoryAgainstAClaimTooLargeForTheFile)
 {
-    // A sparse file whose data chunk is honest but larger than the memory we allow.
     constexpr std::uint32_t kHuge = 3u << 29;  // 1.5 GB
-    Bytes header = riff({fmtChunk()});
+    Bytes header = riff({fmtChunk()}, "WAVE", 4 + 24 + 8 + kHuge);
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     put32(header, kHuge);
-    const std::string path = write(header);
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(header.size() + kHuge)), 0);
+    const std::string claims = write(header, "claims.wav");
+    const std::string holds = write(header, "holds.wav");
+    ASSERT_EQ(::truncate(holds.c_str(), static_cast<off_t>(header.size() + kHuge)), 0);  // sparse
 
-    for (const ReadPurpose purpose : {ReadPurpose::CurrentWaveFile, ReadPurpose::MixFile}) {
+    struct Row {
+        const std::string& path;
+        ReadPurpose purpose;
+        Outcome outcome;
+        bool closes;
+    };
+    const Row rows[] = {
+        {holds, ReadPurpose::CurrentWaveFile, Outcome::NoMemory, true},
+        {holds, ReadPurpose::MixFile, Outcome::NoMemory, false},
+        {claims, ReadPurpose::CurrentWaveFile, Outcome::ReadError, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
         prompter().clear();
         openSomeWaveFile();
-        state().slots.purpose = purpose;
+        state().slots.purpose = row.purpose;
         WaveBuffer buffer;
         std::uint32_t bytes = 0, rate = 0;
         bool ok = true;
         {
             const AddressSpaceLimit limit(addressSpaceInUse() + (256u << 20));
-            ok = ReadWaveFile(0, path, buffer, bytes, rate);
+            ok = ReadWaveFile(0, row.path, buffer, bytes, rate);
         }
         EXPECT_FALSE(ok);
-        expectOnlyBox(boxFor(Outcome::NoMemory));
-        EXPECT_EQ(state().wave.isOpen(), purpose != ReadPurpose::CurrentWaveFile);
+        expectOnlyBox(boxFor(row.outcome));
+        EXPECT_EQ(state().wave.isOpen(), !row.closes);
     }
 }
 
@@ -634,6 +653,7 @@ TEST_F(WaveFileTest, WriterProducesTheExactLayout)
 
 TEST_F(WaveFileTest, WrittenFileReadsBack)
 {
+    platform::overrideOutputAvailable(std::nullopt);  // the sound output is asked for real
     const Bytes data = samples(12345);
     const std::string path = dir_.file("round.wav");
     ASSERT_TRUE(WriteWaveFile(0, path, data.data(), 12345, 44100, 2, 16));
