@@ -1,21 +1,110 @@
 #include "shell/command_handler.h"
 
+#include <vector>
+
+#include "platform/controls.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "shell/program_state.h"
+#include "shell/shell_commands.h"
+#include "storage/open_close.h"
+#include "views/expanded_view.h"
 
 namespace ardeko {
 
-long CommandHandler(platform::Hwnd window, int commandId)
+namespace {
+
+// The preconditions a command checks, in this order, before it runs. A failed guard
+// does nothing and shows nothing.
+enum Guard : unsigned {
+    None = 0,
+    Open = 1u << 0,          // a WaveFile is open
+    NotPlaying = 1u << 1,    // the playing flag is clear
+    Visible = 1u << 2,       // the ClipFile Window is visible
+    Selection = 1u << 3,     // the ClipFile list has a selected entry
+    MarkedArea = 1u << 4,    // a complete Marked Area exists
+    Altered = 1u << 5,       // the unaltered flag is clear
+    BeginOnly = 1u << 6,     // the begin mark is set and the Marked Area flag is clear
+};
+
+struct CommandRow {
+    int id;
+    unsigned guards;
+    void (*run)();  // nullptr: the command has no behaviour of its own here
+};
+
+const std::vector<CommandRow>& commandTable()
 {
-    switch (commandId) {
-    case cmd::Exit:
-        if (state().activity.playing) return 0;
-        platform::sendMessage(window, platform::Message::of(platform::MessageKind::Close));
-        return 0;
-    default:
+    static const std::vector<CommandRow> table = {
+        {cmd::OpenWaveFile, NotPlaying, OpenWaveFileCommand},
+        {cmd::CloseCurrentWaveFile, NotPlaying, CloseCurrentWaveFileCommand},
+        {cmd::DeleteWaveFile, NotPlaying, DeleteWaveFileCommand},
+        {cmd::SavePreferences, None, nullptr},
+        {cmd::Exit, NotPlaying, ExitCommand},
+        {cmd::UndoLastEdit, NotPlaying, nullptr},
+        {cmd::SaveNewWaveFile, NotPlaying | Altered, nullptr},
+        {cmd::MixWaveFile, Open | NotPlaying, nullptr},
+        {cmd::EchoWaveFile, Open | NotPlaying, nullptr},
+        {cmd::IncreaseWaveFileVolume, Open | NotPlaying, nullptr},
+        {cmd::DecreaseWaveFileVolume, Open | NotPlaying, nullptr},
+        {cmd::ZoomMarkedLeft, None, nullptr},
+        {cmd::ZoomMarkedRight, None, nullptr},
+        {cmd::OpenClipFile, None, nullptr},
+        {cmd::CloseClipFile, NotPlaying, nullptr},
+        {cmd::SaveClipFile, None, nullptr},
+        {cmd::DeleteClipFile, None, nullptr},
+        {cmd::NameMarkedArea, MarkedArea | NotPlaying, nullptr},
+        {cmd::ClearMarkedArea, Open | NotPlaying | MarkedArea, ClearMarkedAreaCommand},
+        {cmd::DeleteMarkedArea, MarkedArea | NotPlaying, nullptr},
+        {cmd::InsertClipArea, Open | NotPlaying | Visible | Selection, nullptr},
+        {cmd::DeleteClipArea, NotPlaying | Visible | Selection, nullptr},
+        {cmd::MixClipArea, Open | NotPlaying | Visible | Selection, nullptr},
+        {cmd::EchoClipArea, Open | NotPlaying | Visible | Selection, nullptr},
+        {cmd::IncreaseClipAreaVolume, Open | NotPlaying | Selection, nullptr},
+        {cmd::DecreaseClipAreaVolume, Open | NotPlaying | Selection, nullptr},
+        {cmd::UndoMarkBegin, Open | NotPlaying | BeginOnly, UndoBeginMark},
+        {cmd::MidiControlPanel, NotPlaying, MidiControlPanelCommand},
+        {cmd::DeleteMidiFile, NotPlaying, DeleteMidiFileCommand},
+        {cmd::HelpContents, NotPlaying, nullptr},
+        {cmd::AboutArdeko, NotPlaying, nullptr},
+    };
+    return table;
+}
+
+bool guardHolds(Guard guard)
+{
+    const ProgramState& s = state();
+    switch (guard) {
+    case Open: return s.wave.isOpen();
+    case NotPlaying: return !s.activity.playing;
+    case Visible: return platform::isWindowVisible(s.windows.clipFileWindow);
+    case Selection: return s.windows.clipList && platform::listCurSel(s.windows.clipList) != -1;
+    case MarkedArea: return s.marks.markedArea;
+    case Altered: return !s.edits.unaltered;
+    case BeginOnly: return s.marks.beginMarked && !s.marks.markedArea;
+    case None: return true;
+    }
+    return true;
+}
+
+bool guardsHold(unsigned guards)
+{
+    for (Guard g : {Open, NotPlaying, Visible, Selection, MarkedArea, Altered, BeginOnly}) {
+        if ((guards & g) && !guardHolds(g)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+long CommandHandler(platform::Hwnd, int commandId)
+{
+    for (const CommandRow& row : commandTable()) {
+        if (row.id != commandId) continue;
+        if (row.run && guardsHold(row.guards)) row.run();
         return 0;
     }
+    return 0;
 }
 
 }  // namespace ardeko

@@ -104,7 +104,7 @@ struct CurrentWave {
     std::string displayedName = kNoFileSelected;
     std::string chosenTitle = kNoFileSelected;
     std::string previousPath;
-    std::int32_t measuredFileSize = 0;  // bytes
+    std::int64_t measuredFileSize = 0;  // bytes; 64 bits so files over 2 GB measure right
     std::uint32_t expandedStartOffset = 0;  // units of all channels into the buffer
 
     bool isOpen() const { return !buffer.empty(); }
@@ -227,6 +227,17 @@ struct LoopTimes {
     std::uint32_t passes = 0;
 };
 
+// The MIDI Control Panel's file and sequencer.
+struct MidiState {
+    std::uint16_t deviceId = 0;
+    bool playing = false;
+    bool noFile = true;
+    std::string fileName = kNoFileSelected;  // the title the panel shows
+    std::string status = "Stopped";
+    std::string filePath;
+    std::string fileTitle;
+};
+
 // The Record window's read-out counters.
 struct RecordCounters {
     std::uint32_t ticks = 0;
@@ -247,6 +258,7 @@ struct ProgramState {
     ViewState view;
     LoopTimes loop;
     RecordCounters recordCounters;
+    MidiState midi;
 };
 
 // The one instance, for the life of the process.

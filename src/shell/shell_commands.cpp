@@ -1,0 +1,111 @@
+#include "shell/shell_commands.h"
+
+#include <cstdio>
+
+#include "clips/file_dialogs.h"
+#include "platform/controls.h"
+#include "platform/menu.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "shell/modal_guard.h"
+#include "shell/program_state.h"
+#include "storage/edit_levels.h"
+#include "storage/open_close.h"
+#include "storage/wave_document.h"
+
+namespace ardeko {
+
+namespace {
+
+void sendCloseClipFileIfListed()
+{
+    const WindowHandles& w = state().windows;
+    if (w.clipList && platform::listCount(w.clipList) != 0)
+        platform::sendMessage(w.main, platform::Message::command(cmd::CloseClipFile));
+}
+
+// Menu items that only make sense beside the WaveFile windows.
+constexpr int kItemsGreyedByMidiPanel[] = {
+    cmd::OpenWaveFile,   cmd::DeleteWaveFile,   cmd::CloseCurrentWaveFile,
+    cmd::SavePreferences, cmd::Exit,            cmd::OpenClipFile,
+    cmd::NameMarkedArea, cmd::SaveClipFile,     cmd::InsertClipArea,
+    cmd::ClearMarkedArea, cmd::DeleteMarkedArea, cmd::DeleteClipArea,
+    cmd::DeleteClipFile, cmd::CloseClipFile,    cmd::IncreaseClipAreaVolume,
+    cmd::DecreaseClipAreaVolume, cmd::UndoMarkBegin, cmd::MixWaveFile,
+    cmd::MixClipArea,    cmd::EchoWaveFile,     cmd::EchoClipArea,
+    cmd::ZoomMarkedLeft, cmd::ZoomMarkedRight,  cmd::IncreaseWaveFileVolume,
+    cmd::DecreaseWaveFileVolume, cmd::MidiControlPanel,
+};
+
+}  // namespace
+
+void ClearMarkedAreaCommand()
+{
+    ProgramState& s = state();
+    ClearMarkedAreaState();
+
+    const Hwnd view = s.windows.compressedView;
+    if (!view) return;
+    ViewState& v = s.view;
+    v.cursorPaint = true;
+    platform::invalidateRect(view, v.cursorRect, true);
+    platform::updateWindow(view);
+    v.cursorPaint = false;
+
+    v.progressRect = {v.progressRect.right - 2, 0, v.progressRect.right, 30};
+    v.progressPaint = true;
+    platform::invalidateRect(view, v.progressRect, true);
+    platform::updateWindow(view);
+    v.progressPaint = false;
+}
+
+void MidiControlPanelCommand()
+{
+    ProgramState& s = state();
+    const WindowHandles& w = s.windows;
+    if (!s.edits.unaltered) SaveChangesPrompt(w.main);
+    sendCloseClipFileIfListed();
+
+    CloseCurrentWaveFile();
+    s.clips.playback.reset();
+    s.view.drawPointer = 0;
+
+    s.midi.fileName = kNoFileSelected;
+    s.midi.status = "Stopped";
+    s.midi.playing = false;
+    s.midi.noFile = true;
+
+    for (Hwnd view : {w.compressedView, w.expandedView, w.manipControls, w.attributes,
+                      w.clipFileWindow}) {
+        if (view) platform::showWindow(view, platform::Show::Hide);
+    }
+    if (w.midiPanel) platform::showWindow(w.midiPanel, platform::Show::Show);
+
+    for (int id : kItemsGreyedByMidiPanel) platform::enableMenuItem(w.main, id, false);
+}
+
+void DeleteMidiFileCommand()
+{
+    ProgramState& s = state();
+    FileChoice choice;
+    if (!DeleteMidiFileDialog(choice)) {
+        EnableWindows();
+        if (s.windows.midiPanel) platform::enableWindow(s.windows.midiPanel, true);
+        return;
+    }
+    if (!DriveCheck(choice.path)) {
+        EnableWindows();
+        return;
+    }
+    s.midi.filePath = choice.path;
+    s.midi.fileTitle = choice.title;
+    const std::string caption = "Delete " + s.midi.filePath;
+    platform::messageBeep();
+    const platform::Answer answer =
+        platform::messageBox(caption, "Warning:  All MIDI File Data Will Be Lost!!  Proceed Anyway?",
+                             platform::Icon::Error, platform::Buttons::YesNo);
+    EnableWindows();
+    if (answer == platform::Answer::Yes) std::remove(s.midi.filePath.c_str());
+}
+
+}  // namespace ardeko

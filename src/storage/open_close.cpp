@@ -1,0 +1,274 @@
+#include "storage/open_close.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "audio/wait_window.h"
+#include "clips/file_dialogs.h"
+#include "platform/controls.h"
+#include "platform/prompter.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "shell/modal_guard.h"
+#include "shell/program_state.h"
+#include "storage/edit_levels.h"
+#include "storage/wave_document.h"
+#include "storage/wave_file.h"
+#include "views/view_geometry.h"
+
+namespace ardeko {
+
+namespace {
+
+using platform::Icon;
+
+int clipListCount()
+{
+    const Hwnd list = state().windows.clipList;
+    return list ? platform::listCount(list) : 0;
+}
+
+void sendCloseClipFile()
+{
+    platform::sendMessage(state().windows.main, platform::Message::command(cmd::CloseClipFile));
+}
+
+// The size on disk of a regular file; anything that cannot be opened and measured (a
+// missing file, a directory, a FIFO) measures as the largest 32-bit size.
+std::int64_t measureFile(const std::string& path)
+{
+    constexpr std::int64_t unmeasurable = std::numeric_limits<std::uint32_t>::max();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return unmeasurable;
+    struct stat st{};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const off_t end = regular ? ::lseek(fd, 0, SEEK_END) : -1;
+    ::close(fd);
+    return end < 0 ? unmeasurable : static_cast<std::int64_t>(end);
+}
+
+void repaintWaveformAreas()
+{
+    const WindowHandles& w = state().windows;
+    if (w.compressedView) {
+        platform::invalidateRect(w.compressedView, Rect{0, 0, 633, 50}, true);
+        platform::updateWindow(w.compressedView);
+    }
+    if (w.expandedView) {
+        platform::invalidateRect(w.expandedView, Rect{0, 0, 633, 140}, true);
+        platform::updateWindow(w.expandedView);
+    }
+}
+
+void resetExpandedScroll()
+{
+    const WindowHandles& w = state().windows;
+    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0, false);
+    if (w.expandedView)
+        platform::sendMessage(w.expandedView, platform::Message::scroll(platform::ScrollCode::Top,
+                                                                        w.expandedScrollBar));
+}
+
+void repaintAttributes()
+{
+    const Hwnd attributes = state().windows.attributes;
+    if (!attributes) return;
+    platform::invalidateRect(attributes, std::nullopt, true);
+    platform::updateWindow(attributes);
+}
+
+void showNoFileSelected()
+{
+    state().wave.path.clear();
+    state().wave.displayedName = kNoFileSelected;
+}
+
+void freeClipAreaPlayback()
+{
+    state().clips.playback.reset();
+    state().view.drawPointer = 0;
+}
+
+// After a load that cannot go on: no WaveFile open, the views and attributes empty, and
+// the ClipFile list closed with it.
+void enterNoWaveFileOpen(int entryCount)
+{
+    ProgramState& s = state();
+    if (s.marks.beginMarked) {
+        s.marks.scrollStepCount = 0;
+        ClearMarkedAreaState();
+    }
+    showNoFileSelected();
+    repaintWaveformAreas();
+    if (entryCount != 0) sendCloseClipFile();
+    resetExpandedScroll();
+    repaintAttributes();
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(a, b, ec);
+    return ec ? a == b : same;
+}
+
+}  // namespace
+
+bool DriveCheck(const std::string& path)
+{
+    switch (platform::driveType(path)) {
+    case platform::DriveType::Fixed:
+        return true;
+    case platform::DriveType::CdRom:
+    case platform::DriveType::Remote:
+        platform::messageBeep();
+        platform::messageBox("CD-ROM or Network Access Denied",
+                             "You may not access a WaveFile, ClipArea, ClipFile, or Midi File from "
+                             "a CD-ROM or a network drive.  Please choose another file from "
+                             "another drive.",
+                             Icon::Information);
+        return false;
+    case platform::DriveType::Unknown:
+        return false;
+    }
+    return false;
+}
+
+void WaveFileTooSmall()
+{
+    if (clipListCount() != 0) sendCloseClipFile();
+    CloseCurrentWaveFile();
+    state().marks.markedAreaSize = 0;
+    state().clips.markedAreaRate = 0;
+    ReportMessage("WaveFile Too Small",
+                  "This WaveFile is too small for Ardeko to play or edit.  Please choose another "
+                  "file.",
+                  Icon::Information, Beep::Yes);
+}
+
+void OpenWaveFileCommand()
+{
+    ProgramState& s = state();
+    if (!s.edits.unaltered) SaveChangesPrompt(s.windows.main);
+    const int entryCount = clipListCount();
+    s.wave.previousPath = s.wave.path;
+
+    FileChoice choice;
+    const bool chosen = OpenWaveFileDialog(choice);
+    EnableWindows();
+    if (!chosen) {
+        s.wave.path = s.wave.previousPath;
+        return;
+    }
+    if (!DriveCheck(choice.path)) {
+        s.wave.path = s.wave.previousPath;
+        return;
+    }
+    s.wave.path = choice.path;
+    s.wave.chosenTitle = choice.title;
+
+    ReleaseWaveBuffers();
+    s.wave.measuredFileSize = measureFile(s.wave.path);
+    if (static_cast<std::uint64_t>(s.wave.measuredFileSize) >= platform::freeMemory()) {
+        ReportMessage("WaveFile Size Exceeds Available Memory",
+                      "The size of this WaveFile is larger than available system memory.  Please "
+                      "quit one or more active applications to free memory and try opening "
+                      "again.",
+                      Icon::Error, Beep::Yes);
+        enterNoWaveFileOpen(entryCount);
+        return;
+    }
+
+    const bool showWait = s.wave.measuredFileSize > kLoadWaitBytes - 1;
+    if (showWait) ShowWaitWindow(WaitMessage::Loading);
+    s.wave.expandedStartOffset = 0;
+    ShowBusyCursor();
+
+    const bool read = ReadWaveFile(s.windows.main, s.wave.path, s.wave.buffer, s.wave.dataBytes,
+                                   s.wave.samplingRate);
+    if (!read) {
+        HideWaitWindow();
+        HideBusyCursor();
+        s.wave.buffer.reset();
+        // The reader closed the document only for some failures; every failure must
+        // leave no WaveFile open, and the old file's waveform must not stay on screen.
+        enterNoWaveFileOpen(entryCount);
+        return;
+    }
+
+    ResetViewState();
+    DeriveLength();
+    if (s.wave.lengthSeconds == 0 && s.wave.lengthTenths == 0) {
+        WaveFileTooSmall();
+        HideWaitWindow();
+        HideBusyCursor();
+        return;
+    }
+    s.wave.displayedName = s.wave.chosenTitle;
+    RecomputeViewGeometry();
+    HideWaitWindow();
+    HideBusyCursor();
+    repaintAttributes();
+}
+
+void CloseCurrentWaveFileCommand()
+{
+    if (!state().edits.unaltered) SaveChangesPrompt(state().windows.main);
+    if (clipListCount() != 0) sendCloseClipFile();
+    CloseCurrentWaveFile();
+    freeClipAreaPlayback();
+}
+
+void DeleteWaveFileCommand()
+{
+    ProgramState& s = state();
+    if (!s.edits.unaltered) SaveChangesPrompt(s.windows.main);
+    const int entryCount = clipListCount();
+
+    FileChoice choice;
+    if (!DeleteWaveFileDialog(choice)) {
+        EnableWindows();
+        return;
+    }
+    if (!DriveCheck(choice.path)) {
+        EnableWindows();
+        return;
+    }
+    const std::string caption = "Delete " + choice.path;
+    platform::messageBeep();
+    const platform::Answer answer =
+        platform::messageBox(caption, "Warning:  All WaveFile Data Will Be Lost!!  Proceed Anyway?",
+                             Icon::Error, platform::Buttons::YesNo);
+    EnableWindows();
+    if (answer != platform::Answer::Yes) return;
+
+    if (s.wave.isOpen() && SameFile(choice.path, s.wave.path)) {
+        CloseCurrentWaveFile();
+        freeClipAreaPlayback();
+        ResetViewState();
+        showNoFileSelected();
+        repaintWaveformAreas();
+        if (entryCount != 0) sendCloseClipFile();
+        resetExpandedScroll();
+        repaintAttributes();
+    }
+    std::remove(choice.path.c_str());
+}
+
+void ExitCommand()
+{
+    ProgramState& s = state();
+    if (!s.edits.unaltered) SaveChangesPrompt(s.windows.main);
+    if (clipListCount() != 0) sendCloseClipFile();
+    s.wave.buffer.reset();
+    platform::sendMessage(s.windows.main, platform::Message::of(platform::MessageKind::Close));
+}
+
+}  // namespace ardeko

@@ -1,0 +1,120 @@
+// The shell's own menu commands: Clear Marked Area, MIDI Control Panel, Delete MIDI File,
+// and the guards of the handler.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/menu.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "shell/program_state.h"
+#include "support/app_fixture.h"
+#include "support/temp_dir.h"
+
+namespace ardeko {
+namespace {
+
+class MenuCommandsTest : public test::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        startApp();
+        ASSERT_TRUE(startup_->run);
+        path_ = dir_.file("a.wav");
+        test::writeFile(path_, test::waveFileBytes(test::staircase(22050)));
+        prompter().chooseFile(path_);
+        choose(cmd::OpenWaveFile);
+        ASSERT_TRUE(state().wave.isOpen());
+    }
+
+    void choose(int id) { platform::chooseMenuItem(state().windows.main, id); }
+
+    test::TempDir dir_;
+    std::string path_;
+};
+
+TEST_F(MenuCommandsTest, ClearMarkedAreaNeedsACompleteMarkedArea)
+{
+    Marks& m = state().marks;
+    m.beginMarked = true;
+    m.beginMark = 100;
+    choose(cmd::ClearMarkedArea);
+    EXPECT_TRUE(m.beginMarked) << "a begin mark alone stays";
+
+    m.markedArea = true;
+    m.endMark = 2000;
+    state().view.compressedBand = {35, 0, 80, 30};
+    choose(cmd::ClearMarkedArea);
+    EXPECT_FALSE(m.beginMarked);
+    EXPECT_FALSE(m.markedArea);
+    EXPECT_EQ(state().view.compressedBand, (platform::Rect{0, 0, 0, 30}));
+    EXPECT_EQ(state().view.expandedBand, (platform::Rect{0, 0, 0, 124}));
+    EXPECT_FALSE(state().view.progressPaint);
+    EXPECT_FALSE(state().view.cursorPaint);
+}
+
+TEST_F(MenuCommandsTest, UndoMarkBeginOnlyTakesBackALoneBeginMark)
+{
+    Marks& m = state().marks;
+    m.beginMarked = true;
+    m.markedArea = true;
+    choose(cmd::UndoMarkBegin);
+    EXPECT_TRUE(m.beginMarked) << "a complete Marked Area is not touched";
+
+    m.markedArea = false;
+    m.positionIndicated = true;
+    choose(cmd::UndoMarkBegin);
+    EXPECT_FALSE(m.beginMarked);
+    EXPECT_FALSE(m.positionIndicated);
+}
+
+TEST_F(MenuCommandsTest, MidiControlPanelReplacesTheWaveFileWindows)
+{
+    choose(cmd::MidiControlPanel);
+    const WindowHandles& w = state().windows;
+    EXPECT_FALSE(state().wave.isOpen());
+    for (Hwnd view : {w.compressedView, w.expandedView, w.manipControls, w.attributes,
+                      w.clipFileWindow})
+        EXPECT_FALSE(platform::isWindowVisible(view));
+    EXPECT_TRUE(platform::isWindowVisible(w.midiPanel));
+    EXPECT_EQ(state().midi.fileName, "No File Selected");
+    EXPECT_EQ(state().midi.status, "Stopped");
+    EXPECT_TRUE(state().midi.noFile);
+
+    for (const platform::MenuPopup& popup : platform::menuOf(w.main)) {
+        for (const platform::MenuItem& item : popup.items) {
+            if (item.separator()) continue;
+            const bool stays = item.id == cmd::DeleteMidiFile || item.id == cmd::HelpContents ||
+                               item.id == cmd::AboutArdeko;
+            EXPECT_EQ(platform::isMenuItemEnabled(w.main, item.id), stays) << item.text;
+        }
+    }
+}
+
+TEST_F(MenuCommandsTest, DeleteMidiFileAsksAndDeletes)
+{
+    const std::string midi = dir_.file("song.mid");
+    test::writeFile(midi, {'M', 'T', 'h', 'd'});
+    prompter().cancelFileDialog();
+    platform::enableWindow(state().windows.midiPanel, false);
+    choose(cmd::DeleteMidiFile);
+    EXPECT_TRUE(platform::isWindowEnabled(state().windows.midiPanel));
+    EXPECT_TRUE(std::filesystem::exists(midi));
+
+    prompter().chooseFile(midi);
+    prompter().answer(platform::Answer::Yes);
+    choose(cmd::DeleteMidiFile);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().boxes()[0].caption, "Delete " + midi);
+    EXPECT_EQ(prompter().boxes()[0].text,
+              "Warning:  All MIDI File Data Will Be Lost!!  Proceed Anyway?");
+    EXPECT_EQ(prompter().boxes()[0].icon, platform::Icon::Error);
+    EXPECT_TRUE(prompter().beepBefore(0));
+    EXPECT_FALSE(std::filesystem::exists(midi));
+    EXPECT_TRUE(platform::isWindowEnabled(state().windows.main));
+    EXPECT_EQ(state().wave.displayedName, "a.wav");
+}
+
+}  // namespace
+}  // namespace ardeko

@@ -1,0 +1,252 @@
+// Start-up: the window layout, the menu, the refusals and the end of the program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/controls.h"
+#include "platform/menu.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "shell/modal_guard.h"
+#include "shell/program_state.h"
+#include "shell/startup.h"
+#include "support/app_fixture.h"
+
+namespace ardeko {
+namespace {
+
+using platform::Rect;
+using test::AppTest;
+
+struct WindowRow {
+    Hwnd WindowHandles::*handle;
+    const char* className;
+    const char* caption;
+    Rect frame;  // x, y, x + w, y + h on the screen
+    bool visible;
+};
+
+constexpr Rect at(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
+
+TEST_F(AppTest, CreatesEveryToolWindowAtItsPlace)
+{
+    startApp();
+    ASSERT_TRUE(startup_->run);
+    using W = WindowHandles;
+    const WindowRow rows[] = {
+        {&W::compressedView, "WaveCompWindow", "Waveform Data - Compressed View", at(3, 303, 634, 68), true},
+        {&W::expandedView, "WaveDualWindow", "Waveform Data - Expanded View", at(3, 39, 634, 178), true},
+        {&W::manipControls, "WaveManipWindow", "WaveFile Manipulation Controls", at(3, 219, 634, 82), true},
+        {&W::attributes, "WaveAttribWindow", "WaveFile Attributes", at(3, 373, 318, 104), true},
+        {&W::clipFileWindow, "ClipAreas", "ClipFile Window", at(323, 373, 314, 104), true},
+        {&W::loopPlay, "Loop", "Loop Play Statistics", at(3, 373, 318, 104), false},
+        {&W::record, "Record", "Record WaveFile", at(70, 96, 500, 350), false},
+        {&W::midiPanel, "Midi", "MIDI Control Panel", at(118, 130, 402, 280), false},
+        {&W::volumeSlider, "VolumeSlider", "Adjust Volume", at(165, 115, 313, 130), false},
+        {&W::waitWindow, "WaitWindow", "File Operation in Progress", at(150, 63, 345, 120), false},
+        {&W::zoomLeft, "ZoomLeftWindow", "Zoom Marked Left", at(3, 39, 318, 352), false},
+        {&W::zoomRight, "ZoomRightWindow", "Zoom Marked Right", at(323, 39, 314, 352), false},
+        {&W::zoomControls, "ZoomControlsWindow", "Zoom Controls", at(3, 393, 634, 84), false},
+    };
+    for (const WindowRow& row : rows) {
+        SCOPED_TRACE(row.className);
+        const Hwnd h = state().windows.*row.handle;
+        ASSERT_TRUE(platform::isWindow(h));
+        EXPECT_EQ(platform::windowClassName(h), row.className);
+        EXPECT_EQ(platform::windowText(h), row.caption);
+        EXPECT_EQ(platform::windowFrame(h), row.frame);
+        EXPECT_EQ(platform::isWindowVisible(h), row.visible);
+        EXPECT_EQ(platform::clientRect(h), (Rect{0, 0, row.frame.width() - 2, row.frame.height() - 21}));
+    }
+    const Hwnd main = state().windows.main;
+    EXPECT_EQ(platform::windowText(main), "Ardeko - The Digital Wavorium");
+    EXPECT_TRUE(platform::isMaximized(main));
+    EXPECT_EQ(platform::focusWindow(), main);
+}
+
+TEST_F(AppTest, CreatesTheControlsWithTheirTextsAndIds)
+{
+    startApp();
+    const WindowHandles& w = state().windows;
+    struct ChildRow {
+        Hwnd parent;
+        std::vector<std::pair<std::string, int>> textAndId;
+    };
+    const ChildRow rows[] = {
+        {w.manipControls,
+         {{"Record", 204}, {"Play", 203}, {"Stop", 205}, {"Rew", 207}, {"FF", 208},
+          {"Set Start", 19006}, {"Rev Clip", 19001}, {"Loop Play", 19000}, {"Mrk B Clip", 19002},
+          {"Mrk E Clip", 19003}, {"Play Marked", 19005}, {"Trans Cursor", 19004}}},
+        {w.record,
+         {{"11 kHz - Radio Quality", 10}, {"22 kHz - Midrange Quality", 20},
+          {"44.1 kHz - CD Quality", 30}, {"Stereo", 0}, {"16 bit", 0}, {"Record", 209},
+          {"Play", 210}, {"Stop", 211}, {"Close / Save", 2000}, {"Close / Delete", 1100},
+          {"", 0}}},
+        {w.midiPanel,
+         {{"Open", 17998}, {"Play", 18001}, {"Delete", 17999}, {"Stop", 18002}, {"Close", 18000}}},
+        {w.volumeSlider, {{"", 0}, {"OK", 20000}, {"Cancel", 20100}}},
+        {w.zoomControls,
+         {{"Play Marked", 10018}, {"Stop", 10019}, {"OK", 10016}, {"Cancel", 10017}}},
+        {w.clipFileWindow, {{"", 30070}}},
+        {w.expandedView, {{"", 0}}},
+    };
+    for (const ChildRow& row : rows) {
+        SCOPED_TRACE(platform::windowText(row.parent));
+        const std::vector<Hwnd> children = platform::childWindows(row.parent);
+        ASSERT_EQ(children.size(), row.textAndId.size());
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            EXPECT_EQ(platform::windowText(children[i]), row.textAndId[i].first);
+            EXPECT_EQ(platform::controlId(children[i]), row.textAndId[i].second);
+        }
+    }
+    EXPECT_EQ(platform::windowFrame(w.expandedScrollBar), at(0, 141, 633, 17));
+    EXPECT_EQ(platform::windowFrame(w.recordWave), at(25, 237, 252, 79));
+    EXPECT_FALSE(platform::isWindowVisible(w.recordWave));
+    EXPECT_EQ(platform::childWindows(w.recordWave), std::vector<Hwnd>{w.recordWaveScrollBar});
+}
+
+TEST_F(AppTest, StartsWithTheEditAndZoomItemsGreyAndAnEmptyScrollRange)
+{
+    startApp();
+    const Hwnd main = state().windows.main;
+    for (const platform::MenuPopup& popup : platform::menuOf(main)) {
+        for (const platform::MenuItem& item : popup.items) {
+            if (item.separator()) continue;
+            const bool grey = item.id == cmd::UndoLastEdit || item.id == cmd::SaveNewWaveFile ||
+                              item.id == cmd::ZoomMarkedLeft || item.id == cmd::ZoomMarkedRight;
+            EXPECT_EQ(platform::isMenuItemEnabled(main, item.id), !grey) << item.text;
+        }
+    }
+    const Hwnd bar = state().windows.expandedScrollBar;
+    EXPECT_EQ(platform::scrollRangeMin(bar), 0);
+    EXPECT_EQ(platform::scrollRangeMax(bar), 0);
+    EXPECT_EQ(platform::scrollRangeMax(state().windows.volumeScrollBar), 100);
+    EXPECT_EQ(state().wave.displayedName, "No File Selected");
+    EXPECT_EQ(state().recordingDefaults.samplingRate, 11025u);
+    EXPECT_EQ(state().recordingDefaults.bits, 8);
+    EXPECT_EQ(state().recordingDefaults.channels, 1);
+}
+
+TEST_F(AppTest, MenuHasEveryPopupInOrder)
+{
+    startApp();
+    std::vector<std::string> popups;
+    std::size_t items = 0;
+    for (const platform::MenuPopup& popup : platform::menuOf(state().windows.main)) {
+        popups.push_back(popup.text);
+        items += popup.items.size();
+    }
+    EXPECT_EQ(popups, (std::vector<std::string>{"&File", "&Edit", "&Mix", "&Volume", "&Zoom",
+                                                "&Clips", "M&IDI", "&Help"}));
+    EXPECT_EQ(items, 6u + 3 + 3 + 2 + 2 + 21 + 2 + 2);
+}
+
+TEST_F(AppTest, SecondInstanceIsRefusedWithAWarning)
+{
+    platform::InstanceLock first("ardeko");
+    ASSERT_TRUE(first.acquired());
+    startApp();
+    EXPECT_FALSE(startup_->run);
+    EXPECT_EQ(startup_->exitCode, 0);
+    EXPECT_EQ(state().windows.main, 0u);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    const platform::MessageBoxRequest& box = prompter().boxes()[0];
+    EXPECT_EQ(box.caption, "Ardeko Already Active");
+    EXPECT_EQ(box.text, "Ardeko - The Digital Wavorium is already running.");
+    EXPECT_EQ(box.icon, platform::Icon::Warning);
+    EXPECT_FALSE(box.ownedByMainWindow);
+    EXPECT_TRUE(prompter().beepBefore(0));
+    EXPECT_TRUE(first.acquired());
+}
+
+TEST_F(AppTest, NoSoundOutputEndsTheProgramWithAWarning)
+{
+    platform::overrideOutputAvailable(false);
+    startApp();
+    EXPECT_FALSE(startup_->run);
+    EXPECT_EQ(startup_->exitCode, 0);
+    EXPECT_EQ(state().windows.main, 0u);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().boxes()[0].caption, "No Sound Card or Drivers Installed");
+    EXPECT_EQ(prompter().boxes()[0].text,
+              "No Sound Card and/or related audio drivers are currently installed in this system."
+              "  Please install according to manufacturer's instructions and retry Ardeko.");
+    EXPECT_EQ(prompter().boxes()[0].icon, platform::Icon::Warning);
+    EXPECT_TRUE(prompter().beepBefore(0));
+}
+
+TEST_F(AppTest, ExitEndsTheMessageLoopWithCodeZero)
+{
+    startApp();
+    platform::postMessage(state().windows.main, platform::Message::command(cmd::Exit));
+    EXPECT_EQ(RunMessageLoopAndFinish(), 0);
+    EXPECT_FALSE(platform::isWindow(state().windows.main));
+    EXPECT_FALSE(platform::isWindow(state().windows.compressedView));
+}
+
+TEST_F(AppTest, ClosingFromTheSystemMenuActsAsExitUnlessAModeForbidsIt)
+{
+    startApp();
+    const Hwnd main = state().windows.main;
+    const auto close = platform::Message::sysCommand(platform::SysCommand::Close);
+    for (bool Activity::*mode : {&Activity::recording, &Activity::zoomLeft, &Activity::zoomRight}) {
+        state().activity.*mode = true;
+        platform::sendMessage(main, close);
+        EXPECT_TRUE(platform::isWindow(main));
+        state().activity.*mode = false;
+    }
+    platform::sendMessage(main, close);
+    EXPECT_FALSE(platform::isWindow(main));
+}
+
+TEST_F(AppTest, SystemCommandFilter)
+{
+    startApp();
+    const Hwnd main = state().windows.main;
+    using platform::SysCommand;
+
+    state().activity.recording = true;
+    platform::sendMessage(main, platform::Message::sysCommand(SysCommand::Minimize));
+    EXPECT_FALSE(platform::isMinimized(main));
+    state().activity.recording = false;
+
+    state().marks.positionIndicated = true;
+    platform::sendMessage(main, platform::Message::sysCommand(SysCommand::Minimize));
+    EXPECT_TRUE(platform::isMinimized(main));
+    EXPECT_FALSE(state().marks.positionIndicated);
+
+    platform::sendMessage(main, platform::Message::sysCommand(SysCommand::Restore));
+    EXPECT_FALSE(platform::isMinimized(main));
+    platform::sendMessage(main, platform::Message::sysCommand(SysCommand::Maximize));
+    EXPECT_FALSE(platform::isMaximized(main)) << "maximise is only honoured from minimised";
+}
+
+TEST_F(AppTest, ModalGuardDoesNotNest)
+{
+    startApp();
+    const WindowHandles& w = state().windows;
+    const Hwnd six[] = {w.main, w.compressedView, w.expandedView, w.manipControls, w.attributes,
+                        w.clipFileWindow};
+    DisableWindows();
+    DisableWindows();
+    for (Hwnd h : six) EXPECT_FALSE(platform::isWindowEnabled(h));
+    EnableWindows();
+    for (Hwnd h : six) EXPECT_TRUE(platform::isWindowEnabled(h));
+}
+
+TEST_F(AppTest, BusyCursorNests)
+{
+    startApp();
+    const platform::CursorId before = platform::currentCursor();
+    ShowBusyCursor();
+    ShowBusyCursor();
+    HideBusyCursor();
+    EXPECT_EQ(platform::currentCursor(), platform::kHourglassCursor);
+    HideBusyCursor();
+    EXPECT_EQ(platform::currentCursor(), before);
+    EXPECT_EQ(state().activity.busyDepth, 0);
+}
+
+}  // namespace
+}  // namespace ardeko

@@ -1,0 +1,32 @@
+#include "support/app_fixture.h"
+
+#include "platform/system.h"
+#include "platform/window.h"
+#include "shell/program_state.h"
+
+namespace ardeko::test {
+
+void AppTest::SetUp()
+{
+    resetProgramState();
+}
+
+void AppTest::startApp()
+{
+    startup_ = StartArdeko();
+    platform::processPendingMessages();
+}
+
+void AppTest::TearDown()
+{
+    if (platform::isWindow(state().windows.main)) platform::destroyWindow(state().windows.main);
+    platform::processPendingMessages();
+    startup_.reset();
+    platform::unregisterAllClasses();
+    platform::overrideFreeMemory(std::nullopt);
+    platform::overrideDriveType(std::nullopt);
+    platform::overrideOutputAvailable(std::nullopt);
+    resetProgramState();
+}
+
+}  // namespace ardeko::test

@@ -1,0 +1,31 @@
+// A test case that starts the whole program as start-up does (every window, the menu)
+// and takes it down again afterwards, with message boxes and dialogs answered by the
+// test prompter.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "shell/startup.h"
+#include "support/test_prompter.h"
+
+namespace ardeko::test {
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs start-up; the program is then running (its windows exist) unless refused.
+    void startApp();
+
+    TestPrompter& prompter() { return scopedPrompter_.prompter(); }
+
+    std::optional<Startup> startup_;
+
+private:
+    ScopedTestPrompter scopedPrompter_;
+};
+
+}  // namespace ardeko::test
