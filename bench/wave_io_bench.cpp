@@ -1,12 +1,14 @@
 // Reading and writing a 100 MB 8-bit WaveFile, next to plain read() and write() of the
 // same bytes in the same run. The WAVE reader should reach at least 0.8 of the plain
-// read; the writer (new file, fsync, rename) at least 0.8 of a plain write + fsync.
+// read; the writer (new file, fsync, rename, directory fsync) at least 0.8 of a plain
+// truncate + write + fsync of an existing file.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,15 +86,19 @@ void BM_PlainRead(benchmark::State& st)
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * (kDataBytes + 44));
 }
 
+// range(0) == 1: the format question goes to the sound output as in the program; 0: it is
+// answered without the device, which leaves the reader's own cost.
 void BM_ReadWaveFilePlain(benchmark::State& st)
 {
     const std::string& path = fixture().wavePath;
+    if (st.range(0) == 0) ardeko::platform::overrideOutputAvailable(true);
     for (auto _ : st) {
         ardeko::WaveBuffer buffer;
         std::uint32_t bytes = 0, rate = 0;
         if (!ardeko::ReadWaveFilePlain(0, path, buffer, bytes, rate)) st.SkipWithError("read failed");
         benchmark::DoNotOptimize(buffer.data());
     }
+    ardeko::platform::overrideOutputAvailable(std::nullopt);
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * (kDataBytes + 44));
 }
 
@@ -121,10 +127,16 @@ void BM_WriteWaveFile(benchmark::State& st)
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * kDataBytes);
 }
 
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_ReadWaveFilePlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
-BENCHMARK(BM_WriteWaveFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+// Shared disks and other work on the machine make single runs noisy: take medians.
+void configure(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_PlainRead)->Apply(configure)->Iterations(10);
+BENCHMARK(BM_ReadWaveFilePlain)->Apply(configure)->Iterations(10)->ArgName("device")->Arg(1)->Arg(0);
+BENCHMARK(BM_PlainWriteFsync)->Apply(configure)->Iterations(8);
+BENCHMARK(BM_WriteWaveFile)->Apply(configure)->Iterations(8);
 
 }  // namespace
 
