@@ -547,6 +547,12 @@ Registry<WaveOutput>& waveOutputs()
     return registry;
 }
 
+std::function<bool(const PcmFormat&)>& inputFormatsOverride()
+{
+    static std::function<bool(const PcmFormat&)> accepts;
+    return accepts;
+}
+
 // Runs the operation on the open device, or reports that there is none.
 template <typename Operation>
 AudioError onDevice(AudioId id, Operation operation)
@@ -661,6 +667,23 @@ AudioError close(AudioId device)
         waveDevices().remove(device);
         return AudioError::None;
     });
+}
+
+AudioError queryInputFormat(const PcmFormat& format)
+{
+    if (!isSupportedPcm(format)) return AudioError::UnsupportedFormat;
+    if (const auto& accepts = inputFormatsOverride())
+        return accepts(format) ? AudioError::None : AudioError::NoInputDevice;
+    // A capture device without a callback queues what it hears; it is closed unheard.
+    const SDL_AudioDeviceID device = openSdlDevice(format, true, nullptr, nullptr);
+    if (device == 0) return AudioError::NoInputDevice;
+    SDL_CloseAudioDevice(device);
+    return AudioError::None;
+}
+
+void overrideInputFormats(std::function<bool(const PcmFormat&)> accepts)
+{
+    inputFormatsOverride() = std::move(accepts);
 }
 
 AudioOpenResult waveOutPlay(const std::uint8_t* data, std::size_t bytes, const PcmFormat& format,

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -88,6 +89,14 @@ AudioError save(AudioId device, const std::string& path);
 // Closes the device. A pending play or recording is stopped and notifies Aborted, so
 // every start still gets its one notification.
 AudioError close(AudioId device);
+
+// --- The sound input's formats --------------------------------------------------------------
+
+// None when the sound input can record the format.
+AudioError queryInputFormat(const PcmFormat& format);
+// Test seam: while set, queryInputFormat answers from `accepts` instead of asking SDL;
+// an empty function ends it.
+void overrideInputFormats(std::function<bool(const PcmFormat&)> accepts);
 
 // --- Waveform output of a memory block --------------------------------------------------
 
