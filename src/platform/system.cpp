@@ -170,7 +170,9 @@ int queryOutputFormat(const PcmFormat& format)
     want.freq = static_cast<int>(format.samplesPerSecond);
     want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     want.channels = static_cast<Uint8>(format.channels);
-    want.samples = 4096;
+    // Closing waits for the device's thread to finish a buffer: keep the buffer short, as
+    // every WAVE read asks.
+    want.samples = 128;
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) return kNotPlayable;

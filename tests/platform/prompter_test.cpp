@@ -1,0 +1,382 @@
+// The prompter seam: the recording test prompter that every other suite relies on, and
+// the real Qt boxes and file dialogs, driven as a user would under the offscreen platform.
+#include "platform/prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "support/temp_dir.h"
+#include "support/test_prompter.h"
+
+namespace ardeko {
+namespace {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using test::PromptEvent;
+
+TEST(TestPrompterTest, RecordsInOrderAndAnswersFromTheScript)
+{
+    test::ScopedTestPrompter scoped;
+    test::TempDir dir;
+    const std::filesystem::path before = std::filesystem::current_path();
+    scoped->answer(Answer::Yes);
+    scoped->chooseFile(dir.file("take.wav"));
+
+    platform::messageBeep();
+    EXPECT_EQ(platform::messageBox("Save?", "Save it?", Icon::Question, Buttons::YesNo), Answer::Yes);
+    EXPECT_EQ(platform::messageBox("Again?", "Again?", Icon::Question, Buttons::YesNo), Answer::No);
+    EXPECT_EQ(platform::messageBox("Note", "Done.", Icon::Information), Answer::Ok);
+    const auto chosen = platform::prompter().fileDialog({});
+    EXPECT_FALSE(platform::prompter().fileDialog({}).has_value());
+
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->path, dir.file("take.wav"));
+    EXPECT_EQ(chosen->title, "take.wav");
+    EXPECT_EQ(std::filesystem::current_path(), dir.path());
+
+    std::vector<PromptEvent::Kind> kinds;
+    for (const PromptEvent& event : scoped->events()) kinds.push_back(event.kind);
+    EXPECT_EQ(kinds, (std::vector{PromptEvent::Kind::Beep, PromptEvent::Kind::MessageBox,
+                                  PromptEvent::Kind::MessageBox, PromptEvent::Kind::MessageBox,
+                                  PromptEvent::Kind::FileDialog, PromptEvent::Kind::FileDialog}));
+    ASSERT_EQ(scoped->boxes().size(), 3u);
+    EXPECT_EQ(scoped->boxes()[0].caption, "Save?");
+    EXPECT_TRUE(scoped->boxes()[0].ownedByMainWindow);
+    EXPECT_EQ(scoped->lastBox().text, "Done.");
+    EXPECT_EQ(scoped->beeps(), 1);
+    EXPECT_TRUE(scoped->beepBefore(0));
+    EXPECT_FALSE(scoped->beepBefore(1));
+    EXPECT_EQ(scoped->dialogs().size(), 2u);
+
+    scoped->clear();
+    EXPECT_TRUE(scoped->events().empty());
+    std::filesystem::current_path(before);
+}
+
+// Acts on the application's modal widget once act() says it is done with it; a dialog
+// still open after a few seconds is rejected, so a test fails instead of hanging.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<bool(QWidget*)> act) : act_(std::move(act))
+    {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(10);
+    }
+    bool handled() const { return handled_; }
+
+private:
+    void poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (!handled_ && act_(modal)) {
+            handled_ = true;
+        } else if (clock_.elapsed() > 5000) {
+            ADD_FAILURE() << "a modal widget was left open: " << modal->windowTitle().toStdString();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        }
+    }
+
+    std::function<bool(QWidget*)> act_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    bool handled_ = false;
+};
+
+struct BoxCase {
+    Icon icon;
+    QMessageBox::Icon shown;
+    Buttons buttons;
+    QMessageBox::StandardButton press;
+    Answer answer;
+};
+
+class QtMessageBoxTest : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(QtMessageBoxTest, ShowsCaptionTextIconAndButtonsOverTheMainWindow)
+{
+    const BoxCase c = GetParam();
+    QMainWindow main;
+    main.show();
+    main.activateWindow();
+    auto qt = platform::makeQtPrompter();
+    // Two spaces after a full stop are part of the program's texts.
+    const std::string text = "First sentence.  Second <b>sentence</b>.";
+
+    QString caption, shownText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    std::set<QMessageBox::StandardButton> buttons;
+    QWidget* owner = nullptr;
+    ModalDriver driver([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return false;
+        caption = box->windowTitle();
+        shownText = box->text();
+        icon = box->icon();
+        owner = box->parentWidget();
+        for (QAbstractButton* b : box->buttons()) buttons.insert(box->standardButton(b));
+        box->button(c.press)->click();
+        return true;
+    });
+    const Answer answer = qt->messageBox({"The Caption", text, c.icon, c.buttons, true});
+
+    ASSERT_TRUE(driver.handled());
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(caption, "The Caption");
+    EXPECT_EQ(shownText.toStdString(), text);
+    EXPECT_EQ(icon, c.shown);
+    EXPECT_EQ(owner, &main);
+    const auto expected = c.buttons == Buttons::Ok
+                              ? std::set{QMessageBox::Ok}
+                              : std::set{QMessageBox::Yes, QMessageBox::No};
+    EXPECT_EQ(buttons, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, QtMessageBoxTest,
+    ::testing::Values(
+        BoxCase{Icon::Information, QMessageBox::Information, Buttons::Ok, QMessageBox::Ok, Answer::Ok},
+        BoxCase{Icon::Warning, QMessageBox::Warning, Buttons::Ok, QMessageBox::Ok, Answer::Ok},
+        BoxCase{Icon::Error, QMessageBox::Critical, Buttons::Ok, QMessageBox::Ok, Answer::Ok},
+        BoxCase{Icon::Question, QMessageBox::Question, Buttons::YesNo, QMessageBox::Yes, Answer::Yes},
+        BoxCase{Icon::None, QMessageBox::NoIcon, Buttons::YesNo, QMessageBox::No, Answer::No}));
+
+TEST(QtMessageBox, BeforeTheMainWindowExistsHasNoOwner)
+{
+    QMainWindow main;
+    main.show();
+    auto qt = platform::makeQtPrompter();
+    QWidget* owner = &main;
+    ModalDriver driver([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return false;
+        owner = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    qt->messageBox({"Ardeko Already Active", "running", Icon::Warning, Buttons::Ok, false});
+    ASSERT_TRUE(driver.handled());
+    EXPECT_EQ(owner, nullptr);
+}
+
+class QtFileDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"LOUD.WAV", "quiet.wav", "bell.cpa", "notes.txt"})
+            test::writeFile(dir_.file(name), {1, 2, 3});
+    }
+    void TearDown() override { std::filesystem::current_path(before_); }
+
+    static platform::FileDialogRequest openWaveFile()
+    {
+        platform::FileDialogRequest request;
+        request.mode = platform::FileDialogMode::Open;
+        request.caption = "Open WaveFile";
+        request.fileNameLabel = "Wave&File Name: ";
+        request.fileTypeLabel = "Audio File &Type:";
+        request.filters = {{"WaveFiles (*.wav)", "*.wav"}, {"ClipAreas (*.cpa)", "*.cpa"}};
+        request.defaultExtension = "WAV";
+        return request;
+    }
+
+    // The names the dialog lists, once its directory has been read.
+    static std::optional<std::set<std::string>> listed(QFileDialog* dialog)
+    {
+        auto* view = dialog->findChild<QListView*>("listView");
+        if (!view || !view->model()) return std::nullopt;
+        const QModelIndex root = view->rootIndex();
+        const int rows = view->model()->rowCount(root);
+        if (rows == 0) return std::nullopt;
+        std::set<std::string> names;
+        for (int row = 0; row < rows; ++row)
+            names.insert(view->model()->index(row, 0, root).data().toString().toStdString());
+        return names;
+    }
+
+    static void type(QFileDialog* dialog, const QString& name)
+    {
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+    }
+
+    // Presses Open or Save.
+    static void confirm(QFileDialog* dialog)
+    {
+        auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) return button->click();
+        ADD_FAILURE() << "the dialog has no Open or Save button";
+    }
+
+    test::TempDir dir_;
+    std::filesystem::path before_ = std::filesystem::current_path();
+};
+
+TEST_F(QtFileDialogTest, OpenShowsLabelsAndFiltersAndAppendsTheDefaultExtension)
+{
+    platform::FileDialogRequest request = openWaveFile();
+    request.directory = dir_.path().string();
+    auto qt = platform::makeQtPrompter();
+
+    QString caption, nameLabel, typeLabel, directory;
+    QStringList filters;
+    bool native = true;
+    std::set<std::string> names;
+    ModalDriver driver([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return false;
+        const auto shown = listed(dialog);
+        if (!shown) return false;
+        names = *shown;
+        caption = dialog->windowTitle();
+        nameLabel = dialog->labelText(QFileDialog::FileName);
+        typeLabel = dialog->labelText(QFileDialog::FileType);
+        filters = dialog->nameFilters();
+        directory = dialog->directory().absolutePath();
+        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        type(dialog, "newtake");
+        confirm(dialog);
+        return true;
+    });
+    const auto result = qt->fileDialog(request);
+
+    ASSERT_TRUE(driver.handled());
+    EXPECT_EQ(caption, "Open WaveFile");
+    EXPECT_EQ(nameLabel, "Wave&File Name: ");
+    EXPECT_EQ(typeLabel, "Audio File &Type:");
+    EXPECT_EQ(filters, (QStringList{"WaveFiles (*.wav)", "ClipAreas (*.cpa)"}));
+    EXPECT_EQ(directory.toStdString(), dir_.path().string());
+    EXPECT_FALSE(native);
+    // Matching ignores case; other types stay out.
+    EXPECT_EQ(names, (std::set<std::string>{"LOUD.WAV", "quiet.wav"}));
+    // The typed file need not exist.
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->path, dir_.file("newtake.WAV"));
+    EXPECT_EQ(result->title, "newtake.WAV");
+    EXPECT_EQ(std::filesystem::current_path(), dir_.path());
+}
+
+TEST_F(QtFileDialogTest, OpenStartsInTheCurrentDirectoryAndFindsANameWhateverItsCase)
+{
+    std::filesystem::current_path(dir_.path());
+    auto qt = platform::makeQtPrompter();
+    QString directory;
+    ModalDriver driver([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return false;
+        directory = dialog->directory().absolutePath();
+        type(dialog, "quiet");
+        confirm(dialog);
+        return true;
+    });
+    const auto result = qt->fileDialog(openWaveFile());
+
+    ASSERT_TRUE(driver.handled());
+    EXPECT_EQ(directory.toStdString(), dir_.path().string());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->path, dir_.file("quiet.wav"));
+    EXPECT_EQ(result->title, "quiet.wav");
+}
+
+TEST_F(QtFileDialogTest, CancelReturnsNothingAndLeavesTheCurrentDirectory)
+{
+    test::TempDir elsewhere;
+    std::filesystem::current_path(elsewhere.path());
+    platform::FileDialogRequest request = openWaveFile();
+    request.directory = dir_.path().string();
+    auto qt = platform::makeQtPrompter();
+    ModalDriver driver([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return false;
+        dialog->reject();
+        return true;
+    });
+    EXPECT_FALSE(qt->fileDialog(request).has_value());
+    ASSERT_TRUE(driver.handled());
+    EXPECT_EQ(std::filesystem::current_path(), elsewhere.path());
+}
+
+TEST_F(QtFileDialogTest, SaveAsksBeforeReplacingAnExistingFile)
+{
+    platform::FileDialogRequest request = openWaveFile();
+    request.mode = platform::FileDialogMode::Save;
+    request.caption = "Record WaveFile As";
+    request.directory = dir_.path().string();
+    request.confirmOverwrite = true;
+    auto qt = platform::makeQtPrompter();
+
+    bool asked = false;
+    ModalDriver question([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return false;
+        asked = true;
+        box->button(QMessageBox::Yes)->click();
+        return true;
+    });
+    ModalDriver dialogDriver([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return false;
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        type(dialog, "quiet.wav");
+        confirm(dialog);
+        return true;
+    });
+    const auto result = qt->fileDialog(request);
+
+    ASSERT_TRUE(dialogDriver.handled());
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->path, dir_.file("quiet.wav"));
+}
+
+TEST_F(QtFileDialogTest, SaveWithoutConfirmationReplacesWithoutAsking)
+{
+    platform::FileDialogRequest request = openWaveFile();
+    request.mode = platform::FileDialogMode::Save;
+    request.directory = dir_.path().string();
+    auto qt = platform::makeQtPrompter();
+
+    bool asked = false;
+    ModalDriver question([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return false;
+        asked = true;
+        box->button(QMessageBox::No)->click();
+        return true;
+    });
+    ModalDriver dialogDriver([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return false;
+        type(dialog, "LOUD.WAV");
+        confirm(dialog);
+        return true;
+    });
+    const auto result = qt->fileDialog(request);
+
+    EXPECT_FALSE(asked);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->title, "LOUD.WAV");
+}
+
+}  // namespace
+}  // namespace ardeko

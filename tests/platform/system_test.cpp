@@ -1,0 +1,206 @@
+// System services on the real machine: free memory, drive types, the private temporary
+// directory, the single-instance lock and the sound output's format check.
+#include "platform/system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/temp_dir.h"
+
+namespace ardeko {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DriveType;
+using platform::PcmFormat;
+
+TEST(FreeMemory, ReportsWhatTheSystemHasUnlessOverridden)
+{
+    EXPECT_GT(platform::freeMemory(), 1024u * 1024u);
+    platform::overrideFreeMemory(1000);
+    EXPECT_EQ(platform::freeMemory(), 1000u);
+    platform::overrideFreeMemory(std::nullopt);
+    EXPECT_GT(platform::freeMemory(), 1000u);
+}
+
+TEST(DriveTypeTest, LocalFileSystemsAreFixed)
+{
+    test::TempDir dir;
+    EXPECT_EQ(platform::driveType("/tmp"), DriveType::Fixed);
+    EXPECT_EQ(platform::driveType("/proc"), DriveType::Fixed);
+    EXPECT_EQ(platform::driveType(dir.path().string()), DriveType::Fixed);
+    // A file about to be created is judged by the directory it goes in.
+    EXPECT_EQ(platform::driveType(dir.file("not/yet/there.wav")), DriveType::Fixed);
+}
+
+TEST(DriveTypeTest, APathTheSystemCannotExamineIsUnknown)
+{
+    EXPECT_EQ(platform::driveType(std::string(300, 'x')), DriveType::Unknown);
+}
+
+TEST(DriveTypeTest, TestsCanOverrideIt)
+{
+    platform::overrideDriveType(DriveType::CdRom);
+    EXPECT_EQ(platform::driveType("/tmp"), DriveType::CdRom);
+    platform::overrideDriveType(DriveType::Remote);
+    EXPECT_EQ(platform::driveType("/tmp"), DriveType::Remote);
+    platform::overrideDriveType(std::nullopt);
+    EXPECT_EQ(platform::driveType("/tmp"), DriveType::Fixed);
+}
+
+// Points XDG_RUNTIME_DIR somewhere else for one test.
+class RuntimeDirTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+        // The fallback lives in the real /tmp: leave it only if something else uses it.
+        std::error_code ignored;
+        fs::remove(fallback(), ignored);
+    }
+    static std::string fallback() { return "/tmp/ardeko-" + std::to_string(geteuid()); }
+    static mode_t mode(const std::string& path)
+    {
+        struct stat info {};
+        EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+        return info.st_mode;
+    }
+    void useRuntimeDir(const fs::path& dir) { setenv("XDG_RUNTIME_DIR", dir.c_str(), 1); }
+
+    std::string saved_ = std::getenv("XDG_RUNTIME_DIR");
+    test::TempDir runtime_;
+};
+
+TEST_F(RuntimeDirTest, TempDirectoryIsAPrivateDirectoryInTheRuntimeDirectory)
+{
+    useRuntimeDir(runtime_.path());
+    const std::string dir = platform::tempDirectory();
+    EXPECT_EQ(dir, (runtime_.path() / "ardeko").string());
+    EXPECT_TRUE(S_ISDIR(mode(dir)));
+    EXPECT_EQ(mode(dir) & 0777, 0700u);
+    EXPECT_EQ(platform::tempDirectory(), dir);
+}
+
+TEST_F(RuntimeDirTest, RefusesADirectoryOthersCanReachOrASymlink)
+{
+    test::TempDir target;
+    fs::create_symlink(target.path(), runtime_.path() / "ardeko");
+    useRuntimeDir(runtime_.path());
+    EXPECT_EQ(platform::tempDirectory(), fallback());
+
+    fs::remove(runtime_.path() / "ardeko");
+    fs::create_directory(runtime_.path() / "ardeko");
+    chmod((runtime_.path() / "ardeko").c_str(), 0755);
+    EXPECT_EQ(platform::tempDirectory(), fallback());
+    EXPECT_EQ(mode(fallback()) & 0777, 0700u);
+}
+
+TEST_F(RuntimeDirTest, WithoutARuntimeDirectoryUsesOneInTmp)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(platform::tempDirectory(), fallback());
+    useRuntimeDir(runtime_.path() / "missing");
+    EXPECT_EQ(platform::tempDirectory(), fallback());
+}
+
+TEST(TempFileName, IsFixedPerPrefixAndNumberAndNotCreated)
+{
+    const std::string dir = platform::tempDirectory();
+    ASSERT_FALSE(dir.empty());
+    struct Case {
+        const char* prefix;
+        unsigned unique;
+        const char* name;
+    };
+    for (const Case& c : {Case{"ARDEKO", 1, "~ARD0001.TMP"}, Case{"ARDEKO", 3, "~ARD0003.TMP"},
+                          Case{"ARDEKO", 0x2AF, "~ARD02AF.TMP"}, Case{"AB", 0xFFFF, "~ABFFFF.TMP"}}) {
+        const std::string path = platform::tempFileName(c.prefix, c.unique);
+        EXPECT_EQ(path, dir + "/" + c.name);
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+}
+
+TEST(InstanceLockTest, ASecondInstanceIsRefusedUntilTheFirstEnds)
+{
+    auto first = std::make_unique<platform::InstanceLock>("lock-test");
+    EXPECT_TRUE(first->acquired());
+    EXPECT_FALSE(platform::InstanceLock("lock-test").acquired());
+    EXPECT_TRUE(platform::InstanceLock("other-lock-test").acquired());
+    first.reset();
+    EXPECT_TRUE(platform::InstanceLock("lock-test").acquired());
+}
+
+// Death tests re-run this program; the child takes the parent's runtime directory.
+constexpr const char* kParentRuntime = "ARDEKO_TEST_PARENT_RUNTIME";
+
+void useParentRuntimeDir()
+{
+    std::error_code ignored;
+    fs::remove_all(std::getenv("XDG_RUNTIME_DIR"), ignored);
+    setenv("XDG_RUNTIME_DIR", std::getenv(kParentRuntime), 1);
+}
+
+TEST(InstanceLockTest, TheLockOfACrashedInstanceIsTakenOver)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv(kParentRuntime, std::getenv("XDG_RUNTIME_DIR"), 0);
+    EXPECT_EXIT(
+        {
+            useParentRuntimeDir();
+            platform::InstanceLock lock("crash-test");
+            _exit(lock.acquired() ? 0 : 1);  // ends without releasing the lock
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(platform::InstanceLock("crash-test").acquired());
+}
+
+PcmFormat pcm(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits)
+{
+    const auto align = static_cast<std::uint16_t>(channels * bits / 8);
+    return {tag, channels, rate, rate * align, align, bits};
+}
+
+TEST(QueryOutputFormat, TheDummyOutputPlaysPcmAndRefusesTheRest)
+{
+    EXPECT_EQ(platform::queryOutputFormat(pcm(1, 1, 22050, 8)), 0);
+    EXPECT_EQ(platform::queryOutputFormat(pcm(1, 2, 44100, 16)), 0);
+    EXPECT_EQ(platform::queryOutputFormat(pcm(1, 1, 11025, 16)), 0);
+    for (const PcmFormat& bad : {pcm(2, 1, 22050, 8), pcm(1, 3, 22050, 8), pcm(1, 0, 22050, 8),
+                                 pcm(1, 1, 22050, 12), pcm(1, 1, 0, 8), pcm(1, 1, 400000, 8)})
+        EXPECT_NE(platform::queryOutputFormat(bad), 0)
+            << bad.formatTag << " " << bad.channels << " " << bad.samplesPerSecond << " "
+            << bad.bitsPerSample;
+}
+
+TEST(QueryOutputFormat, TestsCanForceTheOutputAwayOrBack)
+{
+    platform::overrideOutputAvailable(false);
+    EXPECT_NE(platform::queryOutputFormat(pcm(1, 1, 22050, 8)), 0);
+    platform::overrideOutputAvailable(true);
+    EXPECT_EQ(platform::queryOutputFormat(pcm(1, 1, 22050, 8)), 0);
+    EXPECT_NE(platform::queryOutputFormat(pcm(2, 1, 22050, 8)), 0);
+    platform::overrideOutputAvailable(std::nullopt);
+    EXPECT_EQ(platform::queryOutputFormat(pcm(1, 1, 22050, 8)), 0);
+}
+
+TEST(QueryOutputFormat, NoSoundOutputRefusesEveryFormat)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv(kParentRuntime, std::getenv("XDG_RUNTIME_DIR"), 0);
+    EXPECT_EXIT(
+        {
+            useParentRuntimeDir();
+            setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+            _exit(platform::queryOutputFormat(pcm(1, 1, 22050, 8)) != 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace ardeko
