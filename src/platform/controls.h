@@ -32,7 +32,8 @@ ControlKind controlKind(Hwnd control);
 // Test support: what a user's click or scroll does, delivered the way the user's would be.
 void clickControl(Hwnd control);
 void doubleClickListItem(Hwnd listBox, int index);
-void scrollControl(Hwnd scrollBar, ScrollCode code);
+// ThumbTrack and ThumbPosition: the thumb dragged to thumbPosition and let go.
+void scrollControl(Hwnd scrollBar, ScrollCode code, int thumbPosition = 0);
 
 // Buttons and check boxes.
 bool isChecked(Hwnd button);

@@ -194,6 +194,11 @@ int runMessageLoop();
 void processPendingMessages();
 bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs);
 
+// Test support: the main window's title bar and window manager asking to close,
+// minimise, maximise or restore it, as a user would; the procedure hears of it when the
+// message loop next runs.
+void requestFromWindowManager(Hwnd mainWindow, SysCommand command);
+
 // Test support: what the window's retained surface holds, in client coordinates, and
 // the window as it would appear on screen (frame and caption included).
 Rgb surfacePixel(Hwnd window, int x, int y);
