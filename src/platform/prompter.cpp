@@ -45,9 +45,9 @@ QMessageBox::Icon qtIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
-// Qt takes a filter's patterns from the parenthesised end of its text; the description
-// already shows them as a rule, otherwise they are added so that the pattern field is
-// what matches.
+// Qt takes a filter's patterns from the parenthesised end of its text. Descriptions
+// usually end with their pattern already; otherwise it is added, so that the pattern
+// is what matches.
 QString filterText(const FileFilter& filter)
 {
     const QString description = qs(filter.description);
@@ -56,8 +56,8 @@ QString filterText(const FileFilter& filter)
     return description.isEmpty() ? qs(filter.pattern) : description + " " + shown;
 }
 
-// File names are compared without regard to case: a typed "song" with the default
-// extension WAV opens song.wav when no SONG.WAV exists.
+// File names are compared without regard to case: "song" typed in Open WaveFile becomes
+// song.WAV, which opens song.wav when no song.WAV exists.
 QFileInfo existingSpelling(const QString& path)
 {
     const QFileInfo typed(path);

@@ -50,7 +50,8 @@ public:
     virtual ~Prompter() = default;
     virtual Answer messageBox(const MessageBoxRequest& request) = 0;
     virtual void beep() = 0;
-    // nullopt when the user cancelled.
+    // nullopt when the user cancelled. A chosen file's directory becomes the current
+    // directory; the file itself need not exist.
     virtual std::optional<FileDialogResult> fileDialog(const FileDialogRequest& request) = 0;
 };
 
