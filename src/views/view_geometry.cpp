@@ -36,9 +36,8 @@ void repaintCompressedView()
     s.view.cursorPaint = false;
 }
 
-// M = D x 100 / R / Ch. The product is formed in 64 bits: it passes 32 bits from about
-// 43 M units on. A maximum that does not fit 16 bits, or a file shorter than 11 scroll
-// units, gets the largest scroll range.
+// A maximum that does not fit 16 bits, or a file shorter than 11 scroll units, gets the
+// largest scroll range.
 std::int16_t scrollMaximum(std::uint64_t m)
 {
     if (m < 11 || m > static_cast<std::uint64_t>(kScrollMaxLimit)) return kScrollMaxLimit;
@@ -88,6 +87,7 @@ void RecomputeViewGeometry()
     g.tickSpan = static_cast<std::int32_t>(std::int64_t{g.expandedSpan} * 79 / 633);
     g.bytesPerColumn = static_cast<float>(g.expandedSpan * ch / kExpandedColumns);
 
+    // D x 100 passes 32 bits from about 43 M units on.
     const std::uint64_t m = std::uint64_t{d} * 100u / r / ch;
     g.scrollUnitsLessEleven = static_cast<std::uint32_t>(m - 11u);
     s.marks.expandedScrollMax = scrollMaximum(m);
