@@ -123,6 +123,13 @@ TEST_F(CompressedViewTest, RulerBandAndTicksWithAFileOpen)
         SCOPED_TRACE(x);
         EXPECT_EQ(at(x, 31), kYellow) << "no tick here";
     }
+    for (int x : {3, 100, 195, 290, 385, 480, 574}) {
+        SCOPED_TRACE(x);
+        int black = 0;
+        for (int y = 34; y < 47; ++y)
+            for (int dx = 0; dx < 40; ++dx) black += at(x + dx, y) == kBlack;
+        EXPECT_GT(black, 0) << "a time label";
+    }
 }
 
 TEST_F(CompressedViewTest, WithoutAFileOnlyTheRulerBandIsDrawn)
@@ -148,15 +155,18 @@ const ColumnCase kColumns[] = {
     {41, 0, -32768, 11},     // -128 / 11 truncates toward zero
     {42, 139, 0x0B00, 1},
     {43, 138, 0x0AFF, 0},    // 10 / 11
-    {44, 117, -2816, 1},     // -11 / 11
+    {44, 117, -2561, 1},     // -11 / 11; the shift floors -2561 to -11
     {45, 118, -2560, 0},     // -10 / 11
-    {580, 255, 0x7F00, 11},  // the last column before the stop rule
-    {581, 255, 0x7F00, 0},   // its unit lies past D - 603: the walk has stopped
+    {580, 255, 0x7F00, 11},  // read at 21450: 21451 + 603 reaches D = 22054, the walk stops
+    {581, 255, 0x7F00, 0},
 };
+
+// 22054 units still give L = 22050 and a stride of 39, and put the stop exactly after 580.
+constexpr std::uint32_t kStopFixtureUnits = 22054;
 
 TEST_F(CompressedViewTest, WaveformShowsOneByteEveryStrideUpToTheStopRule)
 {
-    std::vector<std::uint8_t> bytes = silence(kOneSecond);
+    std::vector<std::uint8_t> bytes = silence(kStopFixtureUnits);
     for (const ColumnCase& c : kColumns) bytes[offsetOfColumn(c.column)] = c.byte;
     // Loud bytes just beside a sampled one are never read.
     bytes[offsetOfColumn(46) - 1] = 255;
@@ -171,8 +181,8 @@ TEST_F(CompressedViewTest, WaveformShowsOneByteEveryStrideUpToTheStopRule)
 
 TEST_F(CompressedViewTest, SixteenBitSamplesDrawByTheirHighByte)
 {
-    // 44100 bytes of 16-bit mono: the same 22050 units, so the same columns.
-    std::vector<std::uint8_t> bytes(2 * kOneSecond, 0);
+    // 16-bit mono of the same unit count, so the same columns.
+    std::vector<std::uint8_t> bytes(2 * kStopFixtureUnits, 0);
     for (const ColumnCase& c : kColumns) {
         const auto u = static_cast<std::uint16_t>(c.sample);
         bytes[2 * offsetOfColumn(c.column)] = static_cast<std::uint8_t>(u & 0xFF);
@@ -339,6 +349,7 @@ TEST_F(CompressedViewTest, TimerGrowsTheBarUntilItsStop)
     const StopCase cases[] = {
         {"whole file: stops at column 602", false, false, 0, 10, 602},
         {"Play Marked: stops at the band's end", true, true, 300, 5, 300},
+        {"Play Marked: stops on reaching the end exactly", true, true, 283, 4, 283},
         {"a band but not Play Marked: runs on", true, false, 300, 10, 602},
     };
     for (const StopCase& c : cases) {
