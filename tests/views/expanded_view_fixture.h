@@ -1,0 +1,154 @@
+// The running program with a WaveFile loaded as Open WaveFile leaves it, and the user's
+// hand on the Expanded View: clicks, drags, line steps and the Mrk B/E Clip buttons.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/window.h"
+#include "shell/program_state.h"
+#include "support/app_fixture.h"
+#include "support/temp_dir.h"
+#include "views/marking.h"
+#include "views/view_geometry.h"
+
+namespace ardeko::test {
+
+inline constexpr platform::Rgb kBackground{255, 255, 191};
+inline constexpr platform::Rgb kYellow{255, 255, 0};
+inline constexpr platform::Rgb kRed{255, 0, 0};
+inline constexpr platform::Rgb kBlack = platform::kBlack;
+inline constexpr int kCentre = 61;  // (157 - 34) / 2
+
+// One second of 8-bit mono at 22050 Hz: L = 22050, V = 2528, Z = 2425, scroll maximum
+// 100, and the waveform reads every fourth byte.
+inline constexpr std::uint32_t kOneSecond = 22050;
+
+// Column x at the view's start shows position x * 2528 / 633.
+constexpr std::uint32_t positionOfColumn(int x) { return std::uint32_t(x) * 2528u / 633u; }
+
+struct Flags {
+    bool indicated, begin, marked;
+    friend bool operator==(const Flags&, const Flags&) = default;
+};
+inline void PrintTo(const Flags& f, std::ostream* os)
+{
+    *os << "I" << f.indicated << " B" << f.begin << " E" << f.marked;
+}
+
+inline Flags flags()
+{
+    const Marks& m = state().marks;
+    return {m.positionIndicated, m.beginMarked, m.markedArea};
+}
+
+class ExpandedViewTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        startApp();
+        ASSERT_TRUE(startup_ && startup_->run);
+        view_ = state().windows.expandedView;
+        bar_ = state().windows.expandedScrollBar;
+        ASSERT_TRUE(platform::isWindow(view_));
+        ASSERT_TRUE(platform::isWindow(bar_));
+    }
+
+    // The data in the Wave Buffer; the file on disk at the current path holds its WAVE
+    // image, or diskBytes bytes when given (only its size is ever measured).
+    void load(const std::vector<std::uint8_t>& data, std::uint32_t bits = 8,
+              std::optional<std::size_t> diskBytes = std::nullopt)
+    {
+        CurrentWave& w = state().wave;
+        w.path = dir_.file("fixture.wav");
+        writeFile(w.path, diskBytes ? std::vector<std::uint8_t>(*diskBytes, 0)
+                                    : waveFileBytes(data, 22050, 1, static_cast<std::uint16_t>(bits)));
+        w.buffer = WaveBuffer(data.size());
+        std::memcpy(w.buffer.data(), data.data(), data.size());
+        w.dataBytes = static_cast<std::uint32_t>(data.size());
+        w.samplingRate = 22050;
+        w.channels = 1;
+        w.bitsPerSample = bits;
+        w.displayedName = "fixture.wav";
+        ResetViewState();
+        DeriveLength();
+        RecomputeViewGeometry();
+    }
+
+    void click(int x) { mouse(platform::MessageKind::LButtonDown, x); }
+    void release(int x) { mouse(platform::MessageKind::LButtonUp, x); }
+    void drag(int from, int to)
+    {
+        click(from);
+        mouse(platform::MessageKind::MouseMove, to);
+        release(to);
+    }
+    void scroll(platform::ScrollCode code, int position = 0)
+    {
+        platform::sendMessage(view_, platform::Message::scroll(code, bar_, position));
+    }
+    void stepRight(int times)
+    {
+        for (int i = 0; i < times; ++i) scroll(platform::ScrollCode::LineRight);
+    }
+    // Puts the view at P directly, as no thumb could; the to-bottom request repaints there.
+    void standAt(int p)
+    {
+        state().view.scrollPosition = static_cast<std::int16_t>(p);
+        scroll(platform::ScrollCode::Bottom);
+    }
+    void markArea(int beginX, int endX)
+    {
+        click(beginX);
+        MarkBeginClip();
+        click(endX);
+        MarkEndClip();
+    }
+
+    int p() const { return state().view.scrollPosition; }
+    int n() const { return state().marks.scrollStepCount; }
+
+    platform::Rgb at(int x, int y) const { return platform::surfacePixel(view_, x, y); }
+    std::vector<platform::Rgb> surface() const
+    {
+        std::vector<platform::Rgb> pixels;
+        const platform::Rect client = platform::clientRect(view_);
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) pixels.push_back(at(x, y));
+        return pixels;
+    }
+
+    // The last box was an information box with OK, after a beep.
+    void expectBox(const std::string& caption, const std::string& text)
+    {
+        ASSERT_FALSE(prompter().boxes().empty()) << "no message box";
+        const platform::MessageBoxRequest box = prompter().lastBox();
+        EXPECT_EQ(box.caption, caption);
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.icon, platform::Icon::Information);
+        EXPECT_EQ(box.buttons, platform::Buttons::Ok);
+        EXPECT_TRUE(prompter().beepBefore(prompter().boxes().size() - 1));
+    }
+
+    Hwnd view_ = 0;
+    Hwnd bar_ = 0;
+    TempDir dir_;
+
+private:
+    void mouse(platform::MessageKind kind, int x)
+    {
+        platform::sendMessage(view_, platform::Message::mouse(kind, {x, 40}));
+    }
+};
+
+// Background bytes on the view's zero line (95) draw nothing but the centre line.
+inline std::vector<std::uint8_t> flat(std::size_t bytes) { return std::vector<std::uint8_t>(bytes, 95); }
+
+}  // namespace ardeko::test

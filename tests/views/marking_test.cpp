@@ -1,0 +1,186 @@
+// Marking through the Mrk B Clip and Mrk E Clip operations, the Expanded View's clicks and
+// line steps, and Undo Mrk B Clip: the flags, the marks and what each refusal says.
+#include "views/marking.h"
+
+#include <gtest/gtest.h>
+
+#include "views/expanded_view.h"
+#include "views/expanded_view_fixture.h"
+
+namespace ardeko::test {
+namespace {
+
+using platform::Rect;
+using platform::ScrollCode;
+
+constexpr const char* kBeyondEndCaption = "Marked Sample Beyond File End";
+constexpr const char* kBeyondEndText =
+    "You cannot mark a ClipArea beyond the end of the file.  Please reposition the cursor.";
+constexpr const char* kLessThanFirstCaption = "Current Sample Less Than First";
+constexpr const char* kLessThanFirstText =
+    "This sample position is less than the value of the beginning sample position you marked.  "
+    "Please move to a greater sample position and try again.";
+
+enum class Act { Click, MarkBegin, MarkEnd, StepRight, StepLeft, Undo };
+
+struct Step {
+    Act act;
+    int x;              // Click only
+    Flags after;
+    bool refused;       // Mrk E Clip tells the user the column is not past the begin mark
+};
+
+constexpr Flags kNothing{false, false, false};
+constexpr Flags kIndicated{true, false, false};
+constexpr Flags kBegin{false, true, false};
+constexpr Flags kBeginIndicated{true, true, false};
+constexpr Flags kMarkedArea{false, true, true};
+
+// 22050 bytes at 22050 Hz, begin at column 100 (position 399), end at column 300 (1198).
+const Step kWalk[] = {
+    {Act::MarkBegin, 0, kNothing, false},       // nothing indicated: nothing happens
+    {Act::MarkEnd, 0, kNothing, false},
+    {Act::Click, 100, kIndicated, false},
+    {Act::MarkEnd, 0, kIndicated, false},        // no begin mark yet
+    {Act::StepRight, 0, kNothing, false},        // a step drops an unanchored position
+    {Act::StepLeft, 0, kNothing, false},
+    {Act::Click, 100, kIndicated, false},
+    {Act::MarkBegin, 0, kBegin, false},
+    {Act::MarkBegin, 0, kBegin, false},          // already set
+    {Act::Click, 50, kBeginIndicated, false},
+    {Act::MarkEnd, 0, kBeginIndicated, true},
+    {Act::Click, 100, kBeginIndicated, false},
+    {Act::MarkEnd, 0, kBeginIndicated, true},  // the begin mark's column
+    {Act::Undo, 0, kNothing, false},
+    {Act::Click, 100, kIndicated, false},
+    {Act::MarkBegin, 0, kBegin, false},
+    {Act::Click, 300, kBeginIndicated, false},
+    {Act::StepRight, 0, kBeginIndicated, false},  // the begin mark holds the position
+    {Act::StepLeft, 0, kBeginIndicated, false},
+    {Act::MarkEnd, 0, kMarkedArea, false},
+    {Act::MarkBegin, 0, kMarkedArea, false},
+    {Act::MarkEnd, 0, kMarkedArea, false},
+    {Act::Undo, 0, kMarkedArea, false},           // only a lone begin mark is taken back
+    {Act::Click, 200, kMarkedArea, false},        // away from both marks: nothing
+};
+
+class MarkingTest : public ExpandedViewTest {
+protected:
+    void run(const Step& step)
+    {
+        switch (step.act) {
+        case Act::Click: click(step.x); break;
+        case Act::MarkBegin: MarkBeginClip(); break;
+        case Act::MarkEnd: MarkEndClip(); break;
+        case Act::StepRight: scroll(ScrollCode::LineRight); break;
+        case Act::StepLeft: scroll(ScrollCode::LineLeft); break;
+        case Act::Undo: UndoBeginMark(); break;
+        }
+    }
+};
+
+TEST_F(MarkingTest, FlagsFollowTheStatesOfMarking)
+{
+    load(flat(kOneSecond));
+    for (std::size_t i = 0; i < std::size(kWalk); ++i) {
+        const Step& step = kWalk[i];
+        SCOPED_TRACE("step " + std::to_string(i));
+        const std::size_t boxesBefore = prompter().boxes().size();
+        run(step);
+        EXPECT_EQ(flags(), step.after);
+        if (step.refused) {
+            expectBox(kLessThanFirstCaption, kLessThanFirstText);
+            EXPECT_EQ(state().marks.endMark, 0u);
+            EXPECT_EQ(state().view.endLineX, 0);
+        } else {
+            EXPECT_EQ(prompter().boxes().size(), boxesBefore) << "no message";
+        }
+    }
+    EXPECT_EQ(p(), 0);
+    EXPECT_EQ(n(), 0);
+}
+
+TEST_F(MarkingTest, MarksTakeThePositionsUnderTheIndicatedColumns)
+{
+    load(flat(kOneSecond));
+    click(100);
+    MarkBeginClip();
+    const ViewState& v = state().view;
+    const Marks& m = state().marks;
+    EXPECT_EQ(m.beginMark, positionOfColumn(100));
+    EXPECT_EQ(v.beginAnchor, 100);
+    EXPECT_EQ(v.beginLineX, 100);
+    EXPECT_EQ(v.beginColumn, 100);
+    EXPECT_EQ(v.beginStepOffset, 0);
+    EXPECT_EQ(v.compressedBeginColumn, 399 / 39 + 30);
+
+    click(300);
+    MarkEndClip();
+    EXPECT_EQ(m.endMark, positionOfColumn(300));
+    EXPECT_EQ(v.endColumn, 300);
+    EXPECT_EQ(v.endLineX, 300);
+    EXPECT_EQ(m.markedAreaSize, 1198 - 399);
+    EXPECT_EQ(v.compressedEndColumn, 1198 / 39 + 30);
+    EXPECT_EQ(v.compressedBand, (Rect{40, 0, 60, 30}));
+    EXPECT_EQ(v.expandedBand, (Rect{99, 0, 301, 124}));
+    EXPECT_FALSE(v.lineOnlyPaint);
+    EXPECT_EQ(platform::surfacePixel(state().windows.compressedView, 50, 5), kBlack)
+        << "the Compressed View shows the band";
+}
+
+// 24254 bytes: L = 22050 < D; after eight steps the view's right part lies beyond L.
+TEST_F(MarkingTest, MarksBeyondTheFileEnd)
+{
+    load(flat(kOneSecond + 2204));
+    stepRight(8);
+    const std::uint32_t origin = ExpandedOrigin();
+    click(300);
+    MarkBeginClip();
+    expectBox(kBeyondEndCaption, kBeyondEndText);
+    EXPECT_EQ(flags(), kIndicated);
+
+    click(100);
+    MarkBeginClip();
+    EXPECT_EQ(state().marks.beginMark, origin + positionOfColumn(100));
+    click(300);
+    MarkEndClip();  // an end mark beyond L is L
+    EXPECT_EQ(flags(), kMarkedArea);
+    EXPECT_EQ(state().marks.endMark, 22050u);
+    EXPECT_EQ(state().view.compressedEndColumn, 22050 / 39 + 30);
+}
+
+TEST_F(MarkingTest, UndoBeginMarkErasesBothLines)
+{
+    load(flat(kOneSecond));
+    click(100);
+    MarkBeginClip();
+    click(200);
+    ASSERT_EQ(at(100, 40), kBlack);
+    ASSERT_EQ(at(200, 40), kBlack);
+    UndoBeginMark();
+    EXPECT_EQ(flags(), kNothing);
+    EXPECT_EQ(at(100, 40), kBackground);
+    EXPECT_EQ(at(200, 40), kBackground);
+    EXPECT_EQ(state().view.indicatedLine[0], (Rect{0, 0, 0, 124}));
+    EXPECT_EQ(state().view.indicatedLine[1], (Rect{0, 0, 0, 124}));
+}
+
+TEST_F(MarkingTest, NothingIsMarkedWhilePlaying)
+{
+    load(flat(kOneSecond));
+    click(100);
+    state().activity.playing = true;
+    MarkBeginClip();
+    EXPECT_EQ(flags(), kIndicated);
+    state().activity.playing = false;
+    MarkBeginClip();
+    click(300);
+    state().activity.playing = true;
+    MarkEndClip();
+    UndoBeginMark();
+    EXPECT_EQ(flags(), kBeginIndicated);
+    EXPECT_TRUE(prompter().boxes().empty());
+}
+
+}  // namespace
+}  // namespace ardeko::test
