@@ -1,5 +1,6 @@
 #include "clips/file_dialogs.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/prompter.h"
@@ -15,7 +16,7 @@ using platform::FileDialogMode;
 using platform::FileDialogRequest;
 using platform::FileFilter;
 
-enum class Guard { ModalGuard, MidiPanel, None };
+enum class Guard { ModalGuard, MainAndMidiPanel, None };
 
 const std::vector<FileFilter> kWaveFilters = {{"WaveFiles (*.wav)", "*.wav"},
                                               {"ClipAreas (*.cpa)", "*.cpa"}};
@@ -48,7 +49,7 @@ void applyGuard(Guard guard)
     case Guard::ModalGuard:
         DisableWindows();
         break;
-    case Guard::MidiPanel:
+    case Guard::MainAndMidiPanel:
         for (Hwnd window : {state().windows.main, state().windows.midiPanel})
             if (window) platform::enableWindow(window, false);
         break;
@@ -89,7 +90,7 @@ bool OpenMidiFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open Midi File", "Midi &File Name: ",
                           kAudioFileTypeLabel, kMidiFilters, "MID"),
-                  Guard::MidiPanel, choice);
+                  Guard::MainAndMidiPanel, choice);
 }
 
 bool DeleteWaveFileDialog(FileChoice& choice)
