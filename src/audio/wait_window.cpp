@@ -102,6 +102,7 @@ long WAITPROCAPP(platform::Hwnd window, const platform::Message& message)
     WaitWindowState& s = waitState();
     switch (message.kind) {
     case MessageKind::Create:
+        s.message = WaitMessage::None;
         s.stopwatch = loadBitmap(BitmapName::Box11);
         s.panel = loadBitmap(BitmapName::Box13);
         return 0;

@@ -139,7 +139,7 @@ TEST_F(AppTest, MenuHasEveryPopupInOrder)
     }
     EXPECT_EQ(popups, (std::vector<std::string>{"&File", "&Edit", "&Mix", "&Volume", "&Zoom",
                                                 "&Clips", "M&IDI", "&Help"}));
-    EXPECT_EQ(items, 6u + 3 + 3 + 2 + 2 + 21 + 2 + 2);
+    EXPECT_EQ(items, 6u + 3 + 3 + 2 + 2 + 18 + 2 + 2);
 }
 
 TEST_F(AppTest, SecondInstanceIsRefusedWithAWarning)

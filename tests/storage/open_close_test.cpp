@@ -138,8 +138,12 @@ TEST_F(OpenCloseTest, FileAsLargeAsFreeMemoryIsRefused)
 
 TEST_F(OpenCloseTest, WaitWindowFromTwoMillionBytes)
 {
-    // The file's size counts: 44 header bytes plus the data.
-    open(makeWave("under.wav", 1999999 - 44));
+    // The file's size counts: 44 header bytes plus the data (and no pad byte here).
+    std::vector<std::uint8_t> under = test::waveFileBytes(test::staircase(1999999 - 44));
+    under.pop_back();
+    test::writeFile(dir_.file("under.wav"), under);
+    open(dir_.file("under.wav"));
+    ASSERT_TRUE(state().wave.isOpen());
     EXPECT_EQ(CurrentWaitMessage(), WaitMessage::None);
     open(makeWave("at.wav", 2000000 - 44));
     EXPECT_EQ(CurrentWaitMessage(), WaitMessage::Loading);
