@@ -272,6 +272,7 @@ void scroll(ScrollCode code)
         s.view.scrollPosition = static_cast<std::int16_t>(minimum);
         stepDelta = s.marks.scrollStepCount;
         s.marks.scrollStepCount = 0;
+        if (stepDelta != 0) dropUnanchoredIndication();
         break;
     case ScrollCode::Bottom:
         break;
@@ -304,8 +305,6 @@ long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message)
         return 0;
     case MessageKind::LButtonUp:
         releaseAt(window, message.point.x);
-        return 0;
-    case MessageKind::Destroy:
         return 0;
     default:
         return ToolWindowDefault(window, message);

@@ -93,9 +93,10 @@ void showMarkedArea()
 void invalidateBands()
 {
     const ProgramState& s = state();
-    if (s.windows.expandedView) platform::invalidateRect(s.windows.expandedView, s.view.expandedBand, true);
-    if (s.windows.compressedView)
-        platform::invalidateRect(s.windows.compressedView, s.view.compressedBand, true);
+    if (const Hwnd expanded = s.windows.expandedView)
+        platform::invalidateRect(expanded, s.view.expandedBand, true);
+    if (const Hwnd compressed = s.windows.compressedView)
+        platform::invalidateRect(compressed, s.view.compressedBand, true);
 }
 
 void reportRefusal(const char* caption, const char* text)

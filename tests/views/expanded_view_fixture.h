@@ -68,8 +68,9 @@ protected:
     {
         CurrentWave& w = state().wave;
         w.path = dir_.file("fixture.wav");
+        const auto bitsField = static_cast<std::uint16_t>(bits);
         writeFile(w.path, diskBytes ? std::vector<std::uint8_t>(*diskBytes, 0)
-                                    : waveFileBytes(data, 22050, 1, static_cast<std::uint16_t>(bits)));
+                                    : waveFileBytes(data, 22050, 1, bitsField));
         w.buffer = WaveBuffer(data.size());
         std::memcpy(w.buffer.data(), data.data(), data.size());
         w.dataBytes = static_cast<std::uint32_t>(data.size());
@@ -149,6 +150,9 @@ private:
 };
 
 // Background bytes on the view's zero line (95) draw nothing but the centre line.
-inline std::vector<std::uint8_t> flat(std::size_t bytes) { return std::vector<std::uint8_t>(bytes, 95); }
+inline std::vector<std::uint8_t> flat(std::size_t bytes)
+{
+    return std::vector<std::uint8_t>(bytes, 95);
+}
 
 }  // namespace ardeko::test

@@ -322,6 +322,16 @@ TEST_F(ExpandedViewTest, MarksFollowTheStepsAndTheLeftEnd)
     EXPECT_EQ(at(100, 40), kBlack);
 }
 
+TEST_F(ExpandedViewTest, BackAtTheLeftEndAPositionClickedFurtherRightIsDropped)
+{
+    load(flat(kOneSecond));
+    stepRight(1);
+    click(200);
+    scroll(ScrollCode::Top);
+    EXPECT_EQ(p(), 0);
+    EXPECT_EQ(flags(), (Flags{false, false, false}));
+}
+
 // Three seconds: one step moves a mark by 2425 / 10 = 242 columns.
 TEST_F(ExpandedViewTest, MarkedAreaBandStopsAtTheViewEdges)
 {
@@ -436,7 +446,8 @@ TEST_F(ExpandedViewTest, DroppedMarksMoveUnlessTheyMeetTheOtherMark)
         EXPECT_EQ(v.beginLineX, c.beginColumn);
         EXPECT_EQ(v.endLineX, c.endColumn);
         EXPECT_EQ(m.markedAreaSize, static_cast<std::int32_t>(c.end - c.begin));
-        EXPECT_EQ(v.compressedBand, (Rect{CompressedColumn(c.begin), 0, CompressedColumn(c.end), 30}));
+        EXPECT_EQ(v.compressedBand,
+                  (Rect{CompressedColumn(c.begin), 0, CompressedColumn(c.end), 30}));
         const int bandLeft = std::max(c.beginColumn - 1, 0);
         EXPECT_EQ(v.expandedBand, (Rect{bandLeft, 0, c.endColumn + 1, 124}));
         EXPECT_EQ(at(bandLeft, 5), kBlack);
