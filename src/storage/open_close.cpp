@@ -40,50 +40,6 @@ void sendCloseClipFile()
     platform::sendMessage(state().windows.main, platform::Message::command(cmd::CloseClipFile));
 }
 
-// The size on disk of a regular file; anything that cannot be opened and measured (a
-// missing file, a directory, a FIFO) measures as the largest 32-bit size.
-std::int64_t measureFile(const std::string& path)
-{
-    constexpr std::int64_t unmeasurable = std::numeric_limits<std::uint32_t>::max();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return unmeasurable;
-    struct stat st{};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const off_t end = regular ? ::lseek(fd, 0, SEEK_END) : -1;
-    ::close(fd);
-    return end < 0 ? unmeasurable : static_cast<std::int64_t>(end);
-}
-
-void repaintWaveformAreas()
-{
-    const WindowHandles& w = state().windows;
-    if (w.compressedView) {
-        platform::invalidateRect(w.compressedView, Rect{0, 0, 633, 50}, true);
-        platform::updateWindow(w.compressedView);
-    }
-    if (w.expandedView) {
-        platform::invalidateRect(w.expandedView, Rect{0, 0, 633, 140}, true);
-        platform::updateWindow(w.expandedView);
-    }
-}
-
-void resetExpandedScroll()
-{
-    const WindowHandles& w = state().windows;
-    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0, false);
-    if (w.expandedView)
-        platform::sendMessage(w.expandedView, platform::Message::scroll(platform::ScrollCode::Top,
-                                                                        w.expandedScrollBar));
-}
-
-void repaintAttributes()
-{
-    const Hwnd attributes = state().windows.attributes;
-    if (!attributes) return;
-    platform::invalidateRect(attributes, std::nullopt, true);
-    platform::updateWindow(attributes);
-}
-
 void showNoFileSelected()
 {
     state().wave.path.clear();
@@ -100,16 +56,8 @@ void freeClipAreaPlayback()
 // the ClipFile list closed with it.
 void enterNoWaveFileOpen(int entryCount)
 {
-    ProgramState& s = state();
-    if (s.marks.beginMarked) {
-        s.marks.scrollStepCount = 0;
-        ClearMarkedAreaState();
-    }
-    showNoFileSelected();
-    repaintWaveformAreas();
+    closeDocument();
     if (entryCount != 0) sendCloseClipFile();
-    resetExpandedScroll();
-    repaintAttributes();
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -120,6 +68,20 @@ bool SameFile(const std::string& a, const std::string& b)
 }
 
 }  // namespace
+
+// The size on disk of a regular file; anything that cannot be opened and measured (a
+// missing file, a directory, a FIFO) measures as the largest 32-bit size.
+std::int64_t MeasureFileSize(const std::string& path)
+{
+    constexpr std::int64_t unmeasurable = std::numeric_limits<std::uint32_t>::max();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return unmeasurable;
+    struct stat st{};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const off_t end = regular ? ::lseek(fd, 0, SEEK_END) : -1;
+    ::close(fd);
+    return end < 0 ? unmeasurable : static_cast<std::int64_t>(end);
+}
 
 bool DriveCheck(const std::string& path)
 {
@@ -175,7 +137,7 @@ void OpenWaveFileCommand()
     s.wave.chosenTitle = choice.title;
 
     ReleaseWaveBuffers();
-    s.wave.measuredFileSize = measureFile(s.wave.path);
+    s.wave.measuredFileSize = MeasureFileSize(s.wave.path);
     if (static_cast<std::uint64_t>(s.wave.measuredFileSize) >= platform::freeMemory()) {
         ReportMessage("WaveFile Size Exceeds Available Memory",
                       "The size of this WaveFile is larger than available system memory.  Please "
@@ -215,7 +177,7 @@ void OpenWaveFileCommand()
     RecomputeViewGeometry();
     HideWaitWindow();
     HideBusyCursor();
-    repaintAttributes();
+    RepaintAttributes();
 }
 
 void CloseCurrentWaveFileCommand()
@@ -254,10 +216,10 @@ void DeleteWaveFileCommand()
         freeClipAreaPlayback();
         ResetViewState();
         showNoFileSelected();
-        repaintWaveformAreas();
+        RepaintWaveViews();
         if (entryCount != 0) sendCloseClipFile();
-        resetExpandedScroll();
-        repaintAttributes();
+        ResetExpandedScroll();
+        RepaintAttributes();
     }
     std::remove(choice.path.c_str());
 }

@@ -13,6 +13,10 @@ void CloseCurrentWaveFileCommand();
 void DeleteWaveFileCommand();
 void ExitCommand();
 
+// The size on disk of a regular file; anything that cannot be opened and measured (a
+// missing file, a directory, a FIFO) measures as the largest 32-bit size.
+std::int64_t MeasureFileSize(const std::string& path);
+
 // False (after telling the user) when the file lies on a CD-ROM or network file system.
 bool DriveCheck(const std::string& path);
 // Refuses the WaveFile just read as too short to play or edit; leaves no WaveFile open.

@@ -20,14 +20,16 @@ void repaint(Hwnd window, std::optional<Rect> area)
     platform::updateWindow(window);
 }
 
-void repaintWaveViews()
+}  // namespace
+
+void RepaintWaveViews()
 {
     const WindowHandles& w = state().windows;
     repaint(w.compressedView, kCompressedWaveformArea);
     repaint(w.expandedView, kExpandedDrawingArea);
 }
 
-void resetExpandedScroll()
+void ResetExpandedScroll()
 {
     const WindowHandles& w = state().windows;
     if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0, false);
@@ -37,8 +39,7 @@ void resetExpandedScroll()
     }
 }
 
-void repaintAttributes() { repaint(state().windows.attributes, std::nullopt); }
-}  // namespace
+void RepaintAttributes() { repaint(state().windows.attributes, std::nullopt); }
 
 void CloseCurrentWaveFile()
 {
@@ -48,9 +49,9 @@ void CloseCurrentWaveFile()
     ResetViewState();
     s.wave.path.clear();
     s.wave.displayedName = kNoFileSelected;
-    repaintWaveViews();
-    resetExpandedScroll();
-    repaintAttributes();
+    RepaintWaveViews();
+    ResetExpandedScroll();
+    RepaintAttributes();
     const WindowHandles& w = s.windows;
     if (w.clipList && platform::listCount(w.clipList) != 0 && w.main) {
         platform::sendMessage(w.main, platform::Message::command(cmd::CloseClipFile));
@@ -68,9 +69,9 @@ void closeDocument()
     s.wave.path.clear();
     s.wave.buffer.reset();
     s.wave.displayedName = kNoFileSelected;
-    repaintWaveViews();
-    resetExpandedScroll();
-    repaintAttributes();
+    RepaintWaveViews();
+    ResetExpandedScroll();
+    RepaintAttributes();
 }
 
 }  // namespace ardeko

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <limits>
 
 #include "platform/canvas.h"
 #include "platform/controls.h"
@@ -11,6 +9,7 @@
 #include "shell/modal_guard.h"
 #include "shell/program_state.h"
 #include "shell/tool_window.h"
+#include "storage/open_close.h"
 #include "views/marking.h"
 #include "views/view_geometry.h"
 
@@ -43,16 +42,6 @@ constexpr std::uint32_t kColumnsPerStride = 6330;
 constexpr std::int64_t kEditLimitBytes = 7000;
 
 platform::CursorId moveMarkCursor = platform::kNoCursor;
-
-// The current WaveFile's size on disk. One that cannot be measured is not refused as
-// too small: the edits work on the Wave Buffer.
-std::int64_t measureCurrentWaveFile()
-{
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(state().wave.path, error);
-    if (error) return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::int64_t>(size);
-}
 
 bool tooSmallToEdit() { return state().wave.measuredFileSize <= kEditLimitBytes; }
 
@@ -156,7 +145,7 @@ void pressAt(std::int16_t x)
 {
     ProgramState& s = state();
     if (!s.wave.isOpen() || s.activity.playing) return;
-    s.wave.measuredFileSize = measureCurrentWaveFile();
+    s.wave.measuredFileSize = MeasureFileSize(state().wave.path);
     if (tooSmallToEdit()) {
         ReportMessage("WaveFile Too Small To Edit",
                       "This WaveFile is too small for editing.  Note: Normal playback, reversing, "
@@ -253,7 +242,7 @@ void scroll(ScrollCode code)
     const Hwnd bar = s.windows.expandedScrollBar;
     const int minimum = bar ? platform::scrollRangeMin(bar) : 0;
     const int maximum = bar ? platform::scrollRangeMax(bar) : 0;
-    if (s.wave.isOpen()) s.wave.measuredFileSize = measureCurrentWaveFile();
+    if (s.wave.isOpen()) s.wave.measuredFileSize = MeasureFileSize(state().wave.path);
     s.view.lastStepLeft = s.view.lastStepRight = false;
 
     int stepDelta = 0;
