@@ -108,7 +108,8 @@ void processPendingMessages()
     constexpr int kMaxPasses = 1000;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (postedPending == 0 && !detail::paintPending()) break;
+        const bool quitWaiting = quitCode && loopDepth == 0;
+        if (postedPending == 0 && !detail::paintPending() && !quitWaiting) break;
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
