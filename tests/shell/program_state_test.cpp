@@ -1,0 +1,99 @@
+// The Program State's length arithmetic and its reset operations.
+#include <gtest/gtest.h>
+
+#include "shell/program_state.h"
+
+namespace ardeko {
+namespace {
+
+struct LengthCase {
+    std::uint32_t dataBytes, rate, channels, bits;
+    std::int32_t frames;
+    std::uint32_t totalTenths, seconds, tenths, lengthInSamples;
+};
+
+TEST(DeriveLengthTest, LengthValuesFromSizeRateAndChannels)
+{
+    const LengthCase cases[] = {
+        {22050, 22050, 1, 8, 22050, 10, 1, 0, 22050},
+        {33075, 22050, 1, 8, 33075, 15, 1, 5, 33075},
+        {2204, 22050, 1, 8, 2204, 0, 0, 0, 0},
+        {2205, 22050, 1, 8, 2205, 1, 0, 1, 2205},
+        {44100, 22050, 2, 8, 22050, 10, 1, 0, 22050},
+        {44101, 22050, 2, 8, 22050, 10, 1, 0, 22050},
+        // 16-bit data counts samples: 88200 bytes of mono at 44100 are one second.
+        {88200, 44100, 1, 16, 44100, 10, 1, 0, 44100},
+        {88201, 44100, 1, 16, 44100, 10, 1, 0, 44100},
+        {176400, 44100, 2, 16, 44100, 10, 1, 0, 44100},
+        // An hour at 44100 Hz: frames x 100 does not fit 32 bits.
+        {158760000, 44100, 1, 8, 158760000, 36000, 3600, 0, 158760000},
+        // 4 GB of 8-bit mono at 11025 Hz: more than 65535 seconds.
+        {4000000000u, 11025, 1, 8, -294967296, 3628117, 362811, 7, 3999998989u},
+    };
+    for (const LengthCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dataBytes << " bytes, " << c.rate << " Hz, " << c.channels
+                                        << " ch, " << c.bits << " bit");
+        resetProgramState();
+        CurrentWave& w = state().wave;
+        w.dataBytes = c.dataBytes;
+        w.samplingRate = c.rate;
+        w.channels = c.channels;
+        w.bitsPerSample = c.bits;
+        DeriveLength();
+        EXPECT_EQ(w.sampleFrameCount, c.frames);
+        EXPECT_EQ(w.totalTenths, c.totalTenths);
+        EXPECT_EQ(w.lengthSeconds, c.seconds);
+        EXPECT_EQ(w.lengthTenths, c.tenths);
+        EXPECT_EQ(w.lengthInSamples, c.lengthInSamples);
+    }
+    resetProgramState();
+}
+
+TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
+{
+    resetProgramState();
+    ProgramState& s = state();
+    s.wave.buffer = WaveBuffer(10);
+    s.wave.dataBytes = 10;
+    s.wave.path = "/x.wav";
+    s.marks = Marks{true, true, true, 5, 9, 3, 4, 100, 7, 300, 1, 2};
+    s.view.progressPaint = s.view.cursorPaint = s.view.lineOnlyPaint = true;
+    s.view.progressOrigin = 90;
+    s.view.compressedBand = {40, 0, 60, 30};
+    s.loop.elapsed = 2.5;
+    s.edits.count = 2;
+    s.activity.playingMarked = true;
+
+    ResetViewState();
+    EXPECT_FALSE(s.marks.positionIndicated || s.marks.beginMarked || s.marks.markedArea);
+    EXPECT_EQ(s.marks.beginMark + s.marks.endMark + s.marks.playStart, 0u);
+    EXPECT_EQ(s.marks.scrollStepCount, 0);
+    EXPECT_EQ(s.marks.indicatedColumn, 0);
+    EXPECT_EQ(s.marks.expandedScrollMax, 300) << "the scroll maximum is not the view's to reset";
+    EXPECT_FALSE(s.view.progressPaint || s.view.cursorPaint || s.view.lineOnlyPaint);
+    EXPECT_FALSE(s.activity.playingMarked);
+    EXPECT_EQ(s.view.progressOrigin, 31);
+    EXPECT_EQ(s.view.progressBase, 32);
+    EXPECT_TRUE(s.view.compressedBand.empty());
+    EXPECT_EQ(s.loop.elapsed, 0.0);
+    EXPECT_TRUE(s.wave.isOpen());
+    EXPECT_EQ(s.wave.path, "/x.wav");
+    EXPECT_EQ(s.edits.count, 2);
+    resetProgramState();
+}
+
+TEST(ReleaseWaveBuffersTest, FreesBothBuffersOnceAndIsSafeToRepeat)
+{
+    resetProgramState();
+    state().wave.buffer = WaveBuffer(100);
+    state().clips.playback = WaveBuffer(50);
+    ReleaseWaveBuffers();
+    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_TRUE(state().clips.playback.empty());
+    ReleaseWaveBuffers();
+    EXPECT_FALSE(state().wave.isOpen());
+    resetProgramState();
+}
+
+}  // namespace
+}  // namespace ardeko
