@@ -79,15 +79,18 @@ SDL_AudioDeviceID openSdlDevice(const PcmFormat& format, bool capture, SDL_Audio
 }
 
 // Plays a list of byte runs through an SDL output device. SDL's thread only copies bytes
-// and, once the sound has drained, asks the message-loop thread to run onDrained.
+// and, once it has taken the last of them, asks the message-loop thread to run
+// onLastData. Closing the stream then lets the sound play out: SDL's thread still plays
+// the buffer it holds, and SDL_CloseAudioDevice waits two more buffer periods for the
+// output to drain before it returns.
 class OutputStream {
 public:
-    OutputStream(std::vector<ByteRun> runs, std::function<void()> onDrained)
+    OutputStream(std::vector<ByteRun> runs, std::function<void()> onLastData)
         : runs_(std::move(runs)),
-          onDrained_(std::make_shared<const std::function<void()>>(std::move(onDrained)))
+          onLastData_(std::make_shared<const std::function<void()>>(std::move(onLastData)))
     {
     }
-    // Returns once SDL's thread has stopped.
+    // Returns once SDL's thread has stopped and the output has drained.
     ~OutputStream()
     {
         if (device_ != 0) SDL_CloseAudioDevice(device_);
@@ -127,22 +130,20 @@ private:
             }
         }
         std::memset(out + filled, silence_, bytes - filled);
-        if (filled > 0) {
-            delivered_.fetch_add(filled, std::memory_order_relaxed);
-            return;
+        delivered_.fetch_add(filled, std::memory_order_relaxed);
+        if (next_ == runs_.size() && !lastDataTaken_) {
+            lastDataTaken_ = true;
+            runOnMessageThread(onLastData_);
         }
-        // The first all-silent buffer lets the last data play out; when SDL asks for the
-        // one after it, the last sample has left the output.
-        if (++silentBuffers_ == 2) runOnMessageThread(onDrained_);
     }
 
     std::vector<ByteRun> runs_;
     std::size_t next_ = 0;
     std::size_t offset_ = 0;
     std::uint8_t silence_ = 0;
-    int silentBuffers_ = 0;
+    bool lastDataTaken_ = false;
     std::atomic<std::uint64_t> delivered_{0};
-    SharedHandler onDrained_;
+    SharedHandler onLastData_;
     SDL_AudioDeviceID device_ = 0;
 };
 

@@ -8,9 +8,10 @@
 // its end, when it is stopped, superseded or closed, and when it fails. Waveform output
 // posts exactly one WaveOutDone (id = its handle) per block.
 //
-// "The end" is when the last sample has left the output: after the last data has been
-// handed to SDL, the device feeds one more whole buffer of silence and ends when SDL asks
-// for the buffer after it.
+// "The end" is when the last sample has left the output: once SDL has taken the last
+// data, the device closes its SDL output, which returns after SDL has played the buffer
+// it holds and waited two more buffer periods for the output to drain. Buffers are about
+// 10 ms long.
 #pragma once
 
 #include <cstddef>

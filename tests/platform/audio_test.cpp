@@ -443,7 +443,7 @@ protected:
     std::string output() const { return dir_.file("played.raw"); }
 
     // The output held `expected` and silence around it: SDL may write a buffer of silence
-    // before the first callback, and the device feeds silence after the end.
+    // before the first callback, and it pads the last buffer with silence.
     void expectPlayed(const Bytes& expected, std::uint8_t silence)
     {
         const Bytes played = readFile(output());
@@ -452,7 +452,6 @@ protected:
         const auto isSilence = [&](std::uint8_t b) { return b == silence; };
         EXPECT_TRUE(std::all_of(played.begin(), at, isSilence));
         EXPECT_TRUE(std::all_of(at + static_cast<std::ptrdiff_t>(expected.size()), played.end(), isSilence));
-        EXPECT_GT(played.end() - at, static_cast<std::ptrdiff_t>(expected.size())) << "no silence after the end";
     }
 };
 
