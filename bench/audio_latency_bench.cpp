@@ -1,14 +1,17 @@
 // How quickly a play starts and how soon its end is told, with SDL's dummy driver (which
 // runs in real time): from play() to the first callback that delivers data, and from the
 // callback that delivers the last data to the notification the window receives. Goal:
-// both under 50 ms.
+// both under 50 ms. And what opening and playing part of a 1 GB WaveFile costs: the
+// device maps the file, so the resident memory grows by the pages played, not the file.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/audio.h"
@@ -88,6 +91,51 @@ void LastDataToNotification(benchmark::State& state)
     }
 }
 BENCHMARK(LastDataToNotification)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+long residentKiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A sparse 1 GB WaveFile: only its header takes room on disk.
+std::string largeWaveFile()
+{
+    constexpr std::uint32_t kDataBytes = 1u << 30;
+    const std::string path = "/tmp/ardeko-large-" + std::to_string(::getpid()) + ".wav";
+    const auto header = waveHeader(PcmFormat{1, 1, 22050, 22050, 1, 8}, kDataBytes);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::write(fd, header.data(), header.size()) != static_cast<ssize_t>(header.size()) ||
+        ::ftruncate(fd, static_cast<off_t>(header.size() + kDataBytes)) != 0)
+        std::abort();
+    ::close(fd);
+    return path;
+}
+
+void OpenAndPlayLargeFile(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const std::string path = largeWaveFile();
+    long growth = 0;
+    for (auto _ : state) {
+        const long before = residentKiB();
+        const int noticesBefore = notifications;
+        const AudioId device = openWaveDevice(path).id;
+        setTimeFormatSamples(device);
+        play(device, 500'000'000, 500'000'000 + kFrames, f.sink);
+        pumpMessagesUntil([&] { return notifications > noticesBefore; }, 5000);
+        growth = residentKiB() - before;
+        close(device);
+    }
+    ::unlink(path.c_str());
+    state.counters["resident_growth_KiB"] = static_cast<double>(growth);
+}
+BENCHMARK(OpenAndPlayLargeFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace ardeko::platform
