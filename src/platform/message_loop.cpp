@@ -32,9 +32,22 @@ int loopDepth = 0;
 
 int detail::pendingPostedMessages() { return postedPending; }
 
+namespace {
+// The offscreen platform warns on every maximised window that it cannot pass size hints
+// on; that says nothing about the program, so it is not repeated.
+QtMessageHandler standardQtMessages = nullptr;
+
+void filterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("does not support propagateSizeHints"))) return;
+    if (standardQtMessages) standardQtMessages(type, context, text);
+}
+}  // namespace
+
 Application::Application()
 {
     if (QCoreApplication::instance()) throw std::logic_error("one Application per process");
+    standardQtMessages = qInstallMessageHandler(filterQtMessages);
     // The platform plug-in comes from QT_QPA_PLATFORM when set (offscreen in tests).
     application() = std::make_unique<QApplication>(appArgc, appArgv);
     QApplication::setStyle("Fusion");
