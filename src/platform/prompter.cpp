@@ -4,9 +4,11 @@
 #include <system_error>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStringList>
@@ -101,8 +103,14 @@ public:
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         if (!request.fileNameLabel.empty())
             dialog.setLabelText(QFileDialog::FileName, qs(request.fileNameLabel));
-        if (!request.fileTypeLabel.empty())
+        if (!request.fileTypeLabel.empty()) {
             dialog.setLabelText(QFileDialog::FileType, qs(request.fileTypeLabel));
+            // Qt gives the file type label no buddy, so its mnemonic would show as a
+            // literal "&"; point it at the filter box like the name label's.
+            auto* label = dialog.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+            auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            if (label && combo) label->setBuddy(combo);
+        }
         QStringList filters;
         for (const FileFilter& filter : request.filters) filters << filterText(filter);
         if (!filters.isEmpty()) dialog.setNameFilters(filters);
