@@ -1,12 +1,125 @@
 #include "audio/loop_play.h"
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "audio/wave_device.h"
+#include "platform/canvas.h"
+#include "resources/bitmaps.h"
+#include "shell/program_state.h"
 #include "shell/tool_window.h"
+#include "views/transport_panel.h"
+#include "views/view_geometry.h"
 
 namespace ardeko {
 
+namespace {
+
+using platform::Canvas;
+
+constexpr platform::Rgb kReadoutGrey{192, 192, 192};
+constexpr platform::Point kLengthBox{30, 12};
+constexpr platform::Point kCountBox{30, 48};
+constexpr platform::Point kLengthText{33, 15};
+constexpr platform::Point kCountText{33, 51};
+constexpr int kBoxWidth = 250;
+constexpr int kBoxHeight = 23;
+
+// Loaded when the window is created, dropped when it is destroyed.
+std::optional<platform::Bitmap> box1;
+
+std::string lengthLine()
+{
+    const LoopTimes& loop = state().loop;
+    char text[96];
+    std::snprintf(text, sizeof text, "        Loop Length:                 %02u%s%02u%s%u",
+                  unsigned{loop.minutes}, kMinutesSeparator, unsigned{loop.seconds},
+                  kFractionSeparator, unsigned{loop.tenths});
+    return text;
+}
+
+std::string countLine()
+{
+    return "        No. of Loops Played:        " + std::to_string(state().loop.passes);
+}
+
+long paint(Canvas& canvas)
+{
+    if (box1) {
+        canvas.drawBitmap(*box1, kLengthBox.x, kLengthBox.y);
+        canvas.drawBitmap(*box1, kCountBox.x, kCountBox.y);
+    }
+    canvas.setOpaqueText(true);
+    canvas.setTextBackground(kReadoutGrey);
+    canvas.setTextColor(platform::kBlack);
+    canvas.setFont(platform::Font::System);
+    canvas.text(kLengthText.x, kLengthText.y, lengthLine());
+    canvas.text(kCountText.x, kCountText.y, countLine());
+    return 0;
+}
+
+}  // namespace
+
 long LOOPPLAYPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
-    return ToolWindowDefault(window, message);
+    using platform::MessageKind;
+    switch (message.kind) {
+    case MessageKind::Create:
+        box1 = loadBitmap(BitmapName::Box1);
+        return 0;
+    case MessageKind::Destroy:
+        box1.reset();
+        return 0;
+    case MessageKind::Paint:
+        return message.canvas ? paint(*message.canvas) : 0;
+    default:
+        return ToolWindowDefault(window, message);
+    }
+}
+
+void StartLoopPlay(platform::Hwnd manipControls)
+{
+    ProgramState& s = state();
+    if (!s.wave.isOpen() || s.activity.playing || s.marks.playStart >= s.wave.lengthInSamples)
+        return;
+    s.activity.looping = true;
+    s.loop.passes = 0;
+    LoopLengthTenths();
+    SetPlayWindowsEnabled(false);
+    PlayRange(manipControls, s.marks.playStart, s.wave.lengthInSamples);
+    if (!s.activity.playing) {
+        s.activity.looping = false;  // the error box has enabled the windows again
+        return;
+    }
+    if (const Hwnd window = s.windows.loopPlay) {
+        platform::invalidateRect(window, std::nullopt, true);
+        platform::showWindow(window, platform::Show::Show);
+        platform::updateWindow(window);
+    }
+}
+
+void CountLoopPass()
+{
+    ++state().loop.passes;
+    UpdateLoopCount();
+}
+
+void UpdateLoopCount()
+{
+    const Hwnd window = state().windows.loopPlay;
+    if (!window) return;
+    // The second read-out's box, repainted with the new count over the old one.
+    platform::invalidateRect(window, platform::Rect{kCountBox.x, kCountBox.y, kCountBox.x + kBoxWidth,
+                                                    kCountBox.y + kBoxHeight},
+                             false);
+    platform::updateWindow(window);
+}
+
+void EndLoopPlay()
+{
+    state().activity.looping = false;
+    if (const Hwnd window = state().windows.loopPlay) platform::showWindow(window, platform::Show::Hide);
 }
 
 }  // namespace ardeko

@@ -1,4 +1,9 @@
-// Loop Play and its statistics window.
+// Loop Play: the current WaveFile played from the play start sample to its end, again and
+// again until Stop, with the passes counted in the Loop Play Statistics window.
+//
+// Each pass is an ordinary PlayRange for the Manipulation Controls window; that window's
+// notification handler counts the pass (CountLoopPass) and starts the next one while
+// state().activity.looping is set. Stop ends the loop (EndLoopPlay).
 #pragma once
 
 #include "platform/window.h"
@@ -6,5 +11,16 @@
 namespace ardeko {
 
 long LOOPPLAYPROCAPP(platform::Hwnd window, const platform::Message& message);
+
+// The Loop Play button: does nothing unless a WaveFile is open, nothing plays and the
+// play start sample lies before the end. The statistics window shows once the first pass
+// plays; when it cannot start (the error box has told the user) no loop is entered.
+void StartLoopPlay(platform::Hwnd manipControls);
+// A pass has ended: one more played, and the count on screen follows.
+void CountLoopPass();
+// Redraws the number of passes in the statistics window.
+void UpdateLoopCount();
+// Leaves the loop and hides the statistics window; no further pass starts.
+void EndLoopPlay();
 
 }  // namespace ardeko

@@ -126,6 +126,7 @@ struct Marks {
     std::int16_t expandedScrollMax = 0;
     std::int32_t insertionPosition = 0;
     std::int32_t mixingPosition = 0;
+    std::int32_t zoomedBegin = 0, zoomedEnd = 0;  // the zoom windows' working marks
 };
 
 struct EditLevels {
@@ -147,6 +148,9 @@ struct Activity {
     bool zoomRight = false;
     bool clipAreaPlaying = false;
     bool playingMarked = false;
+    bool looping = false;                // the running playback is a Loop Play pass
+    bool resumeAfterStep = false;        // Rew or FF stopped the play: restart from the new position
+    std::uint32_t steppedPosition = 0;   // where the last Rew or FF put the play start
 };
 
 struct FormatSlots {
@@ -224,7 +228,7 @@ struct LoopTimes {
     double elapsed = 0.0;
     std::uint32_t remaining = 0;
     std::uint16_t minutes = 0, seconds = 0, tenths = 0;
-    std::uint32_t passes = 0;
+    std::uint32_t passes = 0;  // Loop Play passes completed
 };
 
 // The MIDI Control Panel's file and sequencer.

@@ -1,12 +1,293 @@
 #include "views/transport_panel.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "audio/loop_play.h"
+#include "audio/wave_device.h"
+#include "platform/controls.h"
+#include "platform/menu.h"
+#include "resources/menu.h"
+#include "shell/program_state.h"
 #include "shell/tool_window.h"
+#include "shell/window_table.h"
+#include "views/compressed_view.h"
+#include "views/marking.h"
+#include "views/view_geometry.h"
 
 namespace ardeko {
 
+namespace {
+
+constexpr int kBarBottom = 30;
+constexpr Rect kCursorAtStart{29, 0, 31, kBarBottom};
+constexpr Rect kCursorAtEnd{601, 0, 603, kBarBottom};
+
+bool fileOpen() { return state().wave.isOpen(); }
+bool idle() { return !state().activity.playing; }
+
+// A full-mode repaint of part of the Compressed View, which erases cursor or bar there.
+void repaintCompressed(const Rect& rect)
+{
+    const Hwnd view = state().windows.compressedView;
+    if (!view) return;
+    platform::invalidateRect(view, rect, true);
+    platform::updateWindow(view);
+}
+
+void eraseProgressBar(int fromColumn, int toColumn)
+{
+    repaintCompressed({fromColumn, 0, toColumn, kBarBottom});
+}
+
+int progressRight() { return state().view.progressRect.right; }
+
+// The cursor drawn at its new place; the next progress bar grows from right of it.
+void placeCursor(const Rect& cursor)
+{
+    ViewState& v = state().view;
+    v.cursorRect = cursor;
+    RepaintPositionCursor();
+    v.progressOrigin = static_cast<std::int16_t>(cursor.left + 2);
+    v.progressBase = static_cast<std::int16_t>(cursor.right + 2);
+}
+
+Rect cursorAt(std::uint32_t position)
+{
+    const int column = CursorColumn(position);
+    return {column, 0, column + 2, kBarBottom};
+}
+
+// Ends what the playing flag covers without the windows' say.
+void stopProgress()
+{
+    ViewState& v = state().view;
+    KillPlayTimer();
+    v.progressPaint = false;
+    v.cursorPaint = false;
+    v.progressTicks = 0;
+}
+
+// Buffer playback has no device open; stopping none would only report an error.
+void stopOpenDevice()
+{
+    if (const platform::AudioId device = state().activity.mciDevice) StopDevice(device);
+}
+
+void play(Hwnd window)
+{
+    ProgramState& s = state();
+    if (!fileOpen() || !idle() || s.marks.playStart >= s.wave.lengthInSamples) return;
+    s.activity.looping = false;
+    // The Compressed View stays enabled.
+    SetPlayWindowsEnabled(false, false);
+    PlayRange(window, s.marks.playStart, s.wave.lengthInSamples);
+}
+
+void stop()
+{
+    Activity& a = state().activity;
+    if (!fileOpen() || !a.playing) return;
+    a.bufferPlayback = false;
+    a.playingMarked = false;
+    a.playing = false;
+    stopOpenDevice();
+    stopProgress();
+    EndLoopPlay();
+    eraseProgressBar(state().view.progressOrigin, progressRight() - 2);
+    SetPlayWindowsEnabled(true);
+}
+
+// A step during playback stops it; the notification then resumes from the new position,
+// to the end of the file even after Play Marked.
+void stopForStep()
+{
+    Activity& a = state().activity;
+    if (!a.playing) return;
+    a.resumeAfterStep = true;
+    a.playingMarked = false;
+    a.looping = false;
+    a.playing = false;
+    stopOpenDevice();
+    stopProgress();
+}
+
+bool mayStep()
+{
+    const Activity& a = state().activity;
+    return fileOpen() && !a.bufferPlayback && !a.looping;
+}
+
+// A tenth of the file, in double precision and truncated, as the steps measure it.
+std::int64_t stepFrom(std::uint32_t position, double direction)
+{
+    return static_cast<std::int64_t>(
+        std::trunc(position * 1.0 + direction * state().wave.lengthInSamples * 0.1));
+}
+
+void rewind()
+{
+    ProgramState& s = state();
+    if (!mayStep() || s.marks.playStart == 0) return;
+    stopForStep();
+    repaintCompressed(s.view.cursorRect);
+
+    // A step past the start wraps to a large unsigned value and lands on the start.
+    const auto n = static_cast<std::uint32_t>(stepFrom(s.marks.playStart, -1.0));
+    if (n < s.marks.playStart) {
+        s.activity.steppedPosition = s.marks.playStart = n;
+        placeCursor(cursorAt(n));
+    } else {
+        s.activity.steppedPosition = s.marks.playStart = 0;
+        placeCursor(kCursorAtStart);
+    }
+}
+
+void fastForward()
+{
+    ProgramState& s = state();
+    const std::uint32_t length = s.wave.lengthInSamples;
+    if (!mayStep() || s.marks.playStart >= length) return;
+    stopForStep();
+    eraseProgressBar(s.view.progressOrigin, progressRight());
+    repaintCompressed(s.view.cursorRect);
+
+    const std::int64_t n = stepFrom(s.marks.playStart, 1.0);
+    if (n < length) {
+        s.activity.steppedPosition = s.marks.playStart = static_cast<std::uint32_t>(n);
+        placeCursor(cursorAt(s.marks.playStart));
+    } else {
+        s.activity.steppedPosition = s.marks.playStart = length;
+        placeCursor(kCursorAtEnd);
+    }
+}
+
+void playMarked(Hwnd window)
+{
+    ProgramState& s = state();
+    if (!fileOpen() || !idle() || !s.marks.markedArea) return;
+    s.activity.looping = false;
+    s.activity.playingMarked = true;
+    repaintCompressed(s.view.cursorRect);
+    eraseProgressBar(progressRight() - 2, progressRight());
+    const int begin = s.view.compressedBeginColumn;
+    placeCursor({begin - 2, 0, begin, kBarBottom});
+    s.marks.playStart = s.marks.beginMark;
+    // Left set, a failed start would stop a later Play's bar at the band's end.
+    if (!PlayRange(window, s.marks.beginMark, s.marks.endMark)) s.activity.playingMarked = false;
+}
+
+// Loop Play's next pass and the resumption after a step: the same span, to the end.
+void playAgain(Hwnd window)
+{
+    ProgramState& s = state();
+    eraseProgressBar(progressRight() - 2, progressRight());
+    if (s.windows.main) platform::enableWindow(s.windows.main, false);
+    // A pass that cannot start ends the loop; its error box has enabled the windows.
+    if (!PlayRange(window, s.marks.playStart, s.wave.lengthInSamples) && s.activity.looping)
+        EndLoopPlay();
+}
+
+// The device reports the end of a play started here, whatever the reason.
+void playbackEnded(Hwnd window)
+{
+    ProgramState& s = state();
+    CloseWaveDevice();
+    s.activity.playing = false;
+    stopProgress();
+    s.activity.playingMarked = false;
+    eraseProgressBar(s.view.progressOrigin, progressRight() - 2);
+    RepaintPositionCursor();
+
+    if (s.activity.looping) {
+        CountLoopPass();
+    } else if (s.activity.resumeAfterStep) {
+        s.activity.resumeAfterStep = false;
+    } else {
+        SetPlayWindowsEnabled(true);
+        return;
+    }
+    playAgain(window);
+}
+
+void command(Hwnd window, int id)
+{
+    switch (id) {
+    case ctl::Play: play(window); break;
+    case ctl::Stop: stop(); break;
+    case ctl::Rew: rewind(); break;
+    case ctl::FF: fastForward(); break;
+    case ctl::LoopPlay: StartLoopPlay(window); break;
+    case ctl::PlayMarked: playMarked(window); break;
+    case ctl::MarkBegin: MarkBeginClip(); break;
+    case ctl::MarkEnd: MarkEndClip(); break;
+    default: break;  // Set Start and Trans Cursor have no behaviour; Record and Rev Clip come later
+    }
+}
+
+void showViewWindows(platform::Show how)
+{
+    const WindowHandles& w = state().windows;
+    for (Hwnd h : {w.compressedView, w.expandedView, w.manipControls, w.attributes, w.clipFileWindow})
+        if (h) platform::showWindow(h, how);
+}
+
+void enableFileCommands(bool enable)
+{
+    const Hwnd main = state().windows.main;
+    for (int id : {cmd::CloseCurrentWaveFile, cmd::OpenWaveFile, cmd::DeleteWaveFile, cmd::Exit})
+        platform::enableMenuItem(main, id, enable);
+}
+
+}  // namespace
+
 long WAVEMANIPPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
-    return ToolWindowDefault(window, message);
+    using platform::MessageKind;
+    switch (message.kind) {
+    case MessageKind::Command:
+        command(window, message.id);
+        return 0;
+    case MessageKind::MciNotify:
+        playbackEnded(window);
+        return 0;
+    case MessageKind::Create:
+    case MessageKind::Destroy:
+        return 0;
+    default:
+        return ToolWindowDefault(window, message);
+    }
+}
+
+void SetPlayWindowsEnabled(bool enable, bool withCompressedView)
+{
+    const WindowHandles& w = state().windows;
+    for (Hwnd h : {w.main, w.expandedView, w.attributes, w.clipFileWindow})
+        if (h) platform::enableWindow(h, enable);
+    if (withCompressedView && w.compressedView) platform::enableWindow(w.compressedView, enable);
+}
+
+void EnterRecordMode()
+{
+    const WindowHandles& w = state().windows;
+    showViewWindows(platform::Show::Hide);
+    platform::showWindow(w.record, platform::Show::Show);
+    platform::showWindow(w.recordWave, platform::Show::Show);
+    enableFileCommands(false);
+}
+
+void LeaveRecordMode()
+{
+    const WindowHandles& w = state().windows;
+    platform::showWindow(w.recordWave, platform::Show::Hide);
+    platform::showWindow(w.record, platform::Show::Hide);
+    showViewWindows(platform::Show::Show);
+    platform::invalidateRect(w.clipFileWindow, std::nullopt, true);
+    platform::updateWindow(w.clipFileWindow);
+    platform::setFocus(w.main);
+    for (Hwnd button : {w.rate11Button, w.rate44Button, w.stereoCheck})
+        platform::setChecked(button, false);
+    enableFileCommands(true);
 }
 
 }  // namespace ardeko

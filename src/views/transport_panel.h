@@ -1,4 +1,9 @@
-// The WaveFile Manipulation Controls: the transport buttons.
+// The WaveFile Manipulation Controls: the transport buttons (Play, Stop, Rew, FF, Loop
+// Play, Play Marked, the two marking buttons) and the end of every play they start.
+//
+// Stopping is two-phase: a button stops the device and sets what the notification handler
+// will read (a new play start, the resume flag, a cleared loop flag); the handler closes
+// the device and then ends, plays the next Loop Play pass or resumes from the new position.
 #pragma once
 
 #include "platform/window.h"
@@ -6,5 +11,14 @@
 namespace ardeko {
 
 long WAVEMANIPPROCAPP(platform::Hwnd window, const platform::Message& message);
+
+// The windows a play holds still: the main window, the Expanded View, the Attributes
+// window, the ClipFile Window and, unless left out, the Compressed View.
+void SetPlayWindowsEnabled(bool enable, bool withCompressedView = true);
+
+// Recording mode: the five view windows give way to the Record WaveFile window, and the
+// WaveFile commands of the File menu are greyed while it is up.
+void EnterRecordMode();
+void LeaveRecordMode();
 
 }  // namespace ardeko

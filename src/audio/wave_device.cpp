@@ -1,0 +1,177 @@
+#include "audio/wave_device.h"
+
+#include <optional>
+#include <utility>
+
+#include "platform/window.h"
+#include "shell/modal_guard.h"
+#include "shell/program_state.h"
+
+namespace ardeko {
+
+namespace {
+
+using platform::AudioError;
+using platform::AudioId;
+
+// Reports a failed command; true when it succeeded.
+bool succeeded(AudioError error)
+{
+    if (error == AudioError::None) return true;
+    ReportAudioError(error);
+    return false;
+}
+
+// A failed start closes the device before the one report, so the close adds no box.
+int startPlay(Hwnd w, AudioId device, std::uint32_t from, std::optional<std::uint32_t> to)
+{
+    AudioError error = SetSampleTimeFormat(device);
+    if (error == AudioError::None) error = platform::play(device, from, to, w);
+    if (error == AudioError::None) return 1;
+    platform::close(device);
+    state().activity.mciDevice = 0;
+    ReportAudioError(error);
+    return 0;
+}
+
+// Steps shared by every play of the current WaveFile: open its played file and start.
+int openAndPlay(Hwnd w, std::uint32_t from, std::uint32_t to)
+{
+    const std::string file = PlayedFile();
+    ShowBusyCursor();
+    const bool started = OpenWaveDevice(file) && DevicePlay(w, state().activity.mciDevice, from, to);
+    HideBusyCursor();
+    if (!started) CloseWaveDevice();  // finds the ID already 0
+    return started ? 1 : 0;
+}
+
+}  // namespace
+
+void ReportAudioError(AudioError error)
+{
+    const std::string text = platform::errorText(error).value_or(kAudioErrorFallback);
+    ReportMessage(kAudioErrorCaption, text, platform::Icon::Information, Beep::Yes);
+}
+
+int OpenWaveDevice(const std::string& element)
+{
+    const platform::AudioOpenResult opened = platform::openWaveDevice(element);
+    if (!succeeded(opened.error)) return 0;
+    state().activity.mciDevice = opened.id;
+    return 1;
+}
+
+AudioError SetSampleTimeFormat(AudioId device) { return platform::setTimeFormatSamples(device); }
+
+int DevicePlay(Hwnd w, AudioId device, std::uint32_t from, std::uint32_t to)
+{
+    return startPlay(w, device, from, to);
+}
+
+int DevicePlayFrom(Hwnd w, AudioId device, std::uint32_t from)
+{
+    return startPlay(w, device, from, std::nullopt);
+}
+
+int DeviceRecord(Hwnd w, AudioId device)
+{
+    AudioError error = SetSampleTimeFormat(device);
+    if (error == AudioError::None) error = platform::record(device, w);
+    return succeeded(error) ? 1 : 0;
+}
+
+int SetRecordingFormat(AudioId device, const platform::PcmFormat& format)
+{
+    return succeeded(platform::setRecordingFormat(device, format)) ? 1 : 0;
+}
+
+int StopDevice(AudioId device)
+{
+    ShowBusyCursor();
+    const AudioError error = platform::stop(device);
+    HideBusyCursor();
+    return succeeded(error) ? 1 : 0;
+}
+
+int SaveDevice(AudioId device, const std::string& path)
+{
+    return succeeded(platform::save(device, path)) ? 1 : 0;
+}
+
+void CloseWaveDevice()
+{
+    AudioId& device = state().activity.mciDevice;
+    if (device == 0) return;
+    // Cleared before the report: the box's message loop may deliver other notifications.
+    const AudioError error = platform::close(std::exchange(device, AudioId{0}));
+    succeeded(error);
+}
+
+std::string PlayedFile()
+{
+    const ProgramState& s = state();
+    if (s.edits.unaltered) return s.wave.path;
+    const int level = s.edits.count == 3 ? 3 : s.edits.count == 2 ? 2 : 1;
+    return s.edits.levelFile[level - 1];
+}
+
+int PlayRange(Hwnd w, std::uint32_t from, std::uint32_t to)
+{
+    if (!openAndPlay(w, from, to)) return 0;
+    ProgramState& s = state();
+    s.activity.playing = true;
+    platform::setTimer(s.windows.compressedView, s.activity.playTimerId, kPlayTimerMs);
+    return 1;
+}
+
+int PlayZoomed(Hwnd w)
+{
+    const ProgramState& s = state();
+    const bool left = platform::isWindowVisible(s.windows.zoomLeft);
+    const bool right = platform::isWindowVisible(s.windows.zoomRight);
+    const auto from = left ? static_cast<std::uint32_t>(s.marks.zoomedBegin) : s.marks.beginMark;
+    const auto to = right ? static_cast<std::uint32_t>(s.marks.zoomedEnd) : s.marks.endMark;
+    if (!openAndPlay(w, from, to)) return 0;
+    state().activity.playing = true;
+    return 1;
+}
+
+int PlayClipAreaFile(Hwnd w, const std::string& path)
+{
+    ShowBusyCursor();
+    if (!OpenWaveDevice(path)) {
+        HideBusyCursor();
+        return 0;
+    }
+    // From 0 in the device's own time format: the whole ClipArea.
+    const AudioError error = platform::play(state().activity.mciDevice, 0, std::nullopt, w);
+    if (error == AudioError::None) {
+        state().activity.clipAreaPlaying = true;
+        HideBusyCursor();
+        return 1;
+    }
+    ReportAudioError(error);
+    HideBusyCursor();
+    CloseWaveDevice();
+    return 0;
+}
+
+void KillPlayTimer()
+{
+    const ProgramState& s = state();
+    platform::killTimer(s.windows.compressedView, s.activity.playTimerId);
+}
+
+int DeleteRange(const std::string& source, std::uint32_t from, std::uint32_t to,
+                const std::string& scratch)
+{
+    const platform::AudioOpenResult opened = platform::openWaveDevice(source);
+    if (!succeeded(opened.error)) return 0;
+    AudioError error = SetSampleTimeFormat(opened.id);
+    if (error == AudioError::None) error = platform::deleteRange(opened.id, from, to);
+    if (error == AudioError::None) error = platform::save(opened.id, scratch);
+    platform::close(opened.id);
+    return succeeded(error) ? 1 : 0;
+}
+
+}  // namespace ardeko
