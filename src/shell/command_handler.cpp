@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "resources/menu.h"
+#include "shell/modal_guard.h"
 #include "shell/program_state.h"
 #include "shell/shell_commands.h"
 #include "storage/open_close.h"
@@ -27,10 +28,47 @@ enum Guard : unsigned {
     BeginOnly = 1u << 6,     // the begin mark is set and the Marked Area flag is clear
 };
 
+struct Refusal {
+    const char* caption;
+    const char* text;
+};
+
+// The commands that work at the indicated position refuse, with a box, a Marked Area on
+// screen and a position that was never indicated.
+struct PositionRefusals {
+    Refusal markedAreaOnScreen;
+    Refusal notIndicated;
+};
+
+constexpr const char* kMarkedAreaOnScreen = "Marked Area On Screen";
+constexpr Refusal kMixPositionNotIndicated{
+    "Mixing Position Not Indicated",
+    "You have not marked the desired position to start the mix in the Expanded View.  Please "
+    "mark the position."};
+
+constexpr PositionRefusals kInsertRefusals{
+    {kMarkedAreaOnScreen,
+     "You may not insert a ClipArea when there is a marked area in the Expanded View.  Please "
+     "finish the operation with the currently marked area before proceeding."},
+    {"Insertion Position Not Indicated",
+     "You have not marked the desired insertion position in the Expanded View.  Please mark "
+     "the position."}};
+constexpr PositionRefusals kMixFileRefusals{
+    {kMarkedAreaOnScreen,
+     "You may not mix another WaveFile when there is a marked area in the Expanded View.  "
+     "Please finish the operation with the currently marked area before proceeding."},
+    kMixPositionNotIndicated};
+constexpr PositionRefusals kMixClipRefusals{
+    {kMarkedAreaOnScreen,
+     "You may not mix a ClipArea when there is a marked area in the Expanded View.  Please "
+     "finish the operation with the currently marked area before proceeding."},
+    kMixPositionNotIndicated};
+
 struct CommandRow {
     int id;
     unsigned guards;
     void (*run)();  // nullptr: the command has no behaviour of its own here
+    const PositionRefusals* refusals = nullptr;
 };
 
 const std::vector<CommandRow>& commandTable()
@@ -43,7 +81,7 @@ const std::vector<CommandRow>& commandTable()
         {cmd::Exit, NotPlaying, ExitCommand},
         {cmd::UndoLastEdit, NotPlaying, nullptr},
         {cmd::SaveNewWaveFile, NotPlaying | Altered, nullptr},
-        {cmd::MixWaveFile, Open | NotPlaying, nullptr},
+        {cmd::MixWaveFile, Open | NotPlaying, nullptr, &kMixFileRefusals},
         {cmd::EchoWaveFile, Open | NotPlaying, nullptr},
         {cmd::IncreaseWaveFileVolume, Open | NotPlaying, nullptr},
         {cmd::DecreaseWaveFileVolume, Open | NotPlaying, nullptr},
@@ -56,9 +94,9 @@ const std::vector<CommandRow>& commandTable()
         {cmd::NameMarkedArea, MarkedArea | NotPlaying, nullptr},
         {cmd::ClearMarkedArea, Open | NotPlaying | MarkedArea, ClearMarkedAreaCommand},
         {cmd::DeleteMarkedArea, MarkedArea | NotPlaying, nullptr},
-        {cmd::InsertClipArea, Open | NotPlaying | Visible | Selection, nullptr},
+        {cmd::InsertClipArea, Open | NotPlaying | Visible | Selection, nullptr, &kInsertRefusals},
         {cmd::DeleteClipArea, NotPlaying | Visible | Selection, nullptr},
-        {cmd::MixClipArea, Open | NotPlaying | Visible | Selection, nullptr},
+        {cmd::MixClipArea, Open | NotPlaying | Visible | Selection, nullptr, &kMixClipRefusals},
         {cmd::EchoClipArea, Open | NotPlaying | Visible | Selection, nullptr},
         {cmd::IncreaseClipAreaVolume, Open | NotPlaying | Selection, nullptr},
         {cmd::DecreaseClipAreaVolume, Open | NotPlaying | Selection, nullptr},
@@ -95,13 +133,35 @@ bool guardsHold(unsigned guards)
     return true;
 }
 
+void refuse(const Refusal& refusal)
+{
+    ReportMessage(refusal.caption, refusal.text, platform::Icon::Information, Beep::Yes);
+}
+
+// True when the position guards let the command go on; otherwise the user has been told.
+bool positionReady(const PositionRefusals& refusals)
+{
+    const Marks& m = state().marks;
+    if (m.markedArea) {
+        refuse(refusals.markedAreaOnScreen);
+        return false;
+    }
+    if (!m.positionIndicated && !m.beginMarked) {
+        refuse(refusals.notIndicated);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 long CommandHandler(platform::Hwnd, int commandId)
 {
     for (const CommandRow& row : commandTable()) {
         if (row.id != commandId) continue;
-        if (row.run && guardsHold(row.guards)) row.run();
+        if (!guardsHold(row.guards)) return 0;
+        if (row.refusals && !positionReady(*row.refusals)) return 0;
+        if (row.run) row.run();
         return 0;
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "resources/menu.h"
@@ -67,6 +68,70 @@ TEST_F(MenuCommandsTest, UndoMarkBeginOnlyTakesBackALoneBeginMark)
     choose(cmd::UndoMarkBegin);
     EXPECT_FALSE(m.beginMarked);
     EXPECT_FALSE(m.positionIndicated);
+}
+
+TEST_F(MenuCommandsTest, PositionCommandsRefuseAMarkedAreaAndAMissingPosition)
+{
+    const Hwnd list = state().windows.clipList;
+    platform::listSetCurSel(list, platform::listAddString(list, "CLIP1"));
+
+    struct Case {
+        int id;
+        const char* markedAreaText;
+        const char* notIndicatedCaption;
+        const char* notIndicatedText;
+    };
+    constexpr const char* kMixNotIndicated =
+        "You have not marked the desired position to start the mix in the Expanded View.  "
+        "Please mark the position.";
+    const Case cases[] = {
+        {cmd::MixWaveFile,
+         "You may not mix another WaveFile when there is a marked area in the Expanded View.  "
+         "Please finish the operation with the currently marked area before proceeding.",
+         "Mixing Position Not Indicated", kMixNotIndicated},
+        {cmd::InsertClipArea,
+         "You may not insert a ClipArea when there is a marked area in the Expanded View.  "
+         "Please finish the operation with the currently marked area before proceeding.",
+         "Insertion Position Not Indicated",
+         "You have not marked the desired insertion position in the Expanded View.  Please "
+         "mark the position."},
+        {cmd::MixClipArea,
+         "You may not mix a ClipArea when there is a marked area in the Expanded View.  "
+         "Please finish the operation with the currently marked area before proceeding.",
+         "Mixing Position Not Indicated", kMixNotIndicated},
+    };
+    Marks& m = state().marks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        prompter().clear();
+        m.beginMarked = m.markedArea = true;
+        choose(c.id);
+        m.beginMarked = m.markedArea = false;
+        choose(c.id);
+        ASSERT_EQ(prompter().boxes().size(), 2u);
+        EXPECT_EQ(prompter().boxes()[0].caption, "Marked Area On Screen");
+        EXPECT_EQ(prompter().boxes()[0].text, c.markedAreaText);
+        EXPECT_EQ(prompter().boxes()[1].caption, c.notIndicatedCaption);
+        EXPECT_EQ(prompter().boxes()[1].text, c.notIndicatedText);
+        for (int i : {0, 1}) {
+            EXPECT_EQ(prompter().boxes()[i].icon, platform::Icon::Information);
+            EXPECT_TRUE(prompter().beepBefore(i));
+        }
+        EXPECT_TRUE(platform::isWindowEnabled(state().windows.main));
+
+        // A begin mark alone or an indicated position is a position; while playing the
+        // command says nothing at all.
+        m.beginMarked = true;
+        choose(c.id);
+        m.beginMarked = false;
+        m.positionIndicated = true;
+        choose(c.id);
+        state().activity.playing = true;
+        m.positionIndicated = false;
+        choose(c.id);
+        state().activity.playing = false;
+        EXPECT_EQ(prompter().boxes().size(), 2u);
+    }
 }
 
 TEST_F(MenuCommandsTest, MidiControlPanelReplacesTheWaveFileWindows)
