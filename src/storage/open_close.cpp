@@ -167,7 +167,9 @@ void OpenWaveFileCommand()
 
     ResetViewState();
     DeriveLength();
-    if (s.wave.lengthSeconds == 0 && s.wave.lengthTenths == 0) {
+    // Below 10 samples per second a tenth of a second holds no sample: such a file has
+    // tenths but no length in samples, and every view and mark divides by that length.
+    if ((s.wave.lengthSeconds == 0 && s.wave.lengthTenths == 0) || s.wave.lengthInSamples == 0) {
         WaveFileTooSmall();
         HideWaitWindow();
         HideBusyCursor();

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -153,14 +154,21 @@ TEST_F(OpenCloseTest, WaitWindowFromTwoMillionBytes)
 
 TEST_F(OpenCloseTest, ShorterThanATenthOfASecondIsTooSmall)
 {
-    open(makeWave("short.wav", 2204));
-    ASSERT_EQ(prompter().boxes().size(), 1u);
-    EXPECT_EQ(prompter().boxes()[0].caption, "WaveFile Too Small");
-    EXPECT_EQ(prompter().boxes()[0].text,
-              "This WaveFile is too small for Ardeko to play or edit.  Please choose another file.");
-    EXPECT_EQ(prompter().boxes()[0].icon, Icon::Information);
-    EXPECT_TRUE(prompter().beepBefore(0));
-    expectNoWaveFileOpen();
+    // 2204 bytes at 22050 per second has no tenth; 2 bytes at 5 per second has four tenths
+    // but no length in samples (a tenth of 5 samples is 0).
+    for (auto [bytes, rate] : {std::pair<std::size_t, std::uint32_t>{2204, 22050}, {2, 5}}) {
+        SCOPED_TRACE(rate);
+        prompter().clear();
+        open(makeWave("short.wav", bytes, rate));
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().boxes()[0].caption, "WaveFile Too Small");
+        EXPECT_EQ(prompter().boxes()[0].text,
+                  "This WaveFile is too small for Ardeko to play or edit.  Please choose another "
+                  "file.");
+        EXPECT_EQ(prompter().boxes()[0].icon, Icon::Information);
+        EXPECT_TRUE(prompter().beepBefore(0));
+        expectNoWaveFileOpen();
+    }
 
     prompter().clear();
     open(makeWave("enough.wav", 2205));
