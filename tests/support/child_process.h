@@ -1,0 +1,14 @@
+// Runs the current test again in a child process with some environment variables set,
+// for what one process can choose only once, such as SDL's audio driver.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ardeko::test {
+
+// variables: "NAME=value". True in the child, which goes on with the test; the parent
+// waits for the child, expects it to pass and gets false.
+bool continueInChildProcess(const std::vector<std::string>& variables);
+
+}  // namespace ardeko::test

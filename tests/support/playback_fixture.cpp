@@ -1,0 +1,73 @@
+#include "support/playback_fixture.h"
+
+#include <utility>
+
+#include "platform/controls.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "shell/program_state.h"
+
+namespace ardeko::test {
+
+void PlaybackTest::SetUp()
+{
+    AppTest::SetUp();
+    platform::overrideOutputAvailable(true);
+    startApp();
+    ASSERT_TRUE(startup_ && startup_->run);
+}
+
+std::string PlaybackTest::openWave(const std::vector<std::uint8_t>& data, std::uint32_t rate,
+                                   std::uint16_t channels, std::uint16_t bits)
+{
+    const std::string path = dir_.file("played.wav");
+    writeFile(path, waveFileBytes(data, rate, channels, bits));
+    prompter().chooseFile(path);
+    platform::chooseMenuItem(state().windows.main, cmd::OpenWaveFile);
+    platform::processPendingMessages();
+    EXPECT_TRUE(state().wave.isOpen());
+    EXPECT_TRUE(prompter().boxes().empty());
+    return path;
+}
+
+void PlaybackTest::press(platform::Hwnd button) { platform::clickControl(button); }
+
+void PlaybackTest::clickCompressedView(int x)
+{
+    platform::sendMessage(state().windows.compressedView,
+                          platform::Message::mouse(platform::MessageKind::LButtonDown, {x, 10}));
+}
+
+void PlaybackTest::markArea(int beginX, int endX)
+{
+    const WindowHandles& w = state().windows;
+    for (const auto& [x, button] : {std::pair{beginX, w.markBeginButton}, std::pair{endX, w.markEndButton}}) {
+        platform::sendMessage(w.expandedView, platform::Message::mouse(platform::MessageKind::LButtonDown, {x, 50}));
+        platform::sendMessage(w.expandedView, platform::Message::mouse(platform::MessageKind::LButtonUp, {x, 50}));
+        press(button);
+    }
+    EXPECT_TRUE(state().marks.markedArea);
+}
+
+void PlaybackTest::waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    EXPECT_TRUE(platform::pumpMessagesUntil(done, timeoutMs)) << "timed out";
+}
+
+void PlaybackTest::waitUntilIdle()
+{
+    waitFor([] { return !state().activity.playing && state().activity.mciDevice == 0; });
+    platform::pumpMessagesUntil([] { return false; }, 100);
+}
+
+std::vector<bool> PlaybackTest::playWindowsEnabled() const
+{
+    const WindowHandles& w = state().windows;
+    std::vector<bool> enabled;
+    for (platform::Hwnd h : {w.main, w.compressedView, w.expandedView, w.attributes, w.clipFileWindow})
+        enabled.push_back(platform::isWindowEnabled(h));
+    return enabled;
+}
+
+}  // namespace ardeko::test
