@@ -18,14 +18,15 @@ void setDefault(const char* name, const char* value)
 }
 
 // A private runtime directory, so the instance lock of one run never meets another's.
-void privateRuntimeDir()
+// Empty when none could be made (the run then uses the environment's, and keeps it).
+std::string privateRuntimeDir()
 {
     std::string dir = (std::filesystem::temp_directory_path() / "ardeko-test-XXXXXX").string();
-    if (mkdtemp(dir.data())) {
-        chmod(dir.c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        setenv("TMPDIR", dir.c_str(), 1);
-    }
+    if (!mkdtemp(dir.data())) return {};
+    chmod(dir.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    setenv("TMPDIR", dir.c_str(), 1);
+    return dir;
 }
 }  // namespace
 
@@ -33,10 +34,13 @@ int main(int argc, char** argv)
 {
     setDefault("QT_QPA_PLATFORM", "offscreen");
     setDefault("SDL_AUDIODRIVER", "dummy");
-    privateRuntimeDir();
+    const std::string runtimeDir = privateRuntimeDir();
     ::testing::InitGoogleTest(&argc, argv);
     ardeko::platform::Application app;
     const int result = RUN_ALL_TESTS();
-    std::filesystem::remove_all(std::getenv("XDG_RUNTIME_DIR"));
+    if (!runtimeDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir, ignored);
+    }
     return result;
 }
