@@ -29,21 +29,6 @@ constexpr int kBoxHeight = 23;
 // Loaded when the window is created, dropped when it is destroyed.
 std::optional<platform::Bitmap> box1;
 
-std::string lengthLine()
-{
-    const LoopTimes& loop = state().loop;
-    char text[96];
-    std::snprintf(text, sizeof text, "        Loop Length:                 %02u%s%02u%s%u",
-                  unsigned{loop.minutes}, kMinutesSeparator, unsigned{loop.seconds},
-                  kFractionSeparator, unsigned{loop.tenths});
-    return text;
-}
-
-std::string countLine()
-{
-    return "        No. of Loops Played:        " + std::to_string(state().loop.passes);
-}
-
 long paint(Canvas& canvas)
 {
     if (box1) {
@@ -54,8 +39,9 @@ long paint(Canvas& canvas)
     canvas.setTextBackground(kReadoutGrey);
     canvas.setTextColor(platform::kBlack);
     canvas.setFont(platform::Font::System);
-    canvas.text(kLengthText.x, kLengthText.y, lengthLine());
-    canvas.text(kCountText.x, kCountText.y, countLine());
+    const std::vector<std::string> lines = loopStatisticsLines();
+    canvas.text(kLengthText.x, kLengthText.y, lines[0]);
+    canvas.text(kCountText.x, kCountText.y, lines[1]);
     return 0;
 }
 
@@ -114,6 +100,16 @@ void UpdateLoopCount()
                                                     kCountBox.y + kBoxHeight},
                              false);
     platform::updateWindow(window);
+}
+
+std::vector<std::string> loopStatisticsLines()
+{
+    const LoopTimes& loop = state().loop;
+    char length[96];
+    std::snprintf(length, sizeof length, "        Loop Length:                 %02u%s%02u%s%u",
+                  unsigned{loop.minutes}, kMinutesSeparator, unsigned{loop.seconds},
+                  kFractionSeparator, unsigned{loop.tenths});
+    return {length, "        No. of Loops Played:        " + std::to_string(loop.passes)};
 }
 
 void EndLoopPlay()

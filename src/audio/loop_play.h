@@ -6,6 +6,9 @@
 // state().activity.looping is set. Stop ends the loop (EndLoopPlay).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/window.h"
 
 namespace ardeko {
@@ -22,5 +25,8 @@ void CountLoopPass();
 void UpdateLoopCount();
 // Leaves the loop and hides the statistics window; no further pass starts.
 void EndLoopPlay();
+
+// The statistics window's two lines: the loop length and the passes played.
+std::vector<std::string> loopStatisticsLines();
 
 }  // namespace ardeko
