@@ -1,6 +1,5 @@
 #include "platform/system.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -171,10 +170,12 @@ int queryOutputFormat(const PcmFormat& format)
     want.freq = static_cast<int>(format.samplesPerSecond);
     want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     want.channels = static_cast<Uint8>(format.channels);
-    // Closing waits for the device's thread to finish a buffer: keep the buffer a few
-    // milliseconds long, as every WAVE read asks, even for a file of absurdly few samples
-    // per second (128 samples at 5 per second would block for half a minute).
-    want.samples = static_cast<Uint16>(std::clamp<std::uint32_t>(format.samplesPerSecond / 200, 1, 128));
+    // Closing waits for the device's thread to finish a buffer: keep the buffer short, as
+    // every WAVE read asks. 128 frames last at most 20 ms from 6400 samples per second on;
+    // below that the buffer shrinks, or a file of 5 per second would block for half a minute.
+    Uint16 frames = 128;
+    while (frames > 1 && frames > format.samplesPerSecond / 50) frames = static_cast<Uint16>(frames / 2);
+    want.samples = frames;
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) return kNotPlayable;
