@@ -1,7 +1,8 @@
 // How quickly a play starts and how soon its end is told, with SDL's dummy driver (which
 // runs in real time): from play() to the first callback that delivers data, and from the
-// callback that delivers the last data to the notification the window receives. Goal:
-// both under 50 ms. And what opening and playing part of a 1 GB WaveFile costs: the
+// callback that delivers the last data to the notification the window receives; and the
+// same through the running program's Play button, up to the transport being idle again
+// (device closed, windows enabled). Goal: all under 50 ms. And what opening and playing part of a 1 GB WaveFile costs: the
 // device maps the file, so the resident memory grows by the pages played, not the file.
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,12 @@
 
 #include "platform/audio.h"
 #include "platform/riff.h"
+#include "platform/system.h"
 #include "platform/window.h"
+#include "shell/program_state.h"
+#include "shell/startup.h"
+#include "shell/window_table.h"
+#include "views/view_geometry.h"
 
 namespace ardeko::platform {
 namespace {
@@ -91,6 +97,83 @@ void LastDataToNotification(benchmark::State& state)
     }
 }
 BENCHMARK(LastDataToNotification)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The running program with a tenth of a second loaded as the current WaveFile, as Open
+// WaveFile leaves it.
+struct Program {
+    Startup startup;
+    std::string path;
+};
+
+Program& program()
+{
+    static Program p = [] {
+        Program made;
+        overrideOutputAvailable(true);
+        made.startup = StartArdeko();
+        if (!made.startup.run) std::abort();
+        made.path = "/tmp/ardeko-play-latency-" + std::to_string(::getpid()) + ".wav";
+        const PcmFormat format{1, 1, 22050, 22050, 1, 8};
+        const std::vector<std::uint8_t> sound(kFrames, 0x90);
+        writeWaveFileReplacing(made.path, format, sound.data(), kFrames);
+        CurrentWave& wave = ardeko::state().wave;
+        wave.path = made.path;
+        wave.buffer = WaveBuffer(kFrames);
+        std::copy(sound.begin(), sound.end(), wave.buffer.data());
+        wave.dataBytes = kFrames;
+        wave.samplingRate = 22050;
+        wave.channels = 1;
+        wave.bitsPerSample = 8;
+        ResetViewState();
+        DeriveLength();
+        RecomputeViewGeometry();
+        processPendingMessages();
+        return made;
+    }();
+    return p;
+}
+
+bool transportIdle()
+{
+    const Activity& a = ardeko::state().activity;
+    return !a.playing && a.mciDevice == 0;
+}
+
+void pressPlay()
+{
+    sendMessage(ardeko::state().windows.manipControls, Message::command(ctl::Play));
+}
+
+void PlayButtonToFirstData(benchmark::State& state)
+{
+    program();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        pressPlay();
+        const AudioId device = ardeko::state().activity.mciDevice;
+        while (playPosition(device).value_or(1) == 0) {
+        }
+        state.SetIterationTime(seconds(Clock::now() - start));
+        sendMessage(ardeko::state().windows.manipControls, Message::command(ctl::Stop));
+        pumpMessagesUntil(transportIdle, 1000);
+    }
+}
+BENCHMARK(PlayButtonToFirstData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void LastDataToTransportIdle(benchmark::State& state)
+{
+    program();
+    for (auto _ : state) {
+        pressPlay();
+        const AudioId device = ardeko::state().activity.mciDevice;
+        while (playPosition(device).value_or(kFrames) < kFrames) {
+        }
+        const Clock::time_point lastData = Clock::now();
+        pumpMessagesUntil(transportIdle, 1000);
+        state.SetIterationTime(seconds(Clock::now() - lastData));
+    }
+}
+BENCHMARK(LastDataToTransportIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 long residentKiB()
 {
