@@ -165,6 +165,25 @@ TEST_F(MarkingTest, UndoBeginMarkErasesBothLines)
     EXPECT_EQ(state().view.indicatedLine[1], (Rect{0, 0, 0, 124}));
 }
 
+TEST_F(MarkingTest, ClearingTheMarkedAreaErasesBothBandsAtOnce)
+{
+    load(flat(kOneSecond));
+    markArea(100, 300);
+    const Hwnd compressed = state().windows.compressedView;
+    ASSERT_EQ(at(200, 5), kBlack);
+    ASSERT_EQ(platform::surfacePixel(compressed, 50, 5), kBlack);
+
+    ClearMarkedAreaState();
+    EXPECT_EQ(flags(), kNothing);
+    for (int x : {99, 100, 200, 300}) EXPECT_EQ(at(x, 5), kBackground) << x;
+    EXPECT_EQ(at(200, kCentre), kRed) << "the waveform is redrawn where the band was";
+    for (int x : {40, 50, 59}) EXPECT_EQ(platform::surfacePixel(compressed, x, 5), kBackground) << x;
+    EXPECT_EQ(state().view.compressedBand, (Rect{0, 0, 0, 30}));
+    EXPECT_EQ(state().view.expandedBand, (Rect{0, 0, 0, 124}));
+    EXPECT_EQ(state().view.indicatedLine[0], (Rect{0, 0, 0, 124}));
+    EXPECT_EQ(state().view.indicatedLine[1], (Rect{0, 0, 0, 124}));
+}
+
 TEST_F(MarkingTest, NothingIsMarkedWhilePlaying)
 {
     load(flat(kOneSecond));
