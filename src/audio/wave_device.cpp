@@ -104,7 +104,7 @@ void CloseWaveDevice()
     if (device == 0) return;
     // Cleared before the report: the box's message loop may deliver other notifications.
     const AudioError error = platform::close(std::exchange(device, AudioId{0}));
-    succeeded(error);
+    if (error != AudioError::None) ReportAudioError(error);
 }
 
 std::string PlayedFile()
