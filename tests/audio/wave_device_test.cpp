@@ -56,7 +56,6 @@ protected:
 
     void TearDown() override
     {
-        CloseWaveDevice();
         platform::destroyWindow(sink_);
         PlaybackTest::TearDown();
     }

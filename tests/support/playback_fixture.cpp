@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "audio/wave_device.h"
 #include "platform/controls.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -16,6 +17,12 @@ void PlaybackTest::SetUp()
     platform::overrideOutputAvailable(true);
     startApp();
     ASSERT_TRUE(startup_ && startup_->run);
+}
+
+void PlaybackTest::TearDown()
+{
+    CloseWaveDevice();
+    AppTest::TearDown();
 }
 
 std::string PlaybackTest::openWave(const std::vector<std::uint8_t>& data, std::uint32_t rate,

@@ -17,6 +17,8 @@ class PlaybackTest : public AppTest {
 protected:
     // Starts the program; the sound output is taken as able to play (start-up asks it).
     void SetUp() override;
+    // Closes a device that a failed test left playing.
+    void TearDown() override;
 
     // Writes data as a WAVE file and opens it; returns its path.
     std::string openWave(const std::vector<std::uint8_t>& data, std::uint32_t rate = 22050,
