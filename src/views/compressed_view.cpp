@@ -43,15 +43,6 @@ void paintInMode(Hwnd view, bool ViewState::*mode, const Rect& rect)
     v.*mode = false;
 }
 
-// The byte the drawing rules see at a unit: 16-bit samples map to their high byte + 128.
-int drawnByte(const CurrentWave& wave, std::uint32_t unit)
-{
-    if (wave.bitsPerSample != 16) return wave.buffer[unit];
-    const std::size_t at = std::size_t{unit} * 2;
-    const auto sample = static_cast<std::int16_t>(wave.buffer[at] | (wave.buffer[at + 1] << 8));
-    return (sample >> 8) + 128;
-}
-
 void paintRuler(Canvas& canvas, bool fileOpen)
 {
     canvas.setDefaultPen();
@@ -92,7 +83,7 @@ void paintWaveform(Canvas& canvas, const Rect& client)
     std::uint64_t unit = 0;
     for (int column = kWalkMargin; column <= client.width() - kWalkMargin; ++column) {
         if (unit >= units) break;  // a 16-bit buffer of one byte holds no unit
-        const int amplitude = std::abs((drawnByte(wave, static_cast<std::uint32_t>(unit)) - 128) / divisor);
+        const int amplitude = std::abs((drawnByte(static_cast<std::uint32_t>(unit)) - 128) / divisor);
         ++unit;
         if (amplitude != 0) canvas.line(column, centre - amplitude, column, centre + amplitude + 1);
         // Counted without wrapping: a file of fewer than 603 units stops after one column.

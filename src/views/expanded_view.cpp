@@ -45,16 +45,6 @@ platform::CursorId moveMarkCursor = platform::kNoCursor;
 
 bool tooSmallToEdit() { return state().wave.measuredFileSize <= kEditLimitBytes; }
 
-// A 16-bit sample is drawn as its high byte on the 8-bit scale.
-int unitAsByte(std::uint32_t unit)
-{
-    const CurrentWave& w = state().wave;
-    if (w.bitsPerSample != 16) return w.buffer[unit];
-    const auto sample = static_cast<std::int16_t>(w.buffer[2 * std::size_t{unit}] |
-                                                  w.buffer[2 * std::size_t{unit} + 1] << 8);
-    return (sample >> 8) + 128;
-}
-
 void paintRuler(Canvas& canvas)
 {
     canvas.setDefaultPen();
@@ -106,7 +96,7 @@ void paintWaveform(Canvas& canvas, const Rect& client)
     const std::uint32_t stride = units / kColumnsPerStride;
     std::uint32_t pointer = std::min(s.wave.expandedStartOffset, lastDraw);
     for (int k = 0; k < width; ++k) {
-        const int a = (unitAsByte(pointer++) - kWaveZero) / divisor;
+        const int a = (drawnByte(pointer++) - kWaveZero) / divisor;
         if (a != 0) canvas.line(k, centre - std::abs(a), k, centre + std::abs(a) + 1);
         if (pointer >= lastDraw) break;
         pointer += stride;

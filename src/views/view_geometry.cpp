@@ -197,6 +197,15 @@ TimeParts LoopLengthTenths()
     return parts;
 }
 
+int drawnByte(std::uint32_t unit)
+{
+    const CurrentWave& w = state().wave;
+    if (w.bitsPerSample != 16) return w.buffer[unit];
+    const std::size_t at = std::size_t{unit} * 2;
+    const auto sample = static_cast<std::int16_t>(w.buffer[at] | (w.buffer[at + 1] << 8));
+    return (sample >> 8) + 128;
+}
+
 std::uint32_t CompressedRulerTenths(int label)
 {
     static constexpr double kDivisors[] = {6.0, 3.0, 2.0, 1.5, 1.2, 1.0};

@@ -70,6 +70,10 @@ std::string clockText(const TimeParts& parts, int fractionDigits);
 // also stored in state().loop (total, elapsed, remaining and the three read-out values).
 TimeParts LoopLengthTenths();
 
+// The byte a view draws for a unit of the current Wave Buffer: an 8-bit byte as it is,
+// a 16-bit sample as its high byte on the 8-bit scale, (s >> 8) + 128.
+int drawnByte(std::uint32_t unit);
+
 // The Compressed View ruler: the time in tenths under label 1..6 (1/6 .. 6/6 of the file).
 std::uint32_t CompressedRulerTenths(int label);
 // The Expanded View ruler: the time in hundredths under major tick 1..7.
