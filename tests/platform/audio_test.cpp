@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/audio.h"
 #include "platform/window.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
 
 namespace ardeko::platform {
 namespace {
@@ -396,46 +394,13 @@ TEST_F(AudioDeviceTest, TheInputFormatQueryAsksTheInputOrTheOverride)
 
 // --- The very bytes played (disk driver, in a child process) -----------------------------------
 
-bool underDiskDriver()
-{
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    return driver && std::string(driver) == "disk";
-}
-
-// Runs the current test again in a child process whose SDL uses the disk driver at full
-// speed, and expects it to pass there.
-void runInDiskDriverChild()
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-    std::string self = "/proc/self/exe";
-    std::vector<char*> argv{self.data(), filter.data(), nullptr};
-
-    std::vector<std::string> variables{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0"};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0 && std::strncmp(*e, "SDL_DISKAUDIODELAY=", 19) != 0)
-            variables.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the disk-driver run failed; its output is above";
-}
-
 class DiskAudioTest : public AudioDeviceTest {
 protected:
     // False in the parent, which has run the test in the child instead.
     bool inChild()
     {
-        if (!underDiskDriver()) {
-            runInDiskDriverChild();
+        if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0"}))
             return false;
-        }
         setenv("SDL_DISKAUDIOFILE", output().c_str(), 1);
         return true;
     }
