@@ -44,7 +44,10 @@ void put16(std::vector<std::uint8_t>& v, std::uint16_t x)
     v.push_back(static_cast<std::uint8_t>(x));
     v.push_back(static_cast<std::uint8_t>(x >> 8));
 }
-void putId(std::vector<std::uint8_t>& v, const char* id) { v.insert(v.end(), id, id + 4); }
+void putId(std::vector<std::uint8_t>& v, const char* id)
+{
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(id[i]));
+}
 }  // namespace
 
 std::vector<std::uint8_t> waveFileBytes(const std::vector<std::uint8_t>& data, std::uint32_t rate,
