@@ -1,6 +1,8 @@
 // The application object, sending and posting messages, the message loop and timers.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <optional>
@@ -22,6 +24,14 @@ std::unique_ptr<QApplication>& application()
 {
     static std::unique_ptr<QApplication> app;
     return app;
+}
+
+// Qt's file dialog keeps its own view state in the user's settings; the program keeps no
+// settings between runs, so Qt's go to a directory that lives as long as the process.
+std::unique_ptr<QTemporaryDir>& qtSettingsDirectory()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
 }
 
 int postedPending = 0;
@@ -50,6 +60,11 @@ Application::Application()
     standardQtMessages = qInstallMessageHandler(filterQtMessages);
     // The platform plug-in comes from QT_QPA_PLATFORM when set (offscreen in tests).
     application() = std::make_unique<QApplication>(appArgc, appArgv);
+    qtSettingsDirectory() = std::make_unique<QTemporaryDir>();
+    if (qtSettingsDirectory()->isValid()) {
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, qtSettingsDirectory()->path());
+    }
     QApplication::setStyle("Fusion");
     QApplication::setFont(detail::qtFont(Font::VariablePitch));
     // The program ends when the main window's procedure posts the quit message, never
@@ -63,6 +78,7 @@ Application::~Application()
     detail::destroyAllWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     application().reset();
+    qtSettingsDirectory().reset();
 }
 
 long sendMessage(Hwnd window, const Message& message)
