@@ -124,6 +124,34 @@ TEST_F(LoopPlayTest, EachPassEndRaisesTheCountAndStopEndsTheLoopWithoutRaisingIt
     EXPECT_TRUE(prompter().boxes().empty());
 }
 
+TEST_F(LoopPlayTest, WhileLoopingTheOtherTransportButtonsDoNothing)
+{
+    openWave(staircase(22050));
+    markArea(100, 300);
+    clickCompressedView(154);
+    const std::uint32_t playStart = state().marks.playStart;
+    press(w().loopPlayButton);
+    ASSERT_TRUE(state().activity.looping);
+    const platform::AudioId device = state().activity.mciDevice;
+    for (Hwnd WindowHandles::*button : {&WindowHandles::rewButton, &WindowHandles::ffButton,
+                                        &WindowHandles::playButton, &WindowHandles::loopPlayButton,
+                                        &WindowHandles::playMarkedButton}) {
+        press(w().*button);
+        EXPECT_TRUE(state().activity.looping);
+        EXPECT_TRUE(state().activity.playing);
+        EXPECT_FALSE(state().activity.resumeAfterStep);
+        EXPECT_FALSE(state().activity.playingMarked);
+        EXPECT_EQ(state().activity.mciDevice, device);
+        EXPECT_EQ(state().marks.playStart, playStart);
+        EXPECT_EQ(state().loop.passes, 0u);
+        EXPECT_TRUE(statisticsShown());
+    }
+    press(w().stopButton);
+    waitUntilIdle();
+    expectLoopEndedWithWindowsEnabled();
+    EXPECT_TRUE(prompter().boxes().empty());
+}
+
 TEST_F(LoopPlayTest, APassThatCannotStartEndsTheLoopAfterOneBox)
 {
     struct Case {

@@ -89,6 +89,14 @@ protected:
         EXPECT_EQ(box.icon, platform::Icon::Information);
         EXPECT_EQ(box.buttons, platform::Buttons::Ok);
         EXPECT_TRUE(prompter().beepBefore(0));
+        expectNoBusyCursor();
+    }
+
+    // Every way out of a device operation takes its hourglass down again.
+    void expectNoBusyCursor()
+    {
+        EXPECT_EQ(state().activity.busyDepth, 0);
+        EXPECT_NE(platform::currentCursor(), platform::kHourglassCursor);
     }
 
     Hwnd sink_ = 0;
@@ -151,6 +159,7 @@ TEST_F(WaveDeviceTest, PlayRangeStartsTheProgressTimerAndEndsWithOneNotification
     EXPECT_TRUE(state().activity.playing);
     EXPECT_NE(state().activity.mciDevice, 0);
     EXPECT_TRUE(platform::isTimerRunning(state().windows.compressedView, state().activity.playTimerId));
+    expectNoBusyCursor();
     waitForNotices(1);
     EXPECT_EQ(notices, 1);
 }
@@ -211,6 +220,7 @@ TEST_F(WaveDeviceTest, StopLeavesTheDeviceOpenUntilItsNotificationCloseClearsThe
     const auto device = state().activity.mciDevice;
     EXPECT_EQ(StopDevice(device), 1);
     EXPECT_EQ(state().activity.mciDevice, device);
+    expectNoBusyCursor();
     waitForNotices(1);
     EXPECT_EQ(notices, 1);
     CloseWaveDevice();

@@ -201,19 +201,24 @@ TEST_F(TransportTest, RewAndFFStepATenthOfTheFileAndStopAtItsEnds)
     }
 }
 
-TEST_F(TransportTest, RewDuringPlayOrPlayMarkedResumesFromTheNewPositionToTheEnd)
+TEST_F(TransportTest, AStepDuringPlayOrPlayMarkedResumesFromTheNewPositionToTheEnd)
 {
     openWave(staircase(kOneSecond));
     struct Case {
         const char* name;
         std::function<void()> start;
+        Hwnd WindowHandles::*step;
+        std::uint32_t resumed;
+    };
+    const auto play = [&] { press(w().playButton); };
+    const auto playMarked = [&] {
+        setMarkedArea(14469, 21000);
+        press(w().playMarkedButton);
     };
     const std::vector<Case> cases = {
-        {"Play", [&] { press(w().playButton); }},
-        {"Play Marked", [&] {
-             setMarkedArea(14469, 21000);
-             press(w().playMarkedButton);
-         }},
+        {"Rew during Play", play, &WindowHandles::rewButton, 14469u - 2205u},
+        {"Rew during Play Marked", playMarked, &WindowHandles::rewButton, 14469u - 2205u},
+        {"FF during Play", play, &WindowHandles::ffButton, 14469u + 2205u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,15 +226,17 @@ TEST_F(TransportTest, RewDuringPlayOrPlayMarkedResumesFromTheNewPositionToTheEnd
         c.start();
         ASSERT_TRUE(state().activity.playing);
         waitFor([] { return state().view.progressTicks >= 1; });
-        press(w().rewButton);
+        press(w().*c.step);
         EXPECT_TRUE(state().activity.resumeAfterStep);
         EXPECT_FALSE(state().activity.playing);
         EXPECT_FALSE(state().activity.playingMarked);
-        EXPECT_EQ(state().marks.playStart, 14469u - 2205u);
+        EXPECT_FALSE(timerRunning());
+        EXPECT_EQ(state().marks.playStart, c.resumed);
 
         waitFor([] { return state().activity.playing; });
         EXPECT_FALSE(state().activity.resumeAfterStep);
         EXPECT_FALSE(state().activity.playingMarked);
+        EXPECT_EQ(state().marks.playStart, c.resumed);
         EXPECT_TRUE(timerRunning());
         EXPECT_FALSE(platform::isWindowEnabled(w().main));
         waitUntilIdle();
