@@ -26,14 +26,14 @@ void sendCloseClipFileIfListed()
 
 // Menu items that only make sense beside the WaveFile windows.
 constexpr int kItemsGreyedByMidiPanel[] = {
-    cmd::OpenWaveFile,   cmd::DeleteWaveFile,   cmd::CloseCurrentWaveFile,
-    cmd::SavePreferences, cmd::Exit,            cmd::OpenClipFile,
-    cmd::NameMarkedArea, cmd::SaveClipFile,     cmd::InsertClipArea,
-    cmd::ClearMarkedArea, cmd::DeleteMarkedArea, cmd::DeleteClipArea,
-    cmd::DeleteClipFile, cmd::CloseClipFile,    cmd::IncreaseClipAreaVolume,
-    cmd::DecreaseClipAreaVolume, cmd::UndoMarkBegin, cmd::MixWaveFile,
-    cmd::MixClipArea,    cmd::EchoWaveFile,     cmd::EchoClipArea,
-    cmd::ZoomMarkedLeft, cmd::ZoomMarkedRight,  cmd::IncreaseWaveFileVolume,
+    cmd::OpenWaveFile,        cmd::DeleteWaveFile,         cmd::CloseCurrentWaveFile,
+    cmd::SavePreferences,     cmd::Exit,                   cmd::OpenClipFile,
+    cmd::NameMarkedArea,      cmd::SaveClipFile,           cmd::InsertClipArea,
+    cmd::ClearMarkedArea,     cmd::DeleteMarkedArea,       cmd::DeleteClipArea,
+    cmd::DeleteClipFile,      cmd::CloseClipFile,          cmd::IncreaseClipAreaVolume,
+    cmd::DecreaseClipAreaVolume, cmd::UndoMarkBegin,       cmd::MixWaveFile,
+    cmd::MixClipArea,         cmd::EchoWaveFile,           cmd::EchoClipArea,
+    cmd::ZoomMarkedLeft,      cmd::ZoomMarkedRight,        cmd::IncreaseWaveFileVolume,
     cmd::DecreaseWaveFileVolume, cmd::MidiControlPanel,
 };
 
