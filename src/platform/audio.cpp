@@ -15,8 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <SDL.h>
 
 #include "platform/riff.h"
@@ -26,23 +24,6 @@
 namespace ardeko::platform {
 
 namespace {
-
-// --- Handing events from SDL's thread to the message-loop thread ------------------------
-
-// A handler that SDL's thread may ask the message-loop thread to run. It runs only while
-// its owner still holds it, so an event that arrives after its stream was closed is
-// dropped.
-using SharedHandler = std::shared_ptr<const std::function<void()>>;
-
-void runOnMessageThread(const SharedHandler& handler)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [weak = std::weak_ptr<const std::function<void()>>(handler)] {
-            if (const SharedHandler alive = weak.lock()) (*alive)();
-        },
-        Qt::QueuedConnection);
-}
 
 // --- SDL devices -------------------------------------------------------------------------
 
@@ -594,6 +575,10 @@ std::optional<std::string> errorText(AudioError error)
         return "The sound is too large to be saved as a WAVE file.";
     case AudioError::TooManyDevices:
         return "Too many audio devices are open.";
+    case AudioError::NotMidiFile:
+        return "The file is not a standard MIDI file, or it is damaged.";
+    case AudioError::NoSynthesizer:
+        return "The MIDI synthesizer cannot be started.";
     }
     return std::nullopt;
 }

@@ -38,6 +38,8 @@ enum class AudioError : int {
     CannotSave,         // the WAVE file cannot be written at that path
     TooLarge,           // the sound exceeds what a WAVE file can hold
     TooManyDevices,
+    NotMidiFile,        // the sequencer's file is not a standard MIDI file it can play
+    NoSynthesizer,      // the sequencer's synthesizer cannot be started
 };
 
 // The device's text for an error; nullopt for None and for codes it does not know.
