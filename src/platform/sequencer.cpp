@@ -118,15 +118,20 @@ std::uint32_t littleEndian32(const std::uint8_t* bytes)
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+// The first 12 bytes of a RIFF MIDI file.
+bool isRiffMidiHeader(const void* head)
+{
+    const auto* bytes = static_cast<const char*>(head);
+    return std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "RMID", 4) == 0;
+}
+
 // A RIFF MIDI file (.rmi) wraps a standard MIDI file in its "data" chunk; FluidSynth reads
 // only the bare form. Empty when the bytes are no RIFF MIDI file.
 Bytes unwrapRiffMidi(const Bytes& file)
 {
-    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
-        std::memcmp(file.data() + 8, "RMID", 4) != 0)
-        return {};
+    if (file.size() < 12 || !isRiffMidiHeader(file.data())) return {};
     std::size_t at = 12;
-    while (file.size() - at >= 8) {
+    while (at <= file.size() && file.size() - at >= 8) {
         const std::uint32_t size = littleEndian32(file.data() + at + 4);
         const std::size_t body = at + 8;
         if (size > file.size() - body) return {};
@@ -148,9 +153,9 @@ AudioError readMidiFile(const std::string& path, Bytes& midi)
     const bool plain = fluid_is_midifile(path.c_str()) != 0;
     char head[12] = {};
     in.read(head, sizeof head);
-    if (!plain && (in.gcount() < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "RMID", 4) != 0))
-        return AudioError::NotMidiFile;
+    if (!plain && (in.gcount() < 12 || !isRiffMidiHeader(head))) return AudioError::NotMidiFile;
     try {
+        in.clear();
         in.seekg(0);
         Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (in.bad()) return AudioError::CannotOpenFile;

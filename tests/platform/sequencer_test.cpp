@@ -46,7 +46,8 @@ Notice notice(AudioId device, MciNotifyCode code) { return {device, static_cast<
 Bytes bigEndian(std::uint32_t value, int bytes)
 {
     Bytes out;
-    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
     return out;
 }
 
@@ -198,6 +199,9 @@ TEST_F(SequencerTest, OpenRefusesWhatIsNoReadableMidiFile)
     brokenHeader.resize(64, 'x');
     Bytes truncated = twoNotes();
     truncated.resize(20);
+    // An odd chunk whose pad byte would lie past the end of the file.
+    const Bytes oddLastChunk = {'R', 'I', 'F', 'F', 13,  0,   0,   0,   'R', 'M', 'I',
+                                'D', 'I', 'N', 'F', 'O', 1,   0,   0,   0,   'x'};
     const struct Case {
         const char* name;
         std::string path;
@@ -206,7 +210,8 @@ TEST_F(SequencerTest, OpenRefusesWhatIsNoReadableMidiFile)
         {"text file", file("notes.mid", Bytes(200, 'a')), AudioError::NotMidiFile},
         {"header but no MIDI data", file("header.mid", brokenHeader), AudioError::NotMidiFile},
         {"cut short", file("short.mid", truncated), AudioError::NotMidiFile},
-        {"RIFF file without MIDI data", file("empty.rmi", riffMidi({})), AudioError::NotMidiFile},
+        {"RIFF file with empty MIDI data", file("empty.rmi", riffMidi({})), AudioError::NotMidiFile},
+        {"RIFF file without MIDI data", file("info.rmi", oddLastChunk), AudioError::NotMidiFile},
         {"missing file", dir_.file("missing.mid"), AudioError::CannotOpenFile},
         {"directory", dir_.path().string(), AudioError::CannotOpenFile},
     };
