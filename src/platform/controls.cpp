@@ -303,8 +303,17 @@ int listAddString(Hwnd listBox, const std::string& text)
     auto* list = widgetOf<QListWidget>(listBox);
     if (!list) return -1;
     const QSignalBlocker quiet(list);
-    list->addItem(QString::fromStdString(text));
-    return list->count() - 1;
+    const QString entry = QString::fromStdString(text);
+    int row = list->count();
+    if (list->property(detail::kSortedListProperty).toBool()) {
+        // After the entries that sort before it or equal it, ignoring case.
+        row = 0;
+        while (row < list->count() &&
+               list->item(row)->text().compare(entry, Qt::CaseInsensitive) <= 0)
+            ++row;
+    }
+    list->insertItem(row, entry);
+    return row;
 }
 
 void listDeleteString(Hwnd listBox, int index)

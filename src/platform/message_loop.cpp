@@ -103,6 +103,11 @@ void postMessage(Hwnd window, const Message& message)
         Qt::QueuedConnection);
 }
 
+void runWhenIdle(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+}
+
 // The quit message waits in the queue like any other: the message loop that reaches it
 // ends with its code; one reached by processPendingMessages is spent there.
 void postQuitMessage(int exitCode)

@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "platform/qt_internal.h"
+
 namespace ardeko::platform {
 
 namespace {
@@ -76,6 +78,8 @@ public:
     Answer messageBox(const MessageBoxRequest& request) override
     {
         QWidget* owner = request.ownedByMainWindow ? mainWindowWidget() : nullptr;
+        if (const detail::WindowRecord* window = detail::findWindow(request.owner))
+            owner = window->widget->window();
         const bool yesNo = request.buttons == Buttons::YesNo;
         QMessageBox box(qtIcon(request.icon), qs(request.caption), qs(request.text),
                         yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
@@ -156,6 +160,12 @@ Answer messageBox(const std::string& caption, const std::string& text, Icon icon
                   Buttons buttons)
 {
     return prompter().messageBox({caption, text, icon, buttons, true});
+}
+
+Answer messageBox(Hwnd owner, const std::string& caption, const std::string& text, Icon icon,
+                  Buttons buttons)
+{
+    return prompter().messageBox({caption, text, icon, buttons, true, owner});
 }
 
 void messageBeep() { prompter().beep(); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/types.h"
+
 namespace ardeko::platform {
 
 enum class Icon { None, Information, Warning, Error, Question };
@@ -20,6 +22,7 @@ struct MessageBoxRequest {
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
     bool ownedByMainWindow = true;  // false only before the main window exists
+    Hwnd owner = 0;                 // a dialog the box is shown on; 0: the main window
 };
 
 struct FileFilter {
@@ -62,6 +65,9 @@ std::unique_ptr<Prompter> makeQtPrompter();
 
 // Shorthands for the program.
 Answer messageBox(const std::string& caption, const std::string& text, Icon icon,
+                  Buttons buttons = Buttons::Ok);
+// A box on a dialog (or another window) rather than on the main window.
+Answer messageBox(Hwnd owner, const std::string& caption, const std::string& text, Icon icon,
                   Buttons buttons = Buttons::Ok);
 void messageBeep();
 

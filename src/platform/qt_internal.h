@@ -99,6 +99,7 @@ struct WindowRecord {
     bool visible = false;
     bool enabled = true;
     bool destroying = false;
+    bool captionFlashed = false;  // tool windows: the caption strip drawn inverted
 
     LaterDeleted<QWidget> widget;  // the whole window (main: the QMainWindow)
     QPointer<QWidget> clientHost;  // where the client area and the children live
@@ -153,6 +154,9 @@ inline Rgb toRgb(QRgb c) { return {std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)
 inline QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 QFont qtFont(Font font);
+
+// Set on a list box's widget whose entries are kept in order, ignoring case.
+inline constexpr const char* kSortedListProperty = "ardekoSortedList";
 
 // Controls keep their text in the Qt widget (the user edits it).
 void setControlText(WindowRecord& record, const std::string& text);

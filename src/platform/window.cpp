@@ -125,7 +125,7 @@ void paintInvalidWindows()
 
 // ---- widgets ---------------------------------------------------------------------------
 
-void drawToolFrame(QPainter& painter, const QSize& size, const std::string& caption)
+void drawToolFrame(QPainter& painter, const QSize& size, const std::string& caption, bool flashed)
 {
     const int w = size.width();
     const int h = size.height();
@@ -133,9 +133,9 @@ void drawToolFrame(QPainter& painter, const QSize& size, const std::string& capt
     painter.fillRect(0, h - 1, w, 1, Qt::black);
     painter.fillRect(0, 0, 1, h, Qt::black);
     painter.fillRect(w - 1, 0, 1, h, Qt::black);
-    painter.fillRect(1, 1, w - 2, kCaptionRows, kCaptionColor);
+    painter.fillRect(1, 1, w - 2, kCaptionRows, flashed ? QColor(Qt::white) : kCaptionColor);
     painter.fillRect(1, 1 + kCaptionRows, w - 2, 1, Qt::black);
-    painter.setPen(Qt::white);
+    painter.setPen(flashed ? kCaptionColor : QColor(Qt::white));
     painter.setFont(detail::qtFont(Font::System));
     painter.drawText(QRect(1, 1, w - 2, kCaptionRows), Qt::AlignCenter,
                      QString::fromStdString(caption));
@@ -158,7 +158,7 @@ protected:
         QPainter painter(this);
         const WindowRecord* record = detail::findWindow(handle_);
         if (!record) return;
-        if (record->kind == WindowKind::Tool) drawToolFrame(painter, size(), record->text);
+        if (record->kind == WindowKind::Tool) drawToolFrame(painter, size(), record->text, record->captionFlashed);
         const QRect client(detail::clientOrigin(*record), record->surface->size());
         if (!record->painting) painter.drawImage(client.topLeft(), *record->surface);
         if (record->kind == WindowKind::Main) {
@@ -321,7 +321,8 @@ QSize clientSizeOf(const WindowSpec& spec)
     switch (spec.kind) {
     case WindowKind::Main: return {kDesktopWidth, kDesktopHeight};
     case WindowKind::Tool: return {std::max(0, w - 2), std::max(0, h - 21)};
-    case WindowKind::Child: break;
+    case WindowKind::Child:
+    case WindowKind::Dialog: break;
     }
     return {std::max(0, w), std::max(0, h)};
 }
@@ -360,6 +361,7 @@ void buildWidgets(WindowRecord& record, const WindowRecord* parent)
         record.clientHost = child;
         break;
     }
+    case WindowKind::Dialog: break;  // runDialog builds its own
     }
     if (record.windowClass.cursor != kNoCursor)
         record.clientHost->setCursor(detail::qtCursor(record.windowClass.cursor));
@@ -467,7 +469,7 @@ void unregisterAllClasses() { classes().clear(); }
 Hwnd createWindow(const WindowSpec& spec)
 {
     const auto cls = classes().find(spec.className);
-    if (cls == classes().end()) return 0;
+    if (cls == classes().end() || spec.kind == WindowKind::Dialog) return 0;
     const WindowRecord* parent = detail::findWindow(spec.parent);
     if (spec.kind == WindowKind::Child && !parent) return 0;
 
@@ -634,6 +636,10 @@ int controlId(Hwnd window)
 void requestFromWindowManager(Hwnd mainWindow, SysCommand command)
 {
     const WindowRecord* record = detail::findWindow(mainWindow);
+    if (record && record->kind == WindowKind::Dialog && command == SysCommand::Close) {
+        record->widget->close();  // a dialog's title-bar close
+        return;
+    }
     MainWindow* main = record ? mainWidgetOf(*record) : nullptr;
     if (!main) return;
     switch (command) {
@@ -708,6 +714,49 @@ void updateWindow(Hwnd window)
     record->painting = false;
     // At once, not when the loop next runs: long operations paint and then block.
     record->clientHost->repaint(region.translated(detail::clientOrigin(*record)));
+}
+
+void drawInWindow(Hwnd window, const std::function<void(Canvas&)>& draw)
+{
+    WindowRecord* record = detail::findWindow(window);
+    // A surface takes one painter at a time; a paint under way has the window's canvas.
+    if (!record || !record->surface || record->painting) return;
+    const std::shared_ptr<QImage> surface = record->surface;
+    const QRect whole = surface->rect();
+    record->painting = true;
+    {
+        Canvas::Impl impl(*surface, QRegion(whole));
+        Canvas canvas(impl);
+        draw(canvas);
+    }
+    record = detail::findWindow(window);
+    if (!record) return;
+    record->painting = false;
+    if (isWindowVisible(window))
+        record->clientHost->repaint(whole.translated(detail::clientOrigin(*record)));
+}
+
+void flashWindow(Hwnd window)
+{
+    WindowRecord* record = detail::findWindow(window);
+    if (!record || !record->widget) return;
+    if (record->kind != WindowKind::Tool) {
+        // The window manager draws that caption: ask it for the attention hint instead.
+        QApplication::alert(record->widget->window(), 250);
+        return;
+    }
+    constexpr int kFlashMs = 250;
+    QWidget* widget = record->widget.get();
+    const QRect caption(1, 1, widget->width() - 2, kCaptionRows);
+    record->captionFlashed = true;
+    widget->repaint(caption);
+    // Tied to the widget: a window destroyed meanwhile is simply not drawn again.
+    QTimer::singleShot(kFlashMs, widget, [window, caption] {
+        WindowRecord* flashed = detail::findWindow(window);
+        if (!flashed || !flashed->widget) return;
+        flashed->captionFlashed = false;
+        flashed->widget->repaint(caption);
+    });
 }
 
 // ---- test support ----------------------------------------------------------------------

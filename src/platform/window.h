@@ -43,6 +43,7 @@ enum class MessageKind {
     Timer,          // id: the timer id
     MciNotify,      // id: the device id; code: an MciNotifyCode value
     WaveOutDone,    // id: the waveform-output handle
+    InitDialog,     // sent to a dialog procedure before the dialog shows
 };
 
 enum class SysCommand { Minimize, Maximize, Restore, Close, TaskList, ScreenSave, Other };
@@ -123,6 +124,7 @@ enum class WindowKind {
     Main,   // the top-level main window; x, y, width, height are its normal size
     Tool,   // a captioned tool window in the desktop area, at screen coordinates
     Child,  // a plain child window at the parent's client coordinates, no caption
+    Dialog, // a modal dialog; made only by runDialog (dialog.h)
 };
 
 struct WindowSpec {
@@ -166,11 +168,19 @@ Hwnd focusWindow();
 void invalidateRect(Hwnd window, std::optional<Rect> rect, bool erase);
 // Paints the update region now, if it is not empty.
 void updateWindow(Hwnd window);
+// Draws on the window's surface outside a paint message, clipped to the client area, and
+// shows the result at once. Does nothing while the window is being painted.
+void drawInWindow(Hwnd window, const std::function<void(Canvas&)>& draw);
+// Flashes the window's caption once to draw the user's attention.
+void flashWindow(Hwnd window);
 
 // Runs the procedure now and returns its result.
 long sendMessage(Hwnd window, const Message& message);
 // Queues the message on the event loop; it is dropped if the window is gone by then.
 void postMessage(Hwnd window, const Message& message);
+// Queues work on the event loop, after what is queued already; it runs in whatever loop
+// dispatches next, a modal dialog's included (tests use it to work a dialog).
+void runWhenIdle(std::function<void()> work);
 
 // Timers post a Timer message to their window every interval; one id per window.
 bool setTimer(Hwnd window, int id, int intervalMs);
@@ -196,7 +206,8 @@ bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs);
 
 // Test support: the main window's title bar and window manager asking to close,
 // minimise, maximise or restore it, as a user would; the procedure hears of it when the
-// message loop next runs.
+// message loop next runs. A dialog's title-bar close is asked for the same way (its
+// procedure hears of that at once).
 void requestFromWindowManager(Hwnd mainWindow, SysCommand command);
 
 // Test support: what the window's retained surface holds, in client coordinates, and
