@@ -49,7 +49,7 @@ using DialogProc = long (*)(Hwnd dialog, const Message& message);
 // Shows the dialog modally over the owner (0: the main window) and returns the result
 // given to endDialog. InitDialog is sent once the items exist and before the dialog shows;
 // when the procedure answers it with nonzero, the first item that takes the focus gets it.
-// The procedure gets Destroy after the dialog has ended.
+// The procedure gets Destroy after the dialog has ended. -1 when there is no procedure.
 int runDialog(const DialogTemplate& dialogTemplate, DialogProc procedure, Hwnd owner);
 // Ends the dialog once the current message is handled; runDialog returns result.
 void endDialog(Hwnd dialog, int result);
