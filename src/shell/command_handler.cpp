@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "resources/menu.h"
+#include "shell/about_box.h"
 #include "shell/modal_guard.h"
 #include "shell/program_state.h"
 #include "shell/shell_commands.h"
@@ -103,8 +104,8 @@ const std::vector<CommandRow>& commandTable()
         {cmd::UndoMarkBegin, Open | NotPlaying | BeginOnly, UndoBeginMark},
         {cmd::MidiControlPanel, NotPlaying, MidiControlPanelCommand},
         {cmd::DeleteMidiFile, NotPlaying, DeleteMidiFileCommand},
-        {cmd::HelpContents, NotPlaying, nullptr},
-        {cmd::AboutArdeko, NotPlaying, nullptr},
+        {cmd::HelpContents, NotPlaying, HelpContentsCommand},
+        {cmd::AboutArdeko, NotPlaying, AboutArdekoCommand},
     };
     return table;
 }
