@@ -9,6 +9,7 @@
 #include "shell/modal_guard.h"
 #include "shell/program_state.h"
 #include "shell/shell_commands.h"
+#include "storage/edit_levels.h"
 #include "storage/open_close.h"
 #include "views/expanded_view.h"
 
@@ -80,8 +81,8 @@ const std::vector<CommandRow>& commandTable()
         {cmd::DeleteWaveFile, NotPlaying, DeleteWaveFileCommand},
         {cmd::SavePreferences, None, nullptr},
         {cmd::Exit, NotPlaying, ExitCommand},
-        {cmd::UndoLastEdit, NotPlaying, nullptr},
-        {cmd::SaveNewWaveFile, NotPlaying | Altered, nullptr},
+        {cmd::UndoLastEdit, NotPlaying, UndoLastWaveFileEditCommand},
+        {cmd::SaveNewWaveFile, NotPlaying | Altered, SaveNewWaveFileCommand},
         {cmd::MixWaveFile, Open | NotPlaying, nullptr, &kMixFileRefusals},
         {cmd::EchoWaveFile, Open | NotPlaying, nullptr},
         {cmd::IncreaseWaveFileVolume, Open | NotPlaying, nullptr},

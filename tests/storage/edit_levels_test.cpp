@@ -1,0 +1,291 @@
+// Edit Levels, Undo Last WaveFile Edit and Save New WaveFile over a running program. No
+// edit exists here, so a test makes a level as an edit does: it opens the next level,
+// writes the edited data to the level's file, puts it in the Wave Buffer and marks the
+// WaveFile altered.
+#include "storage/edit_levels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/menu.h"
+#include "platform/system.h"
+#include "resources/menu.h"
+#include "shell/program_state.h"
+#include "storage/wave_file.h"
+#include "support/app_fixture.h"
+#include "support/temp_dir.h"
+
+namespace ardeko {
+namespace {
+
+using platform::Answer;
+using platform::Icon;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* kAltered = "Current WaveFile Altered";
+
+// Every edit shortens the file by a tenth of a second, so each state has its own length
+// and scroll range: 22050 units at 22050 per second scroll to 100, each edit 10 less.
+constexpr std::size_t kOriginalBytes = 22050;
+Bytes editedData(int level)
+{
+    return Bytes(kOriginalBytes - 2205 * level, static_cast<std::uint8_t>(40 * level));
+}
+
+class EditLevelsTest : public test::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        startApp();
+        ASSERT_TRUE(startup_->run);
+        original_ = test::waveFileBytes(test::staircase(kOriginalBytes));
+        path_ = dir_.file("song.wav");
+        test::writeFile(path_, original_);
+        open(path_);
+        ASSERT_TRUE(state().wave.isOpen());
+    }
+
+    void TearDown() override
+    {
+        for (unsigned level = 1; level <= 3; ++level)
+            std::filesystem::remove(platform::tempFileName("ARDEKO", level));
+        AppTest::TearDown();
+    }
+
+    void open(const std::string& path)
+    {
+        prompter().chooseFile(path);
+        platform::chooseMenuItem(main(), cmd::OpenWaveFile);
+    }
+
+    static Hwnd main() { return state().windows.main; }
+
+    // What an edit that reaches a new level leaves behind.
+    void edit()
+    {
+        ProgramState& s = state();
+        ASSERT_TRUE(OpenNextEditLevel());
+        const Bytes data = editedData(s.edits.count);
+        ASSERT_TRUE(WriteWaveFile(main(), s.edits.levelFile[s.edits.count - 1], data.data(),
+                                  static_cast<std::uint32_t>(data.size()), 22050, 1, 8));
+        s.wave.buffer = WaveBuffer(data.size());
+        std::copy(data.begin(), data.end(), s.wave.buffer.data());
+        s.wave.dataBytes = static_cast<std::uint32_t>(data.size());
+        s.edits.unaltered = false;
+        platform::enableMenuItem(main(), cmd::UndoLastEdit, true);
+        platform::enableMenuItem(main(), cmd::SaveNewWaveFile, true);
+    }
+
+    static bool levelFileExists(int level)
+    {
+        return std::filesystem::exists(
+            platform::tempFileName("ARDEKO", static_cast<unsigned>(level)));
+    }
+
+    static Bytes buffer()
+    {
+        const WaveBuffer& b = state().wave.buffer;
+        return Bytes(b.data(), b.data() + b.size());
+    }
+
+    // Undo and Save New are offered exactly while the WaveFile is altered.
+    static void expectAltered(bool altered)
+    {
+        EXPECT_EQ(state().edits.unaltered, !altered);
+        EXPECT_EQ(platform::isMenuItemEnabled(main(), cmd::UndoLastEdit), altered);
+        EXPECT_EQ(platform::isMenuItemEnabled(main(), cmd::SaveNewWaveFile), altered);
+    }
+
+    void expectBox(std::size_t i, const char* caption, const char* text, Icon icon,
+                   platform::Buttons buttons = platform::Buttons::Ok)
+    {
+        ASSERT_LT(i, prompter().boxes().size());
+        const platform::MessageBoxRequest& box = prompter().boxes()[i];
+        EXPECT_EQ(box.caption, caption);
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.icon, icon);
+        EXPECT_EQ(box.buttons, buttons);
+        EXPECT_TRUE(prompter().beepBefore(i));
+    }
+
+    void expectSaveQuestion(std::size_t i)
+    {
+        expectBox(i, kAltered,
+                  "The current WaveFile will be permanently saved.  Do you wish to continue?",
+                  Icon::Error, platform::Buttons::YesNo);
+    }
+
+    test::TempDir dir_;
+    std::string path_;
+    Bytes original_;
+};
+
+TEST_F(EditLevelsTest, AFourthLevelIsRefusedAndUndoFreesTheNameOfLevelThree)
+{
+    for (int level = 1; level <= 3; ++level) edit();
+    const EditLevels& e = state().edits;
+    const std::string dir = platform::tempDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(e.levelFile[0], dir + "/~ARD0001.TMP");
+    EXPECT_EQ(e.levelFile[1], dir + "/~ARD0002.TMP");
+    EXPECT_EQ(e.levelFile[2], dir + "/~ARD0003.TMP");
+
+    EXPECT_FALSE(OpenNextEditLevel());
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    expectBox(0, "More Than 3 Edit Levels Not Supported",
+              "You may not exceed 3 levels of editing to this WaveFile.  Please save the current "
+              "edit or discard one or more edits by choosing 'Undo Last WaveFile Edit' or 'Save "
+              "New WaveFile' from the 'Edit' Menu, respectively.",
+              Icon::Error);
+    EXPECT_EQ(e.count, 3);
+    EXPECT_EQ(test::readFile(e.levelFile[2]), test::waveFileBytes(editedData(3)));
+
+    platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+    EXPECT_FALSE(levelFileExists(3));
+    prompter().clear();
+    edit();
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_EQ(e.count, 3);
+    EXPECT_EQ(e.levelFile[2], dir + "/~ARD0003.TMP");
+    EXPECT_TRUE(levelFileExists(3));
+}
+
+TEST_F(EditLevelsTest, UndoStepsBackOneLevelAtATimeToTheWaveFileOnDisk)
+{
+    for (int level = 1; level <= 3; ++level) edit();
+    const ProgramState& s = state();
+    state().marks.positionIndicated = true;
+
+    for (int left = 2; left >= 0; --left) {
+        SCOPED_TRACE(left);
+        platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+        EXPECT_EQ(s.edits.count, left);
+        for (int level = 1; level <= 3; ++level) EXPECT_EQ(levelFileExists(level), level <= left);
+        const Bytes expected = left == 0 ? test::staircase(kOriginalBytes) : editedData(left);
+        EXPECT_EQ(buffer(), expected);
+        EXPECT_EQ(s.wave.lengthInSamples, expected.size());
+        EXPECT_EQ(platform::scrollRangeMax(s.windows.expandedScrollBar), 100 - 10 * left);
+        EXPECT_FALSE(s.marks.positionIndicated);
+        expectAltered(left != 0);
+        EXPECT_EQ(s.activity.busyDepth, 0);
+    }
+    EXPECT_EQ(s.wave.path, path_);
+    EXPECT_EQ(test::readFile(path_), original_);
+    EXPECT_TRUE(prompter().boxes().empty());
+
+    // With no level left the command does nothing, even when reached directly.
+    UndoLastWaveFileEditCommand();
+    EXPECT_EQ(s.edits.count, 0);
+    EXPECT_EQ(buffer(), test::staircase(kOriginalBytes));
+    EXPECT_TRUE(prompter().boxes().empty());
+}
+
+TEST_F(EditLevelsTest, AReloadThatCannotReadItsFileStillRunsToTheEnd)
+{
+    edit();
+    edit();
+    std::filesystem::remove(state().edits.levelFile[0]);
+    platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().boxes()[0].caption, "Unknown Error");
+    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_EQ(state().edits.count, 1);
+    EXPECT_EQ(state().activity.busyDepth, 0);
+    EXPECT_EQ(test::readFile(path_), original_);
+}
+
+TEST_F(EditLevelsTest, SaveNewAnsweredNoChangesNothing)
+{
+    edit();
+    edit();
+    prompter().answer(Answer::No);
+    platform::chooseMenuItem(main(), cmd::SaveNewWaveFile);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    expectSaveQuestion(0);
+    EXPECT_EQ(state().edits.count, 2);
+    EXPECT_TRUE(levelFileExists(1));
+    EXPECT_TRUE(levelFileExists(2));
+    expectAltered(true);
+    EXPECT_EQ(test::readFile(path_), original_);
+}
+
+TEST_F(EditLevelsTest, SaveNewWritesTheBufferOverTheWaveFileAndDropsTheLevels)
+{
+    edit();
+    edit();
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::SaveNewWaveFile);
+    ASSERT_EQ(prompter().boxes().size(), 2u);
+    expectSaveQuestion(0);
+    expectBox(1, "New WaveFile Saved", "The current WaveFile has been updated.",
+              Icon::Information);
+    EXPECT_EQ(test::readFile(path_), test::waveFileBytes(editedData(2)));
+    EXPECT_FALSE(levelFileExists(1));
+    EXPECT_FALSE(levelFileExists(2));
+    EXPECT_EQ(state().edits.count, 0);
+    expectAltered(false);
+    EXPECT_EQ(buffer(), editedData(2));
+    EXPECT_EQ(state().activity.busyDepth, 0);
+}
+
+TEST_F(EditLevelsTest, AFailedSaveNewKeepsTheLevelsAndCanBeRepeated)
+{
+    edit();
+    edit();
+    // Something that is not a file now stands at the WaveFile's path.
+    std::filesystem::remove(path_);
+    std::filesystem::create_directory(path_);
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::SaveNewWaveFile);
+    ASSERT_EQ(prompter().boxes().size(), 2u);
+    expectSaveQuestion(0);
+    EXPECT_EQ(prompter().boxes()[1].caption, "Unknown Error");
+    EXPECT_EQ(prompter().boxes()[1].text,
+              "An error occured while trying to write this WaveFile.  Please make sure the "
+              "filename is valid.");
+    EXPECT_EQ(state().edits.count, 2);
+    EXPECT_TRUE(levelFileExists(1));
+    EXPECT_TRUE(levelFileExists(2));
+    expectAltered(true);
+    EXPECT_EQ(state().activity.busyDepth, 0);
+
+    std::filesystem::remove(path_);
+    prompter().clear();
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::SaveNewWaveFile);
+    EXPECT_EQ(prompter().lastBox().caption, "New WaveFile Saved");
+    EXPECT_EQ(test::readFile(path_), test::waveFileBytes(editedData(2)));
+    expectAltered(false);
+}
+
+TEST_F(EditLevelsTest, OpeningAnotherWaveFileOffersToSaveAndNoDiscardsTheEdits)
+{
+    edit();
+    edit();
+    const std::string other = dir_.file("other.wav");
+    test::writeFile(other, test::waveFileBytes(test::staircase(11025)));
+    prompter().answer(Answer::No);
+    open(other);
+    ASSERT_FALSE(prompter().boxes().empty());
+    expectBox(0, kAltered,
+              "The current WaveFile has been altered.  Do you wish to save these changes?  "
+              "Note: Selecting 'Yes' will result in a permanent change to the current WaveFile.",
+              Icon::Error, platform::Buttons::YesNo);
+    EXPECT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_FALSE(levelFileExists(1));
+    EXPECT_FALSE(levelFileExists(2));
+    EXPECT_EQ(state().edits.count, 0);
+    expectAltered(false);
+    EXPECT_EQ(test::readFile(path_), original_);
+    EXPECT_EQ(state().wave.path, other);
+    EXPECT_EQ(buffer(), test::staircase(11025));
+}
+
+}  // namespace
+}  // namespace ardeko
