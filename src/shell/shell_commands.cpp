@@ -63,7 +63,7 @@ void MidiControlPanelCommand()
 {
     ProgramState& s = state();
     const WindowHandles& w = s.windows;
-    if (!s.edits.unaltered) SaveChangesPrompt(w.main);
+    if (!s.edits.unaltered && !SaveChangesPrompt(w.main)) return;
     sendCloseClipFileIfListed();
 
     CloseCurrentWaveFile();

@@ -127,16 +127,18 @@ void SaveNewWaveFileCommand()
     enterUnaltered();
 }
 
-void SaveChangesPrompt(platform::Hwnd owner)
+bool SaveChangesPrompt(platform::Hwnd owner)
 {
     const platform::Answer answer = ReportMessage(
         kAlteredCaption,
         "The current WaveFile has been altered.  Do you wish to save these changes?  Note: "
         "Selecting 'Yes' will result in a permanent change to the current WaveFile.",
         platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
-    if (answer == platform::Answer::Yes) writeCurrentWaveFile(owner);
+    // A failed save has told the user; dropping the levels then would lose the edits.
+    if (answer == platform::Answer::Yes && !writeCurrentWaveFile(owner)) return false;
     deleteEditLevelFiles();
     enterUnaltered();
+    return true;
 }
 
 }  // namespace ardeko

@@ -23,7 +23,9 @@ void UndoLastWaveFileEditCommand();
 // Edit menu: after a Yes, writes the Wave Buffer over the WaveFile and drops the levels.
 void SaveNewWaveFileCommand();
 
-// Offers to save an altered WaveFile, then drops its Edit Levels either way.
-void SaveChangesPrompt(platform::Hwnd owner);
+// Offers to save an altered WaveFile, then drops its Edit Levels. Returns false, keeping
+// the levels, when the user chose to save and the save failed: the caller must then stop
+// rather than discard the edits.
+bool SaveChangesPrompt(platform::Hwnd owner);
 
 }  // namespace ardeko

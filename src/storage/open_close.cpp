@@ -118,7 +118,7 @@ void WaveFileTooSmall()
 void OpenWaveFileCommand()
 {
     ProgramState& s = state();
-    if (!s.edits.unaltered) SaveChangesPrompt(s.windows.main);
+    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
     const int entryCount = clipListCount();
     s.wave.previousPath = s.wave.path;
 
@@ -184,7 +184,7 @@ void OpenWaveFileCommand()
 
 void CloseCurrentWaveFileCommand()
 {
-    if (!state().edits.unaltered) SaveChangesPrompt(state().windows.main);
+    if (!state().edits.unaltered && !SaveChangesPrompt(state().windows.main)) return;
     if (clipListCount() != 0) sendCloseClipFile();
     CloseCurrentWaveFile();
     freeClipAreaPlayback();
@@ -193,7 +193,7 @@ void CloseCurrentWaveFileCommand()
 void DeleteWaveFileCommand()
 {
     ProgramState& s = state();
-    if (!s.edits.unaltered) SaveChangesPrompt(s.windows.main);
+    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
     const int entryCount = clipListCount();
 
     FileChoice choice;
@@ -229,7 +229,7 @@ void DeleteWaveFileCommand()
 void ExitCommand()
 {
     ProgramState& s = state();
-    if (!s.edits.unaltered) SaveChangesPrompt(s.windows.main);
+    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
     if (clipListCount() != 0) sendCloseClipFile();
     s.wave.buffer.reset();
     platform::sendMessage(s.windows.main, platform::Message::of(platform::MessageKind::Close));

@@ -287,5 +287,37 @@ TEST_F(EditLevelsTest, OpeningAnotherWaveFileOffersToSaveAndNoDiscardsTheEdits)
     EXPECT_EQ(buffer(), test::staircase(11025));
 }
 
+TEST_F(EditLevelsTest, AFailedSaveAtThePromptKeepsTheEditsAndStopsTheCommand)
+{
+    edit();
+    std::filesystem::remove(path_);
+    std::filesystem::create_directory(path_);  // the save cannot replace a directory
+    const std::string other = dir_.file("other.wav");
+    test::writeFile(other, test::waveFileBytes(test::staircase(11025)));
+
+    struct Case {
+        const char* what;
+        int command;
+    };
+    for (const Case c : {Case{"Open", cmd::OpenWaveFile}, Case{"Close", cmd::CloseCurrentWaveFile},
+                         Case{"Delete", cmd::DeleteWaveFile}, Case{"Exit", cmd::Exit},
+                         Case{"MIDI panel", cmd::MidiControlPanel}}) {
+        SCOPED_TRACE(c.what);
+        prompter().clear();
+        prompter().answer(Answer::Yes);
+        platform::chooseMenuItem(main(), c.command);
+        ASSERT_EQ(prompter().boxes().size(), 2u);
+        EXPECT_EQ(prompter().boxes()[0].caption, kAltered);
+        EXPECT_EQ(prompter().boxes()[1].caption, "Unknown Error");
+        EXPECT_TRUE(prompter().dialogs().empty()) << "the command went on";
+        EXPECT_TRUE(platform::isWindow(main()));
+        EXPECT_TRUE(state().wave.isOpen());
+        EXPECT_EQ(buffer(), editedData(1));
+        EXPECT_EQ(state().edits.count, 1);
+        EXPECT_TRUE(levelFileExists(1));
+        expectAltered(true);
+    }
+}
+
 }  // namespace
 }  // namespace ardeko
