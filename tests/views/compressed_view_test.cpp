@@ -11,20 +11,22 @@
 #include "platform/window.h"
 #include "shell/program_state.h"
 #include "support/app_fixture.h"
+#include "views/view_colours.h"
 #include "views/view_geometry.h"
 
 namespace ardeko {
 namespace {
 
+using test::kBackground;
+using test::kBlack;
+using test::kPurple;
+using test::kRed;
+using test::kYellow;
+
 using platform::Message;
 using platform::MessageKind;
 using platform::Rgb;
 
-constexpr Rgb kBackground{255, 255, 191};
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kPurple{128, 0, 128};
-constexpr Rgb kBlack = platform::kBlack;
 constexpr int kCentre = 15;  // (47 - 17) / 2
 
 // A one-second 8-bit mono file at 22050 Hz: L = 22050, 39 positions per column, and the

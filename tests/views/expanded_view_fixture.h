@@ -14,16 +14,13 @@
 #include "platform/window.h"
 #include "shell/program_state.h"
 #include "support/app_fixture.h"
+#include "views/view_colours.h"
 #include "support/temp_dir.h"
 #include "views/marking.h"
 #include "views/view_geometry.h"
 
 namespace ardeko::test {
 
-inline constexpr platform::Rgb kBackground{255, 255, 191};
-inline constexpr platform::Rgb kYellow{255, 255, 0};
-inline constexpr platform::Rgb kRed{255, 0, 0};
-inline constexpr platform::Rgb kBlack = platform::kBlack;
 inline constexpr int kCentre = 61;  // (157 - 34) / 2
 
 // One second of 8-bit mono at 22050 Hz: L = 22050, V = 2528, Z = 2425, scroll maximum

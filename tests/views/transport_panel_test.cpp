@@ -21,6 +21,7 @@
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"
+#include "views/view_colours.h"
 #include "views/view_geometry.h"
 
 namespace ardeko {
@@ -30,7 +31,7 @@ using platform::Rgb;
 using test::staircase;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr Rgb kBackground{255, 255, 191};
+using test::kBackground;
 constexpr Rgb kPurple{128, 0, 128};
 constexpr Rgb kBlack = platform::kBlack;
 constexpr int kRow = 1;  // above the waveform, below nothing else

@@ -13,20 +13,23 @@
 #include "resources/menu.h"
 #include "shell/program_state.h"
 #include "support/app_fixture.h"
+#include "views/view_colours.h"
 #include "support/temp_dir.h"
 #include "views/attributes_window.h"
 
 namespace ardeko {
 namespace {
 
+using test::kBackground;
+using test::kBlack;
+using test::kPurple;
+using test::kRed;
+using test::kYellow;
+
 using platform::Message;
 using platform::MessageKind;
 using platform::Rgb;
 
-constexpr Rgb kBackground{255, 255, 191};
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kBlack = platform::kBlack;
 constexpr int kCompressedCentre = 15;  // (47 - 17) / 2
 constexpr int kExpandedCentre = 61;    // (157 - 34) / 2
 
