@@ -83,15 +83,9 @@ protected:
         return pixels;
     }
 
-    // The column's vertical line reaches halfHeight rows above and below the centre line.
     void expectColumn(int column, int halfHeight) const
     {
-        SCOPED_TRACE(column);
-        EXPECT_EQ(at(column, kCentre), kRed);
-        EXPECT_EQ(at(column, kCentre - halfHeight), kRed);
-        EXPECT_EQ(at(column, kCentre + halfHeight), kRed);
-        EXPECT_EQ(at(column, kCentre - halfHeight - 1), kBackground);
-        EXPECT_EQ(at(column, kCentre + halfHeight + 1), kBackground);
+        test::expectWaveColumn(view_, kCentre, column, halfHeight);
     }
 
     Hwnd view_ = 0;

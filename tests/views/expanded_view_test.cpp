@@ -31,15 +31,9 @@ protected:
         platform::updateWindow(view_);
     }
 
-    // The column's vertical line reaches halfHeight rows above and below the centre line.
     void expectColumn(int column, int halfHeight) const
     {
-        SCOPED_TRACE(column);
-        EXPECT_EQ(at(column, kCentre), kRed);
-        EXPECT_EQ(at(column, kCentre - halfHeight), kRed);
-        EXPECT_EQ(at(column, kCentre + halfHeight), kRed);
-        EXPECT_EQ(at(column, kCentre - halfHeight - 1), kBackground);
-        EXPECT_EQ(at(column, kCentre + halfHeight + 1), kBackground);
+        test::expectWaveColumn(view_, kCentre, column, halfHeight);
     }
 
     bool anyInk(int left, int right, int top, int bottom) const

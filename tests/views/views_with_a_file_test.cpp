@@ -63,14 +63,9 @@ protected:
     }
     static Rgb at(Hwnd view, int x, int y) { return platform::surfacePixel(view, x, y); }
 
-    // The column's line reaches halfHeight rows above and below the centre, no further.
     static void expectColumn(Hwnd view, int centre, int column, int halfHeight)
     {
-        SCOPED_TRACE(column);
-        EXPECT_EQ(at(view, column, centre - halfHeight), kRed);
-        EXPECT_EQ(at(view, column, centre + halfHeight), kRed);
-        EXPECT_NE(at(view, column, centre - halfHeight - 1), kRed);
-        EXPECT_NE(at(view, column, centre + halfHeight + 1), kRed);
+        test::expectWaveColumn(view, centre, column, halfHeight);
     }
 
     test::TempDir dir_;
