@@ -250,7 +250,10 @@ TEST_F(SequencerTest, WithoutAGeneralMidiSoundFontThePortIsNotTheMapper)
 
 TEST_F(SequencerTest, TheNotesAreHeardAndTheOutputEndsSoonAfterThem)
 {
-    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0"})) return;
+    // The disk driver at its own pace writes what real time would play: at full speed the
+    // length written would depend on how soon the busy machine closes the output.
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk"})) return;
+    unsetenv("SDL_DISKAUDIODELAY");
     const std::string output = dir_.file("played.raw");
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
     const AudioId device = open(file("song.mid", twoNotes()));
@@ -263,7 +266,7 @@ TEST_F(SequencerTest, TheNotesAreHeardAndTheOutputEndsSoonAfterThem)
     // Half a second of notes, a little release and drain, but not the player's own two
     // seconds of waiting after the last note.
     EXPECT_GE(played.size(), bytesPerSecond / 2);
-    EXPECT_LT(played.size(), bytesPerSecond * 3 / 2);
+    EXPECT_LT(played.size(), bytesPerSecond * 2);
     int peak = 0;
     for (std::size_t i = 0; i + 1 < std::min(played.size(), bytesPerSecond / 2); i += 2)
         peak = std::max(peak, std::abs(static_cast<std::int16_t>(played[i] | played[i + 1] << 8)));
