@@ -316,66 +316,48 @@ TEST_F(QtFileDialogTest, CancelReturnsNothingAndLeavesTheCurrentDirectory)
     EXPECT_EQ(std::filesystem::current_path(), elsewhere.path());
 }
 
-TEST_F(QtFileDialogTest, SaveAsksBeforeReplacingAnExistingFile)
+// Replacing an existing file is asked about only when the request says so.
+TEST_F(QtFileDialogTest, SaveAsksBeforeReplacingOnlyWhenConfirmationIsAsked)
 {
-    platform::FileDialogRequest request = openWaveFile();
-    request.mode = platform::FileDialogMode::Save;
-    request.caption = "Record WaveFile As";
-    request.directory = dir_.path().string();
-    request.confirmOverwrite = true;
-    auto qt = platform::makeQtPrompter();
+    struct Case {
+        bool confirmOverwrite;
+        const char* typed;
+        QMessageBox::StandardButton answer;  // what a question would be answered with
+    };
+    for (const Case c : {Case{true, "quiet.wav", QMessageBox::Yes},
+                         Case{false, "LOUD.WAV", QMessageBox::No}}) {
+        SCOPED_TRACE(c.typed);
+        platform::FileDialogRequest request = openWaveFile();
+        request.mode = platform::FileDialogMode::Save;
+        request.caption = "Record WaveFile As";
+        request.directory = dir_.path().string();
+        request.confirmOverwrite = c.confirmOverwrite;
+        auto qt = platform::makeQtPrompter();
 
-    bool asked = false;
-    ModalDriver question([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) return false;
-        asked = true;
-        box->button(QMessageBox::Yes)->click();
-        return true;
-    });
-    ModalDriver dialogDriver([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog) return false;
-        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-        type(dialog, "quiet.wav");
-        confirm(dialog);
-        return true;
-    });
-    const auto result = qt->fileDialog(request);
+        bool asked = false;
+        ModalDriver question([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return false;
+            asked = true;
+            box->button(c.answer)->click();
+            return true;
+        });
+        ModalDriver dialogDriver([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) return false;
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            type(dialog, c.typed);
+            confirm(dialog);
+            return true;
+        });
+        const auto result = qt->fileDialog(request);
 
-    ASSERT_TRUE(dialogDriver.handled());
-    EXPECT_TRUE(asked);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->path, dir_.file("quiet.wav"));
-}
-
-TEST_F(QtFileDialogTest, SaveWithoutConfirmationReplacesWithoutAsking)
-{
-    platform::FileDialogRequest request = openWaveFile();
-    request.mode = platform::FileDialogMode::Save;
-    request.directory = dir_.path().string();
-    auto qt = platform::makeQtPrompter();
-
-    bool asked = false;
-    ModalDriver question([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) return false;
-        asked = true;
-        box->button(QMessageBox::No)->click();
-        return true;
-    });
-    ModalDriver dialogDriver([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog) return false;
-        type(dialog, "LOUD.WAV");
-        confirm(dialog);
-        return true;
-    });
-    const auto result = qt->fileDialog(request);
-
-    EXPECT_FALSE(asked);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->title, "LOUD.WAV");
+        ASSERT_TRUE(dialogDriver.handled());
+        EXPECT_EQ(asked, c.confirmOverwrite);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->path, dir_.file(c.typed));
+        EXPECT_EQ(result->title, c.typed);
+    }
 }
 
 }  // namespace
