@@ -15,13 +15,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/control_ids.h"
+#include "core/program_state.h"
 #include "platform/audio.h"
 #include "platform/riff.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 #include "shell/startup.h"
-#include "shell/window_table.h"
 #include "views/view_geometry.h"
 
 namespace ardeko::platform {

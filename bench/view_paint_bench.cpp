@@ -17,9 +17,9 @@
 
 #include <sys/stat.h>
 
+#include "core/program_state.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 #include "shell/startup.h"
 #include "views/view_geometry.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "audio/wave_device.h"
+#include "core/program_state.h"
+#include "core/tool_window.h"
 #include "platform/canvas.h"
 #include "resources/bitmaps.h"
-#include "shell/program_state.h"
-#include "shell/tool_window.h"
 #include "views/transport_panel.h"
 #include "views/view_geometry.h"
 

@@ -1,6 +1,6 @@
 #include "audio/midi_panel.h"
 
-#include "shell/tool_window.h"
+#include "core/tool_window.h"
 
 namespace ardeko {
 

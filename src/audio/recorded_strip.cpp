@@ -1,6 +1,6 @@
 #include "audio/recorded_strip.h"
 
-#include "shell/tool_window.h"
+#include "core/tool_window.h"
 
 namespace ardeko {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <optional>
 
+#include "core/program_state.h"
 #include "platform/canvas.h"
 #include "resources/bitmaps.h"
-#include "shell/program_state.h"
 
 namespace ardeko {
 

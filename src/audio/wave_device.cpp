@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
+#include "core/modal_guard.h"
+#include "core/program_state.h"
 #include "platform/window.h"
-#include "shell/modal_guard.h"
-#include "shell/program_state.h"
 
 namespace ardeko {
 

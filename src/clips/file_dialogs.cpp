@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/modal_guard.h"
+#include "core/program_state.h"
 #include "platform/prompter.h"
 #include "platform/window.h"
-#include "shell/modal_guard.h"
-#include "shell/program_state.h"
 
 namespace ardeko {
 

@@ -1,6 +1,6 @@
 #include "edit/volume_window.h"
 
-#include "shell/tool_window.h"
+#include "core/tool_window.h"
 
 namespace ardeko {
 

@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "core/modal_guard.h"
+#include "core/program_state.h"
 #include "platform/canvas.h"
 #include "platform/dialog.h"
 #include "resources/bitmaps.h"
-#include "shell/modal_guard.h"
-#include "shell/program_state.h"
 
 namespace ardeko {
 

@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "core/modal_guard.h"
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "shell/about_box.h"
-#include "shell/modal_guard.h"
-#include "shell/program_state.h"
 #include "shell/shell_commands.h"
 #include "storage/edit_levels.h"
 #include "storage/open_close.h"

@@ -1,8 +1,8 @@
 #include "shell/main_window.h"
 
+#include "core/program_state.h"
 #include "resources/menu.h"
 #include "shell/command_handler.h"
-#include "shell/program_state.h"
 #include "shell/window_table.h"
 #include "views/compressed_view.h"
 

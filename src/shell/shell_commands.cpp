@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "clips/file_dialogs.h"
+#include "core/modal_guard.h"
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "resources/menu.h"
-#include "shell/modal_guard.h"
-#include "shell/program_state.h"
 #include "storage/edit_levels.h"
 #include "storage/open_close.h"
 #include "storage/wave_document.h"

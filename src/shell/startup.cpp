@@ -1,11 +1,11 @@
 #include "shell/startup.h"
 
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/prompter.h"
 #include "platform/window.h"
 #include "resources/menu.h"
-#include "shell/program_state.h"
 #include "shell/window_table.h"
 
 namespace ardeko {

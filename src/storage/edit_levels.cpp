@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "audio/wait_window.h"
+#include "core/modal_guard.h"
+#include "core/program_state.h"
 #include "platform/menu.h"
 #include "platform/system.h"
 #include "resources/menu.h"
-#include "shell/modal_guard.h"
-#include "shell/program_state.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 #include "views/view_geometry.h"

@@ -1,9 +1,9 @@
 #include "storage/wave_document.h"
 
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "resources/menu.h"
-#include "shell/program_state.h"
 
 namespace ardeko {
 

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/modal_guard.h"
 #include "platform/riff.h"
-#include "shell/modal_guard.h"
 #include "storage/wave_document.h"
 
 namespace ardeko {

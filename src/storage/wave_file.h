@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/program_state.h"
 #include "platform/system.h"
 #include "platform/types.h"
-#include "shell/program_state.h"
 
 namespace ardeko {
 

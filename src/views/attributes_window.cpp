@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstddef>
 
+#include "core/program_state.h"
+#include "core/tool_window.h"
 #include "platform/canvas.h"
-#include "shell/program_state.h"
-#include "shell/tool_window.h"
 
 namespace ardeko {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/program_state.h"
+#include "core/tool_window.h"
 #include "platform/canvas.h"
-#include "shell/program_state.h"
-#include "shell/tool_window.h"
 #include "views/view_geometry.h"
 
 namespace ardeko {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/modal_guard.h"
+#include "core/program_state.h"
+#include "core/tool_window.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
 #include "resources/cursors.h"
-#include "shell/modal_guard.h"
-#include "shell/program_state.h"
-#include "shell/tool_window.h"
 #include "storage/open_close.h"
 #include "views/marking.h"
 #include "views/view_geometry.h"

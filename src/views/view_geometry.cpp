@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 
 namespace ardeko {
 

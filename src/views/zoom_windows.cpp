@@ -1,6 +1,6 @@
 #include "views/zoom_windows.h"
 
-#include "shell/tool_window.h"
+#include "core/tool_window.h"
 
 namespace ardeko {
 

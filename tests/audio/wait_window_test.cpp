@@ -4,10 +4,10 @@
 
 #include <optional>
 
+#include "core/program_state.h"
 #include "platform/canvas.h"
 #include "platform/window.h"
 #include "resources/bitmaps.h"
-#include "shell/program_state.h"
 
 namespace ardeko {
 namespace {

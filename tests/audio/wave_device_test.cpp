@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/modal_guard.h"
+#include "core/program_state.h"
 #include "platform/window.h"
-#include "shell/modal_guard.h"
-#include "shell/program_state.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "platform/prompter.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 #include "support/temp_dir.h"
 #include "support/test_prompter.h"
 

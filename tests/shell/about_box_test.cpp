@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "resources/bitmaps.h"
 #include "resources/menu.h"
-#include "shell/program_state.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "resources/menu.h"
-#include "shell/program_state.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 

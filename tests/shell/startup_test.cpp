@@ -3,13 +3,13 @@
 
 #include <string>
 
+#include "core/modal_guard.h"
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "resources/menu.h"
-#include "shell/modal_guard.h"
-#include "shell/program_state.h"
 #include "shell/startup.h"
 #include "support/app_fixture.h"
 

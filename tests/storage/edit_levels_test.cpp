@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"
 #include "resources/menu.h"
-#include "shell/program_state.h"
 #include "storage/wave_file.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"

@@ -8,12 +8,12 @@
 #include <sys/stat.h>
 
 #include "audio/wait_window.h"
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "resources/menu.h"
-#include "shell/program_state.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 

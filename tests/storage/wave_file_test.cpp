@@ -17,10 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 #include "support/temp_dir.h"

@@ -1,8 +1,8 @@
 #include "support/app_fixture.h"
 
+#include "core/program_state.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 
 namespace ardeko::test {
 

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "audio/wave_device.h"
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "resources/menu.h"
-#include "shell/program_state.h"
 
 namespace ardeko::test {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/program_state.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 #include "support/app_fixture.h"
 
 namespace ardeko {

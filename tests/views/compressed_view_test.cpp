@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/program_state.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 #include "support/app_fixture.h"
 #include "views/view_colours.h"
 #include "views/view_geometry.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 #include "support/app_fixture.h"
-#include "views/view_colours.h"
 #include "support/temp_dir.h"
 #include "views/marking.h"
+#include "views/view_colours.h"
 #include "views/view_geometry.h"
 
 namespace ardeko::test {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "platform/audio.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "resources/menu.h"
-#include "shell/program_state.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"

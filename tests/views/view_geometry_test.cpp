@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 
 namespace ardeko {
 namespace {

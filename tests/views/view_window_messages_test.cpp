@@ -2,8 +2,8 @@
 // nothing else (they stay where they are).
 #include <gtest/gtest.h>
 
+#include "core/program_state.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 #include "support/app_fixture.h"
 
 namespace ardeko {

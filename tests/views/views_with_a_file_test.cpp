@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "resources/menu.h"
-#include "shell/program_state.h"
 #include "support/app_fixture.h"
-#include "views/view_colours.h"
 #include "support/temp_dir.h"
 #include "views/attributes_window.h"
+#include "views/view_colours.h"
 
 namespace ardeko {
 namespace {

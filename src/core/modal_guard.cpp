@@ -1,7 +1,7 @@
-#include "shell/modal_guard.h"
+#include "core/modal_guard.h"
 
+#include "core/program_state.h"
 #include "platform/window.h"
-#include "shell/program_state.h"
 
 namespace ardeko {
 

@@ -1,7 +1,7 @@
 // The Program State's length arithmetic and its reset operations.
 #include <gtest/gtest.h>
 
-#include "shell/program_state.h"
+#include "core/program_state.h"
 
 namespace ardeko {
 namespace {

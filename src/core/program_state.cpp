@@ -1,4 +1,4 @@
-#include "shell/program_state.h"
+#include "core/program_state.h"
 
 #include "platform/window.h"
 

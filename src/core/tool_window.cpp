@@ -1,6 +1,6 @@
-#include "shell/tool_window.h"
+#include "core/tool_window.h"
 
-#include "shell/program_state.h"
+#include "core/program_state.h"
 
 namespace ardeko {
 
