@@ -5,9 +5,11 @@
 #include "audio/wait_window.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"
 #include "resources/menu.h"
+#include "storage/open_close.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 #include "views/view_geometry.h"
@@ -38,11 +40,39 @@ void deleteEditLevelFiles()
 
 void enterUnaltered()
 {
+    state().edits.count = 0;
+    SetWaveFileAltered(false);
+}
+
+// Reads the file into the current Wave Buffer and derives its length. A file too short to
+// edit is refused and leaves the buffer empty.
+bool loadCurrentWaveFile(const std::string& path)
+{
     ProgramState& s = state();
-    s.edits.count = 0;
-    s.edits.unaltered = true;
-    platform::enableMenuItem(s.windows.main, cmd::UndoLastEdit, false);
-    platform::enableMenuItem(s.windows.main, cmd::SaveNewWaveFile, false);
+    s.slots.purpose = ReadPurpose::CurrentWaveFile;
+    if (!ReadWaveFile(s.windows.main, path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate))
+        return false;
+    DeriveLength();
+    if (!WaveFileTooShort()) return true;
+    ReportWaveFileTooSmall();
+    s.wave.buffer.reset();
+    return false;
+}
+
+// Nothing could be read back: no WaveFile open, no Edit Levels, the ClipFile list closed,
+// as Close Current WaveFile leaves it.
+void closeAfterFailedReload()
+{
+    ProgramState& s = state();
+    deleteEditLevelFiles();
+    enterUnaltered();
+    s.wave.buffer.reset();
+    s.wave.dataBytes = 0;
+    DeriveLength();
+    closeDocument();
+    ResetViewState();
+    if (s.windows.clipList && platform::listCount(s.windows.clipList) != 0)
+        platform::sendMessage(s.windows.main, platform::Message::command(cmd::CloseClipFile));
 }
 
 // The writer tells the user about its own failure.
@@ -71,22 +101,44 @@ bool OpenNextEditLevel()
     return true;
 }
 
-void ReloadWaveFileState(const std::string& path)
+void SetWaveFileAltered(bool altered)
 {
     ProgramState& s = state();
-    // A failed read of the current WaveFile clears its path, which may be the argument.
+    s.edits.unaltered = !altered;
+    platform::enableMenuItem(s.windows.main, cmd::UndoLastEdit, altered);
+    platform::enableMenuItem(s.windows.main, cmd::SaveNewWaveFile, altered);
+}
+
+Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
+{
+    ProgramState& s = state();
+    // A failed read of the current WaveFile clears its path and name, and either may be an
+    // argument; a fallback puts them back.
     const std::string file = path;
+    const std::string previous = fallback;
+    const std::string wavePath = s.wave.path;
+    const std::string shownName = s.wave.displayedName;
     ReleaseWaveBuffers();
     s.wave.expandedStartOffset = 0;
     ShowBusyCursor();
-    s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    ReadWaveFile(s.windows.main, file, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate);
-    ResetViewState();
-    DeriveLength();
-    RecomputeViewGeometry();
+
+    Reload outcome = Reload::Loaded;
+    if (!loadCurrentWaveFile(file)) {
+        outcome = !previous.empty() && loadCurrentWaveFile(previous) ? Reload::FellBack
+                                                                     : Reload::Closed;
+    }
+    if (outcome == Reload::Closed) {
+        closeAfterFailedReload();
+    } else {
+        s.wave.path = wavePath;
+        s.wave.displayedName = shownName;
+        ResetViewState();
+        RecomputeViewGeometry();
+        RepaintAttributes();
+    }
     HideWaitWindow();
     HideBusyCursor();
-    RepaintAttributes();
+    return outcome;
 }
 
 void UndoLastWaveFileEditCommand()
@@ -94,14 +146,13 @@ void UndoLastWaveFileEditCommand()
     ProgramState& s = state();
     const int level = s.edits.count;
     if (level < 1 || level > kMaxEditLevels) return;
-    s.edits.count = static_cast<std::int16_t>(level - 1);
+    // The newest level stays until the one before it has been read: an Undo that cannot
+    // read it leaves the newest state on screen.
+    const std::string before = level > 1 ? s.edits.levelFile[level - 2] : s.wave.path;
+    if (ReloadWaveFileState(before, s.edits.levelFile[level - 1]) != Reload::Loaded) return;
     deleteLevelFile(level);
-    if (level > 1) {
-        ReloadWaveFileState(s.edits.levelFile[level - 2]);
-        return;
-    }
-    ReloadWaveFileState(s.wave.path);
-    enterUnaltered();
+    s.edits.count = static_cast<std::int16_t>(level - 1);
+    if (level == 1) enterUnaltered();
 }
 
 void SaveNewWaveFileCommand()

@@ -14,9 +14,22 @@ inline constexpr int kMaxEditLevels = 3;
 // writing). A fourth level is refused with a box; returns false then.
 bool OpenNextEditLevel();
 
-// Makes the WaveFile at path the current Wave Buffer and refreshes every view. A read that
-// fails has told the user; the views are refreshed all the same.
-void ReloadWaveFileState(const std::string& path);
+enum class Reload {
+    Loaded,    // the file at path is the current WaveFile now
+    FellBack,  // path could not be used: the fallback file is current again
+    Closed,    // neither could: no WaveFile is open and the Edit Levels are dropped
+};
+
+// Makes the WaveFile at path the current Wave Buffer and refreshes every view. A file that
+// cannot be read (the reader has told the user) or that is under a tenth of a second
+// (refused as Open refuses it) is not used: the file at fallback, the state shown before,
+// is read back in its place, under the same path and name. When there is no fallback or it
+// cannot be read either, the program is left as after Close Current WaveFile.
+Reload ReloadWaveFileState(const std::string& path, const std::string& fallback = {});
+
+// Marks the WaveFile altered or not, with Undo Last WaveFile Edit and Save New WaveFile
+// offered exactly while it is altered.
+void SetWaveFileAltered(bool altered);
 
 // Edit menu: drops the newest Edit Level and goes back to the state before it.
 void UndoLastWaveFileEditCommand();

@@ -103,16 +103,29 @@ bool DriveCheck(const std::string& path)
     return false;
 }
 
+bool WaveFileTooShort()
+{
+    const CurrentWave& w = state().wave;
+    // Below 10 samples per second a tenth of a second holds no sample: such a file has
+    // tenths but no length in samples, and every view and mark divides by that length.
+    return (w.lengthSeconds == 0 && w.lengthTenths == 0) || w.lengthInSamples == 0;
+}
+
+void ReportWaveFileTooSmall()
+{
+    ReportMessage("WaveFile Too Small",
+                  "This WaveFile is too small for Ardeko to play or edit.  Please choose another "
+                  "file.",
+                  Icon::Information, Beep::Yes);
+}
+
 void WaveFileTooSmall()
 {
     if (clipListCount() != 0) sendCloseClipFile();
     CloseCurrentWaveFile();
     state().marks.markedAreaSize = 0;
     state().clips.markedAreaRate = 0;
-    ReportMessage("WaveFile Too Small",
-                  "This WaveFile is too small for Ardeko to play or edit.  Please choose another "
-                  "file.",
-                  Icon::Information, Beep::Yes);
+    ReportWaveFileTooSmall();
 }
 
 void OpenWaveFileCommand()
@@ -167,9 +180,7 @@ void OpenWaveFileCommand()
 
     ResetViewState();
     DeriveLength();
-    // Below 10 samples per second a tenth of a second holds no sample: such a file has
-    // tenths but no length in samples, and every view and mark divides by that length.
-    if ((s.wave.lengthSeconds == 0 && s.wave.lengthTenths == 0) || s.wave.lengthInSamples == 0) {
+    if (WaveFileTooShort()) {
         WaveFileTooSmall();
         HideWaitWindow();
         HideBusyCursor();

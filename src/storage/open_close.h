@@ -19,8 +19,12 @@ std::int64_t MeasureFileSize(const std::string& path);
 
 // False (after telling the user) when the file lies on a CD-ROM or network file system.
 bool DriveCheck(const std::string& path);
-// Refuses the WaveFile just read as too short to play or edit; leaves no WaveFile open.
+// The WaveFile just read is under a tenth of a second, too short to play or edit.
+bool WaveFileTooShort();
+// Refuses the WaveFile just read as too short; leaves no WaveFile open.
 void WaveFileTooSmall();
+// The refusal's message alone.
+void ReportWaveFileTooSmall();
 
 // From this size on (the file's bytes) a load shows the wait window.
 inline constexpr std::int64_t kLoadWaitBytes = 2000000;

@@ -186,18 +186,76 @@ TEST_F(EditLevelsTest, UndoStepsBackOneLevelAtATimeToTheWaveFileOnDisk)
     EXPECT_TRUE(prompter().boxes().empty());
 }
 
-TEST_F(EditLevelsTest, AReloadThatCannotReadItsFileStillRunsToTheEnd)
+// An Undo whose file cannot be used keeps the newest state on screen, as it was.
+TEST_F(EditLevelsTest, AnUndoThatCannotReadTheLevelBelowKeepsTheNewestState)
+{
+    struct Case {
+        const char* what;
+        Bytes levelOneFile;  // empty: the file is gone
+        const char* caption;
+    };
+    for (const Case& c : {Case{"missing", {}, "Unknown Error"},
+                          Case{"not a WaveFile", Bytes(100, 'x'), "WaveFile Invalid"},
+                          Case{"under a tenth of a second",
+                               test::waveFileBytes(Bytes(2204, 128)), "WaveFile Too Small"}}) {
+        SCOPED_TRACE(c.what);
+        edit();
+        edit();
+        prompter().clear();
+        std::filesystem::remove(state().edits.levelFile[0]);
+        if (!c.levelOneFile.empty()) test::writeFile(state().edits.levelFile[0], c.levelOneFile);
+        state().marks.positionIndicated = true;
+
+        platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().boxes()[0].caption, c.caption);
+        const ProgramState& s = state();
+        EXPECT_EQ(s.edits.count, 2);
+        EXPECT_TRUE(levelFileExists(2));
+        EXPECT_EQ(buffer(), editedData(2));
+        EXPECT_EQ(s.wave.lengthInSamples, editedData(2).size());
+        EXPECT_EQ(platform::scrollRangeMax(s.windows.expandedScrollBar), 80);
+        EXPECT_EQ(s.wave.path, path_);
+        EXPECT_EQ(s.wave.displayedName, "song.wav");
+        expectAltered(true);
+        EXPECT_EQ(s.activity.busyDepth, 0);
+
+        // Once the level below reads again the Undo goes through.
+        test::writeFile(s.edits.levelFile[0], test::waveFileBytes(editedData(1)));
+        platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+        EXPECT_EQ(s.edits.count, 1);
+        EXPECT_EQ(buffer(), editedData(1));
+        platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+        EXPECT_EQ(s.edits.count, 0);
+    }
+    EXPECT_EQ(test::readFile(path_), original_);
+}
+
+// With neither state readable nothing is left open, as after Close Current WaveFile.
+TEST_F(EditLevelsTest, AReloadWithNothingToReadBackLeavesNoWaveFileOpen)
 {
     edit();
     edit();
     std::filesystem::remove(state().edits.levelFile[0]);
+    std::filesystem::remove(state().edits.levelFile[1]);
     platform::chooseMenuItem(main(), cmd::UndoLastEdit);
-    ASSERT_EQ(prompter().boxes().size(), 1u);
+    ASSERT_EQ(prompter().boxes().size(), 2u);
     EXPECT_EQ(prompter().boxes()[0].caption, "Unknown Error");
-    EXPECT_FALSE(state().wave.isOpen());
-    EXPECT_EQ(state().edits.count, 1);
-    EXPECT_EQ(state().activity.busyDepth, 0);
+    EXPECT_EQ(prompter().boxes()[1].caption, "Unknown Error");
+    const ProgramState& s = state();
+    EXPECT_FALSE(s.wave.isOpen());
+    EXPECT_EQ(s.wave.path, "");
+    EXPECT_EQ(s.wave.displayedName, kNoFileSelected);
+    EXPECT_EQ(s.wave.lengthInSamples, 0u);
+    EXPECT_EQ(s.edits.count, 0);
+    expectAltered(false);
+    EXPECT_EQ(s.activity.busyDepth, 0);
     EXPECT_EQ(test::readFile(path_), original_);
+
+    // The program goes on: the WaveFile opens again.
+    open(path_);
+    EXPECT_TRUE(s.wave.isOpen());
+    EXPECT_EQ(buffer(), test::staircase(kOriginalBytes));
 }
 
 TEST_F(EditLevelsTest, SaveNewAnsweredNoChangesNothing)

@@ -1,0 +1,38 @@
+#include "edit/byte_arithmetic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/program_state.h"
+
+namespace ardeko {
+
+std::uint32_t ChannelOffset(std::uint32_t position)
+{
+    return state().wave.channels * position;
+}
+
+std::uint32_t ScaledOffset(std::uint32_t position)
+{
+    const CurrentWave& w = state().wave;
+    if (w.lengthInSamples == 0) return 0;
+    // Evaluated left to right, as the views size the Marked Area.
+    const double offset =
+        static_cast<double>(w.dataUnits()) / static_cast<double>(w.lengthInSamples) *
+        static_cast<double>(position);
+    return static_cast<std::uint32_t>(std::trunc(offset));
+}
+
+std::uint8_t ByteAverage(std::uint8_t a, std::uint8_t b)
+{
+    return static_cast<std::uint8_t>((a + b) / 2);
+}
+
+std::uint8_t VolumeScale(std::uint8_t v, int percent)
+{
+    // C++ division truncates toward zero, as the quotient must.
+    const int q = (static_cast<int>(v) - 128) * percent / 100;
+    return static_cast<std::uint8_t>(std::clamp(128 + q, 0, 255));
+}
+
+}  // namespace ardeko

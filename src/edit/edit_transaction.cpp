@@ -1,0 +1,89 @@
+#include "edit/edit_transaction.h"
+
+#include <algorithm>
+
+#include "audio/wait_window.h"
+#include "core/program_state.h"
+#include "storage/edit_levels.h"
+#include "storage/wave_document.h"
+#include "storage/wave_file.h"
+#include "views/compressed_view.h"
+#include "views/view_geometry.h"
+
+namespace ardeko {
+
+std::uint32_t IndicatedPosition()
+{
+    const ProgramState& s = state();
+    const std::uint32_t position =
+        s.marks.beginMarked ? s.marks.beginMark : ColumnToPosition(s.marks.indicatedColumn);
+    return std::min(position, s.wave.lengthInSamples);
+}
+
+void ShowEditWait(std::uint64_t bytes, std::uint64_t threshold)
+{
+    if (bytes >= threshold) ShowWaitWindow(WaitMessage::ModifiedWaveFile);
+}
+
+void HideEditWait() { HideWaitWindow(); }
+
+bool BeginEdit() { return OpenNextEditLevel(); }
+
+std::string EditSourceFile()
+{
+    const ProgramState& s = state();
+    const int level = s.edits.count;
+    return level <= 1 ? s.wave.path : s.edits.levelFile[level - 2];
+}
+
+std::string EditTargetFile()
+{
+    const ProgramState& s = state();
+    return s.edits.count >= 1 ? s.edits.levelFile[s.edits.count - 1] : std::string();
+}
+
+bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond)
+{
+    const ProgramState& s = state();
+    if (WriteWaveFile(s.windows.main, EditTargetFile(), data, bytes, samplesPerSecond,
+                      s.wave.channels, s.wave.bitsPerSample)) {
+        SetWaveFileAltered(true);
+        return true;
+    }
+    // Counting a failed write as an edit would offer Undo and Save New over a level file
+    // that does not hold it. The Wave Buffer may already hold the result (or nothing), so
+    // the state before the edit is read back; the menu is as it was.
+    const std::string source = EditSourceFile();
+    AbandonEdit();
+    ReloadWaveFileState(source);
+    return false;
+}
+
+void AbandonEdit()
+{
+    EditLevels& e = state().edits;
+    if (e.count > 0) --e.count;
+}
+
+bool ReloadEditResult()
+{
+    switch (ReloadWaveFileState(EditTargetFile(), EditSourceFile())) {
+    case Reload::Loaded:
+        return true;
+    case Reload::FellBack:
+        AbandonEdit();
+        if (state().edits.count == 0) SetWaveFileAltered(false);
+        return false;
+    case Reload::Closed:
+        break;
+    }
+    return false;
+}
+
+void RepaintAfterEdit()
+{
+    RepaintWaveViews();
+    RepaintPositionCursor();
+}
+
+}  // namespace ardeko

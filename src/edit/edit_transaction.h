@@ -1,0 +1,62 @@
+// The transaction every edit of the current WaveFile goes through, and the position and
+// wait-window rules the edits share.
+//
+// An edit runs, in the order its command gives:
+//     if (!BeginEdit()) return;                 // a fourth level is refused with its box
+//     ShowBusyCursor(); ShowEditWait(bytes);
+//     ... the result, in place in the Wave Buffer or in a block of its own,
+//         read from EditSourceFile() when it needs the state before the edit ...
+//     if (CommitEdit(result, size, rate))       // writes EditTargetFile()
+//         RepaintAfterEdit();                   // in place; or ReloadEditResult()
+//     else ... nothing: the commit has already undone the edit ...
+//     HideEditWait(); HideBusyCursor();
+// An edit that fails before its commit calls AbandonEdit (and, when it has changed or
+// released the Wave Buffer, ReloadWaveFileState(EditSourceFile()) first).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ardeko {
+
+// The data size (bytes) from which an edit shows the wait window; Delete Marked Area
+// uses the smaller one.
+inline constexpr std::uint64_t kEditWaitBytes = 2000000;
+inline constexpr std::uint64_t kDeleteWaitBytes = 1000000;
+
+// Where an insertion or a mix starts, in units of one channel: the begin mark when one is
+// set, else the position under the indicated column, never beyond the length in samples.
+// Only for when the begin mark or an indicated position is set.
+std::uint32_t IndicatedPosition();
+
+// Shows the wait window with the modified-WaveFile message when bytes reach threshold.
+void ShowEditWait(std::uint64_t bytes, std::uint64_t threshold = kEditWaitBytes);
+// Hides it; harmless when it is not shown, so every way out of an edit calls it.
+void HideEditWait();
+
+// Opens the next Edit Level. A fourth is refused with "More Than 3 Edit Levels Not
+// Supported" and nothing changes.
+bool BeginEdit();
+// While an edit runs (after BeginEdit): the file holding the state before it (the
+// WaveFile itself for the first level, else the level below) and the level's own file.
+std::string EditSourceFile();
+std::string EditTargetFile();
+
+// Writes the result as a WaveFile of the current channel count and bit depth and the
+// given rate to the level's file, then marks the WaveFile altered (Undo and Save New
+// offered). When the write fails the writer's box is the only message: the level is
+// abandoned, the state before the edit is read back from its file, and false is returned.
+bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond);
+
+// Takes the level back after an edit that failed before its commit. No file is touched.
+void AbandonEdit();
+
+// After a commit of an edit that changed the data size: the level's file becomes the
+// current WaveFile. When it cannot be read back the edit is undone (the state before it
+// is current again, or, when that cannot be read either, no WaveFile is open); false then.
+bool ReloadEditResult();
+
+// After a commit of an edit in place: both views' waveforms and the position cursor.
+void RepaintAfterEdit();
+
+}  // namespace ardeko

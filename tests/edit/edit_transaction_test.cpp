@@ -1,0 +1,251 @@
+// The byte arithmetic and the edit transaction, with Edit Levels made by a real in-place
+// edit of the test's own that goes through BeginEdit and CommitEdit as every edit does.
+#include "edit/edit_transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/modal_guard.h"
+#include "core/program_state.h"
+#include "edit/byte_arithmetic.h"
+#include "platform/menu.h"
+#include "platform/system.h"
+#include "resources/menu.h"
+#include "storage/edit_levels.h"
+#include "support/app_fixture.h"
+#include "support/temp_dir.h"
+
+namespace ardeko {
+namespace {
+
+using platform::Answer;
+using platform::Icon;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(ByteArithmetic, ByteAverageAndVolumeScaleAtTheirEdges)
+{
+    struct Average {
+        std::uint8_t a, b, result;
+    };
+    for (const Average c : {Average{255, 255, 255}, Average{0, 1, 0}, Average{128, 129, 128},
+                            Average{0, 255, 127}}) {
+        EXPECT_EQ(ByteAverage(c.a, c.b), c.result) << int{c.a} << "," << int{c.b};
+    }
+    struct Volume {
+        std::uint8_t v;
+        int percent;
+        std::uint8_t result;
+    };
+    for (const Volume c : {Volume{255, 200, 255}, Volume{0, 200, 0}, Volume{127, 150, 127},
+                           Volume{200, 0, 128}, Volume{129, 150, 129}, Volume{100, 50, 114},
+                           Volume{180, 150, 206}, Volume{128, 200, 128}}) {
+        EXPECT_EQ(VolumeScale(c.v, c.percent), c.result) << int{c.v} << " at " << c.percent;
+    }
+}
+
+class EditTransactionTest : public test::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        startApp();
+        ASSERT_TRUE(startup_->run);
+        path_ = dir_.file("song.wav");
+    }
+
+    void TearDown() override
+    {
+        for (unsigned level = 1; level <= 3; ++level)
+            std::filesystem::remove_all(platform::tempFileName("ARDEKO", level));
+        AppTest::TearDown();
+    }
+
+    void open(const Bytes& data, std::uint32_t rate = 22050, std::uint16_t channels = 1)
+    {
+        test::writeFile(path_, test::waveFileBytes(data, rate, channels));
+        prompter().chooseFile(path_);
+        platform::chooseMenuItem(main(), cmd::OpenWaveFile);
+        ASSERT_TRUE(state().wave.isOpen());
+        prompter().clear();
+    }
+
+    static Hwnd main() { return state().windows.main; }
+
+    static Bytes buffer()
+    {
+        const WaveBuffer& b = state().wave.buffer;
+        return Bytes(b.data(), b.data() + b.size());
+    }
+
+    // The test's own edit, in place as volume and echo are: every byte rises by step.
+    static bool raiseEveryByte(std::uint8_t step)
+    {
+        if (!BeginEdit()) return false;
+        ShowBusyCursor();
+        WaveBuffer& b = state().wave.buffer;
+        for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(b[i] + step);
+        const bool committed = CommitEdit(b.data(), state().wave.dataBytes, state().wave.samplingRate);
+        if (committed) RepaintAfterEdit();
+        HideEditWait();
+        HideBusyCursor();
+        return committed;
+    }
+
+    static Bytes raised(const Bytes& data, int step)
+    {
+        Bytes out = data;
+        for (auto& b : out) b = static_cast<std::uint8_t>(b + step);
+        return out;
+    }
+
+    static void expectAltered(bool altered)
+    {
+        EXPECT_EQ(state().edits.unaltered, !altered);
+        EXPECT_EQ(platform::isMenuItemEnabled(main(), cmd::UndoLastEdit), altered);
+        EXPECT_EQ(platform::isMenuItemEnabled(main(), cmd::SaveNewWaveFile), altered);
+    }
+
+    test::TempDir dir_;
+    std::string path_;
+};
+
+TEST_F(EditTransactionTest, ScaledAndChannelOffsetsOfTheCurrentWaveFile)
+{
+    // 100,000 bytes at 11025: 9.0 s, so the length in samples is 99,225.
+    open(test::staircase(100000), 11025);
+    ASSERT_EQ(state().wave.lengthInSamples, 99225u);
+    EXPECT_EQ(ScaledOffset(50000), 50390u);
+    EXPECT_EQ(ChannelOffset(50000), 50000u);
+    EXPECT_EQ(ScaledOffset(0), 0u);
+    EXPECT_EQ(ScaledOffset(99225), 100000u);
+
+    open(test::staircase(44100), 22050, 2);
+    EXPECT_EQ(ChannelOffset(1000), 2000u);
+}
+
+TEST_F(EditTransactionTest, IndicatedPositionPrefersTheBeginMarkAndStopsAtTheLength)
+{
+    open(test::staircase(22050));
+    Marks& m = state().marks;
+    m.positionIndicated = true;
+    m.indicatedColumn = 0;
+    EXPECT_EQ(IndicatedPosition(), 0u);
+    m.indicatedColumn = 633;
+    EXPECT_EQ(IndicatedPosition(), state().geometry.expandedSpan);
+    state().marks.scrollStepCount = 10000;  // far right of the file
+    EXPECT_EQ(IndicatedPosition(), state().wave.lengthInSamples);
+    m.beginMarked = true;
+    m.beginMark = 1234;
+    EXPECT_EQ(IndicatedPosition(), 1234u);
+}
+
+TEST_F(EditTransactionTest, ThreeEditsAreHeldTheFourthIsRefusedAndUndoRestoresEachState)
+{
+    const Bytes original = test::staircase(22050);
+    open(original);
+    expectAltered(false);
+    for (int level = 1; level <= 3; ++level) {
+        ASSERT_TRUE(raiseEveryByte(1));
+        EXPECT_EQ(state().edits.count, level);
+        EXPECT_EQ(test::readFile(EditTargetFile()), test::waveFileBytes(raised(original, level)));
+        expectAltered(true);
+    }
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_EQ(state().activity.busyDepth, 0);
+
+    EXPECT_FALSE(raiseEveryByte(1));
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().caption, "More Than 3 Edit Levels Not Supported");
+    EXPECT_EQ(prompter().lastBox().icon, Icon::Error);
+    EXPECT_EQ(state().edits.count, 3);
+    EXPECT_EQ(buffer(), raised(original, 3));
+    EXPECT_EQ(state().activity.busyDepth, 0);
+
+    for (int left = 2; left >= 0; --left) {
+        SCOPED_TRACE(left);
+        platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+        EXPECT_EQ(state().edits.count, left);
+        EXPECT_EQ(buffer(), raised(original, left));
+        expectAltered(left != 0);
+    }
+    EXPECT_EQ(test::readFile(path_), test::waveFileBytes(original));
+    EXPECT_EQ(prompter().boxes().size(), 1u);
+}
+
+TEST_F(EditTransactionTest, SaveNewWritesTheEditedBytesOverTheWaveFile)
+{
+    const Bytes original = test::staircase(22050);
+    open(original);
+    ASSERT_TRUE(raiseEveryByte(5));
+    ASSERT_TRUE(raiseEveryByte(5));
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::SaveNewWaveFile);
+    EXPECT_EQ(prompter().lastBox().caption, "New WaveFile Saved");
+    EXPECT_EQ(test::readFile(path_), test::waveFileBytes(raised(original, 10)));
+    EXPECT_EQ(state().edits.count, 0);
+    expectAltered(false);
+    EXPECT_FALSE(std::filesystem::exists(platform::tempFileName("ARDEKO", 1)));
+    EXPECT_FALSE(std::filesystem::exists(platform::tempFileName("ARDEKO", 2)));
+}
+
+// A write that fails is a failed edit: the writer's box alone, the data, the level count
+// and the menu as before the edit.
+TEST_F(EditTransactionTest, AFailedCommitLeavesTheDataTheLevelsAndTheMenuAsBefore)
+{
+    const Bytes original = test::staircase(22050);
+    open(original);
+    for (int held = 0; held <= 1; ++held) {
+        SCOPED_TRACE(held);
+        // The next level's file cannot be written: a directory stands at its name.
+        const std::string blocked = platform::tempFileName("ARDEKO", static_cast<unsigned>(held + 1));
+        std::filesystem::remove_all(blocked);
+        std::filesystem::create_directory(blocked);
+        prompter().clear();
+
+        EXPECT_FALSE(raiseEveryByte(7));
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().lastBox().caption, "Unknown Error");
+        EXPECT_EQ(prompter().lastBox().text,
+                  "An error occured while trying to write this WaveFile.  Please make sure the "
+                  "filename is valid.");
+        EXPECT_EQ(state().edits.count, held);
+        EXPECT_EQ(buffer(), raised(original, held));
+        expectAltered(held != 0);
+        EXPECT_EQ(state().wave.path, path_);
+        EXPECT_EQ(state().wave.displayedName, "song.wav");
+        EXPECT_EQ(state().activity.busyDepth, 0);
+
+        std::filesystem::remove(blocked);
+        ASSERT_TRUE(raiseEveryByte(1));  // the same edit goes through once it can be written
+        EXPECT_EQ(state().edits.count, held + 1);
+    }
+}
+
+// An edit that changes the data size reloads its level's file; one that cannot be read back
+// undoes the edit.
+TEST_F(EditTransactionTest, AnEditResultIsReloadedOrTheEditIsUndone)
+{
+    const Bytes original = test::staircase(22050);
+    open(original);
+    const Bytes longer(44100, 90);
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable);
+        prompter().clear();
+        ASSERT_TRUE(BeginEdit());
+        ASSERT_TRUE(CommitEdit(longer.data(), static_cast<std::uint32_t>(longer.size()), 22050));
+        if (!readable) test::writeFile(EditTargetFile(), Bytes(10, 0));
+        EXPECT_EQ(ReloadEditResult(), readable);
+        EXPECT_EQ(buffer(), readable ? longer : original);
+        EXPECT_EQ(state().wave.lengthInSamples, readable ? 44100u : 22050u);
+        EXPECT_EQ(state().edits.count, readable ? 1 : 0);
+        expectAltered(readable);
+        EXPECT_EQ(prompter().boxes().size(), readable ? 0u : 1u);
+        if (readable) platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+    }
+}
+
+}  // namespace
+}  // namespace ardeko
