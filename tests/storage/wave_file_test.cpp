@@ -429,6 +429,18 @@ TEST_F(WaveFileTest, FormatStoredBeforeALaterFailureStays)
     EXPECT_TRUE(state().wave.isOpen());  // a read error closes nothing
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // Raises the address-space limit back on the way out.
 class AddressSpaceLimit {
 public:
@@ -458,6 +470,10 @@ std::uint64_t addressSpaceInUse()
 // such a claim is refused before any memory is asked for.
 TEST_F(WaveFileTest, BlockTooLargeForMemoryAgainstAClaimTooLargeForTheFile)
 {
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer reserves its shadow memory outside any address-space "
+                        "limit and reports a huge allocation as an error instead of throwing "
+                        "std::bad_alloc, so the memory box cannot be reached under it";
     constexpr std::uint32_t kHuge = 3u << 29;  // 1.5 GB
     Bytes header = riff({fmtChunk()}, "WAVE", 4 + 24 + 8 + kHuge);
     header.insert(header.end(), {'d', 'a', 't', 'a'});
