@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <fluidsynth.h>
 
+#include "platform/midi_file.h"
 #include "platform/sdl_audio_init.h"
 #include "platform/window.h"
 
@@ -113,57 +114,30 @@ bool playerAccepts(fluid_synth_t* synth, const Bytes& midi)
 
 // --- The file ---------------------------------------------------------------------------
 
-std::uint32_t littleEndian32(const std::uint8_t* bytes)
-{
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-// The first 12 bytes of a RIFF MIDI file.
-bool isRiffMidiHeader(const void* head)
-{
-    const auto* bytes = static_cast<const char*>(head);
-    return std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "RMID", 4) == 0;
-}
-
-// A RIFF MIDI file (.rmi) wraps a standard MIDI file in its "data" chunk; FluidSynth reads
-// only the bare form. Empty when the bytes are no RIFF MIDI file.
-Bytes unwrapRiffMidi(const Bytes& file)
-{
-    if (file.size() < 12 || !isRiffMidiHeader(file.data())) return {};
-    std::size_t at = 12;
-    while (at <= file.size() && file.size() - at >= 8) {
-        const std::uint32_t size = littleEndian32(file.data() + at + 4);
-        const std::size_t body = at + 8;
-        if (size > file.size() - body) return {};
-        if (std::memcmp(file.data() + at, "data", 4) == 0)
-            return Bytes(file.begin() + static_cast<std::ptrdiff_t>(body),
-                         file.begin() + static_cast<std::ptrdiff_t>(body + size));
-        at = body + size + size % 2;
-    }
-    return {};
-}
-
-// The standard MIDI file at path, read whole.
+// The standard MIDI file at path, read whole and checked before the synthesizer sees it.
+// A file that does not even begin like a MIDI file is not read any further.
 AudioError readMidiFile(const std::string& path, Bytes& midi)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return AudioError::CannotOpenFile;
     std::ifstream in(path, std::ios::binary);
     if (!in) return AudioError::CannotOpenFile;
-    const bool plain = fluid_is_midifile(path.c_str()) != 0;
-    char head[12] = {};
+    char head[4] = {};
     in.read(head, sizeof head);
-    if (!plain && (in.gcount() < 12 || !isRiffMidiHeader(head))) return AudioError::NotMidiFile;
+    if (in.gcount() < 4 || (std::memcmp(head, "MThd", 4) != 0 && std::memcmp(head, "RIFF", 4) != 0))
+        return AudioError::NotMidiFile;
     try {
         in.clear();
         in.seekg(0);
-        Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (in.bad()) return AudioError::CannotOpenFile;
-        midi = plain ? std::move(file) : unwrapRiffMidi(file);
+        const auto smf = playableMidiData(file.data(), file.size());
+        if (!smf) return AudioError::NotMidiFile;
+        midi.assign(smf->begin(), smf->end());
     } catch (const std::bad_alloc&) {
         return AudioError::CannotOpenFile;
     }
-    return midi.empty() ? AudioError::NotMidiFile : AudioError::None;
+    return AudioError::None;
 }
 
 // --- One play -------------------------------------------------------------------------------

@@ -25,7 +25,9 @@ namespace ardeko::platform {
 enum class SequencerPort { Mapper, NoSoundFont };
 
 // Opens the MIDI file at midiPath: CannotOpenFile when it cannot be read, NotMidiFile
-// when the synthesizer's player refuses it, TooManyDevices while a sequencer is open.
+// when it fails playableMidiData (midi_file.h) or the synthesizer's player still refuses
+// it, TooManyDevices while a sequencer is open. The synthesizer never sees a file that
+// failed the check.
 AudioOpenResult openSequencer(const std::string& midiPath);
 // nullopt for a device that is not open.
 std::optional<SequencerPort> sequencerPort(AudioId device);

@@ -12,17 +12,20 @@
 #include "platform/sequencer.h"
 #include "platform/window.h"
 #include "support/child_process.h"
+#include "support/midi_files.h"
 #include "support/temp_dir.h"
 
 namespace ardeko::platform {
 namespace {
 
+using test::kTicksPerQuarter;
+using test::midiFile;
 using test::readFile;
+using test::riffMidi;
+using test::twoNotes;
 using test::TempDir;
 using test::writeFile;
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr int kTicksPerQuarter = 96;  // at the default 120 beats a minute: 192 ticks a second
 
 struct Notice {
     int id;
@@ -42,63 +45,6 @@ long sinkProc(Hwnd window, const Message& message)
 }
 
 Notice notice(AudioId device, MciNotifyCode code) { return {device, static_cast<int>(code)}; }
-
-Bytes bigEndian(std::uint32_t value, int bytes)
-{
-    Bytes out;
-    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-    return out;
-}
-
-Bytes variableLength(std::uint32_t value)
-{
-    Bytes out{static_cast<std::uint8_t>(value & 0x7F)};
-    while (value >>= 7) out.insert(out.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
-    return out;
-}
-
-// A format-0 standard MIDI file: a piano plays each note for `ticks`, one after another.
-Bytes midiFile(const std::vector<std::uint8_t>& notes, std::uint32_t ticks)
-{
-    Bytes track = {0x00, 0xC0, 0x00};
-    for (std::uint8_t note : notes) {
-        track.insert(track.end(), {0x00, 0x90, note, 100});
-        const Bytes delta = variableLength(ticks);
-        track.insert(track.end(), delta.begin(), delta.end());
-        track.insert(track.end(), {0x80, note, 0});
-    }
-    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-    Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1};
-    const Bytes division = bigEndian(kTicksPerQuarter, 2);
-    file.insert(file.end(), division.begin(), division.end());
-    file.insert(file.end(), {'M', 'T', 'r', 'k'});
-    const Bytes length = bigEndian(static_cast<std::uint32_t>(track.size()), 4);
-    file.insert(file.end(), length.begin(), length.end());
-    file.insert(file.end(), track.begin(), track.end());
-    return file;
-}
-
-// Two short notes: half a second in all.
-Bytes twoNotes() { return midiFile({60, 64}, kTicksPerQuarter / 2); }
-
-// The same file in a RIFF MIDI (.rmi) wrapper, after a chunk that is not its data.
-Bytes riffMidi(const Bytes& midi)
-{
-    const auto le32 = [](std::uint32_t v) {
-        return Bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                     static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-    };
-    Bytes body = {'R', 'M', 'I', 'D', 'I', 'N', 'F', 'O', 3, 0, 0, 0, 'a', 'b', 'c', 0, 'd', 'a', 't', 'a'};
-    const Bytes size = le32(static_cast<std::uint32_t>(midi.size()));
-    body.insert(body.end(), size.begin(), size.end());
-    body.insert(body.end(), midi.begin(), midi.end());
-    Bytes file = {'R', 'I', 'F', 'F'};
-    const Bytes riffSize = le32(static_cast<std::uint32_t>(body.size()));
-    file.insert(file.end(), riffSize.begin(), riffSize.end());
-    file.insert(file.end(), body.begin(), body.end());
-    return file;
-}
 
 // A hidden window that collects the sequencer's notifications.
 class SequencerTest : public ::testing::Test {
@@ -212,6 +158,14 @@ TEST_F(SequencerTest, OpenRefusesWhatIsNoReadableMidiFile)
         {"cut short", file("short.mid", truncated), AudioError::NotMidiFile},
         {"RIFF file with empty MIDI data", file("empty.rmi", riffMidi({})), AudioError::NotMidiFile},
         {"RIFF file without MIDI data", file("info.rmi", oddLastChunk), AudioError::NotMidiFile},
+        // Each would make the synthesizer's own reader loop for ever or allocate 256 MB.
+        {"chunk length 0xFFFFFFFC",
+         file("loop.mid", test::concat({test::header(0, 1), test::chunk("XXXX", 0xFFFFFFFC, {})})),
+         AudioError::NotMidiFile},
+        {"sysex length 256 MB",
+         file("sysex.mid", test::concat({test::header(0, 1),
+                                         test::chunk("MTrk", {0x00, 0xF0, 0x80, 0x80, 0x80, 0x01})})),
+         AudioError::NotMidiFile},
         {"missing file", dir_.file("missing.mid"), AudioError::CannotOpenFile},
         {"directory", dir_.path().string(), AudioError::CannotOpenFile},
     };
