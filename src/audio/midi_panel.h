@@ -1,4 +1,10 @@
-// The MIDI Control Panel.
+// The MIDI Control Panel: in place of the WaveFile windows, it selects a MIDI file, plays
+// it on the sequencer device, stops it and deletes it.
+//
+// The panel goes: no file -> file selected (Open) -> playing (Play; the main window is
+// disabled) -> stopping (Stop) -> file selected again when the sequencer's one
+// notification arrives, which also closes the device. Every failed Play leaves no file
+// selected and no device open.
 #pragma once
 
 #include "platform/window.h"
@@ -6,5 +12,11 @@
 namespace ardeko {
 
 long MIDIPROCAPP(platform::Hwnd window, const platform::Message& message);
+
+// Opens the selected file on the sequencer and plays it with its end notified to the
+// panel; 1 when it plays, 0 after telling the user why not.
+int StartMidi(platform::Hwnd panel);
+// Closes the sequencer, if one is open; the device ID becomes 0 even when the close fails.
+void CloseMidiDevice(platform::Hwnd panel);
 
 }  // namespace ardeko
