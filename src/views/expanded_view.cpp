@@ -38,7 +38,6 @@ constexpr int kMinorTicksPerMajor = 7;
 constexpr int kLabelLeadIn = 32;  // a label starts this far left of its tick
 constexpr int kLineStep = 11;     // scroll units per line step
 constexpr int kWaveZero = 95;     // the view's zero line, not 128
-constexpr std::uint32_t kColumnsPerStride = 6330;
 constexpr std::int64_t kEditLimitBytes = 7000;
 
 platform::CursorId moveMarkCursor = platform::kNoCursor;
@@ -76,9 +75,9 @@ void paintMarkedAreaBand(Canvas& canvas)
     canvas.rectangle(state().view.expandedBand);
 }
 
-// One byte per column from the start offset, one column every D / 6330 + 1 units, so a
-// tenth of the file fits the view. Where the walk stops tells the scrolling whether data
-// remains to the right.
+// One unit per column from the draw start, one column every D / 6330 + 1 units, so a
+// tenth of the file fits the view (the maps of view_geometry.h follow this walk). Where
+// the walk stops tells the scrolling whether data remains to the right.
 void paintWaveform(Canvas& canvas, const Rect& client)
 {
     ProgramState& s = state();
@@ -91,15 +90,15 @@ void paintWaveform(Canvas& canvas, const Rect& client)
     canvas.line(0, centre, width, centre);
 
     const std::uint32_t units = s.wave.dataUnits();
-    v.lastDrawOffset = static_cast<std::int32_t>(units) - (width + 1) - 1;
+    v.lastDrawOffset = ExpandedLastDrawOffset();
     const auto lastDraw = static_cast<std::uint32_t>(std::max(v.lastDrawOffset, 0));
-    const std::uint32_t stride = units / kColumnsPerStride;
-    std::uint32_t pointer = std::min(s.wave.expandedStartOffset, lastDraw);
+    const std::uint32_t skipped = ExpandedUnitsPerColumn() - 1;
+    std::uint32_t pointer = ExpandedDrawStart();
     for (int k = 0; k < width; ++k) {
         const int a = (drawnByte(pointer++) - kWaveZero) / divisor;
         if (a != 0) canvas.line(k, centre - std::abs(a), k, centre + std::abs(a) + 1);
         if (pointer >= lastDraw) break;
-        pointer += stride;
+        pointer += skipped;
         // A long file's stride can pass the last draw offset by more than the data left.
         if (pointer >= units) break;
     }
@@ -217,9 +216,10 @@ void showScrollPosition(int minimum, int maximum, int stepDelta)
     std::int16_t& p = s.view.scrollPosition;
     p = static_cast<std::int16_t>(std::clamp<int>(p, minimum, std::max(minimum, maximum)));
     if (const Hwnd bar = s.windows.expandedScrollBar) platform::setScrollPos(bar, p, true);
-    followViewStep(stepDelta);
     s.wave.expandedStartOffset = static_cast<std::uint32_t>(
         std::uint64_t(p) * s.wave.samplingRate * s.wave.channels / 100u);
+    // After the new start: the marks stand where their samples are now drawn.
+    followViewStep(stepDelta);
     if (const Hwnd view = s.windows.expandedView) {
         platform::invalidateRect(view, kViewAboveScrollBar, true);
         platform::updateWindow(view);
@@ -246,8 +246,8 @@ void scroll(ScrollCode code)
         stepDelta = -1;
         break;
     case ScrollCode::Top:
-        // Back at the left end the step count starts again from 0, and the marks move
-        // back by the steps it held, so positions and columns keep matching.
+        // Back at the left end the step count starts again from 0, and the marks' step
+        // offsets go back by the steps it held.
         s.view.scrollPosition = static_cast<std::int16_t>(minimum);
         stepDelta = s.marks.scrollStepCount;
         s.marks.scrollStepCount = 0;

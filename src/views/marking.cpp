@@ -52,13 +52,26 @@ Rect bandBetween(std::int16_t begin, std::int16_t end)
     return {begin - 1, 0, right, kLineBottom};
 }
 
+// A mark placed from column x: its line stands where its sample is drawn, which is x
+// itself unless the end mark was held back to the end of the file.
+void placeMark(std::int16_t x, std::uint32_t position, std::int16_t& anchor,
+               std::int16_t& stepOffset, std::int16_t& shift, std::int16_t& lineX,
+               std::int16_t& column)
+{
+    const MarkColumns columns = markColumns(position);
+    anchor = x;
+    stepOffset = 0;
+    lineX = columns.line;
+    column = columns.clamped;
+    shift = static_cast<std::int16_t>(lineX - anchor);
+}
+
 void placeBeginMark(std::int16_t column, std::uint32_t position)
 {
     ViewState& v = state().view;
-    v.beginStepOffset = 0;
-    v.beginShift = 0;
-    v.beginAnchor = v.beginLineX = v.beginColumn = column;
     state().marks.beginMark = position;
+    placeMark(column, position, v.beginAnchor, v.beginStepOffset, v.beginShift, v.beginLineX,
+              v.beginColumn);
     v.compressedBeginColumn = CompressedColumn(position);
 }
 
@@ -67,10 +80,9 @@ void placeEndMark(std::int16_t column, std::uint32_t position)
 {
     ProgramState& s = state();
     ViewState& v = s.view;
-    v.endStepOffset = 0;
-    v.endShift = 0;
-    v.endAnchor = v.endLineX = v.endColumn = column;
     s.marks.endMark = std::min(position, s.wave.lengthInSamples);
+    placeMark(column, s.marks.endMark, v.endAnchor, v.endStepOffset, v.endShift, v.endLineX,
+              v.endColumn);
     v.compressedEndColumn = CompressedColumn(s.marks.endMark);
 }
 
@@ -136,18 +148,17 @@ bool grabMark(std::int16_t x)
     return v.dragging;
 }
 
-// A mark follows the view by its step offset; its line may leave the screen, its
-// column stays clamped to the view.
-void followMark(std::int16_t& stepOffset, std::int16_t& shift, std::int16_t anchor,
-                std::int16_t& lineX, std::int16_t& column, int stepDelta)
+// After a step the mark's line moves to where its sample is drawn now; it may leave the
+// screen, its column stays clamped to the view. The step offset counts the steps since the
+// mark was placed, the shift how far the line moved.
+void followMark(std::uint32_t position, std::int16_t& stepOffset, std::int16_t& shift,
+                std::int16_t anchor, std::int16_t& lineX, std::int16_t& column, int stepDelta)
 {
-    if (stepDelta != 0) {
-        stepOffset = static_cast<std::int16_t>(stepOffset + stepDelta);
-        shift = MarkShift(stepOffset);
-    }
-    const MarkColumns columns = markColumns(anchor, shift);
+    stepOffset = static_cast<std::int16_t>(stepOffset + stepDelta);
+    const MarkColumns columns = markColumns(position);
     lineX = columns.line;
     column = columns.clamped;
+    shift = static_cast<std::int16_t>(lineX - anchor);
 }
 
 }  // namespace
@@ -212,7 +223,11 @@ void dropDraggedMark(std::int16_t x)
     Marks& m = s.marks;
     const bool movesBegin = v.draggingBegin;
     v.dragging = v.draggingBegin = v.draggingEnd = false;
-    const std::uint32_t candidate = ColumnToPosition(x);
+    // A mark dropped on its own line stays on its sample: after a step the column under the
+    // line can draw a sample a little after it.
+    const std::int16_t lineX = movesBegin ? v.beginLineX : v.endLineX;
+    const std::uint32_t candidate =
+        x != lineX ? ColumnToPosition(x) : movesBegin ? m.beginMark : m.endMark;
     if (movesBegin) {
         v.candidateBegin = candidate;
         if (candidate >= m.endMark) {
@@ -241,10 +256,11 @@ void followViewStep(int stepDelta)
     ProgramState& s = state();
     ViewState& v = s.view;
     if (!s.marks.beginMarked) return;
-    followMark(v.beginStepOffset, v.beginShift, v.beginAnchor, v.beginLineX, v.beginColumn,
-               stepDelta);
+    followMark(s.marks.beginMark, v.beginStepOffset, v.beginShift, v.beginAnchor, v.beginLineX,
+               v.beginColumn, stepDelta);
     if (s.marks.markedArea) {
-        followMark(v.endStepOffset, v.endShift, v.endAnchor, v.endLineX, v.endColumn, stepDelta);
+        followMark(s.marks.endMark, v.endStepOffset, v.endShift, v.endAnchor, v.endLineX,
+                   v.endColumn, stepDelta);
         v.expandedBand = bandBetween(v.beginColumn, v.endColumn);
     } else {
         v.indicatedLine[0] = lineRect(v.beginLineX);

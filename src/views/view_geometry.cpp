@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "core/program_state.h"
 #include "platform/controls.h"
@@ -18,6 +19,9 @@ constexpr std::int16_t kScrollMaxLimit = 32767;
 constexpr std::uint32_t kExpandedColumns = 633;
 constexpr std::int16_t kRightEdgeColumn = 633;
 constexpr std::uint32_t kLastCompressedColumn = 602;
+constexpr std::int32_t kExpandedClientWidth = 632;
+constexpr std::uint32_t kUnitsPerStride = 6330;  // ten times the view's 633 columns
+constexpr int kMajorTickSpacing = 79;
 
 std::uint32_t truncToUnsigned(double value) { return static_cast<std::uint32_t>(std::trunc(value)); }
 
@@ -108,55 +112,44 @@ std::int16_t CursorColumn(std::uint32_t position)
     return static_cast<std::int16_t>(position / CompressedSamplesPerColumn() + 29u);
 }
 
-std::uint32_t ExpandedOrigin()
+std::uint32_t ExpandedUnitsPerColumn() { return state().wave.dataUnits() / kUnitsPerStride + 1u; }
+
+std::int32_t ExpandedLastDrawOffset()
 {
-    const ProgramState& s = state();
-    // The step count never goes below 0; the product may pass 32 bits near the end of a
-    // file of some gigabytes.
-    const std::int64_t product = std::int64_t{s.geometry.scrollStepSize} * s.marks.scrollStepCount;
-    return static_cast<std::uint32_t>(product / static_cast<std::int64_t>(s.wave.channels));
+    return static_cast<std::int32_t>(state().wave.dataUnits()) - (kExpandedClientWidth + 1) - 1;
 }
+
+std::uint32_t ExpandedDrawStart()
+{
+    const auto lastDraw = static_cast<std::uint32_t>(std::max(ExpandedLastDrawOffset(), 0));
+    return std::min(state().wave.expandedStartOffset, lastDraw);
+}
+
+std::uint32_t ExpandedOrigin() { return ExpandedDrawStart() / state().wave.channels; }
 
 std::uint32_t ColumnToPosition(std::int16_t column)
 {
-    const std::uint32_t span = state().geometry.expandedSpan;
-    const auto widened = static_cast<std::uint32_t>(std::int32_t{column});
-    // On-screen columns form the product in 64 bits (633 x V passes 32 bits from about
-    // 68 M units on); a negative column keeps the 32-bit wrap of its product.
-    const std::uint64_t product =
-        column < 0 ? std::uint64_t{widened * span} : std::uint64_t{widened} * span;
-    return ExpandedOrigin() + static_cast<std::uint32_t>(product / kExpandedColumns);
+    const std::int64_t unit =
+        std::int64_t{ExpandedDrawStart()} + std::int64_t{column} * ExpandedUnitsPerColumn();
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(unit, 0) / state().wave.channels);
 }
 
 std::int16_t PositionToColumn(std::uint32_t position)
 {
-    const std::uint32_t offset = position - ExpandedOrigin();
-    // As in ColumnToPosition: a wide product for offsets right of the origin, the 32-bit
-    // wrap for offsets left of it (read as negative), which the zoom visibility test sees.
-    const bool leftOfOrigin = static_cast<std::int32_t>(offset) < 0;
-    const std::uint64_t product = leftOfOrigin ? std::uint64_t{offset * kExpandedColumns}
-                                               : std::uint64_t{offset} * kExpandedColumns;
-    const std::uint64_t column = product / state().geometry.expandedSpan;
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(column));
+    const std::int64_t offset =
+        std::int64_t{position} * state().wave.channels - std::int64_t{ExpandedDrawStart()};
+    const std::int64_t perColumn = ExpandedUnitsPerColumn();
+    // Rounded up: the first column whose unit is not before the position's first unit.
+    const std::int64_t column = offset >= 0 ? (offset + perColumn - 1) / perColumn
+                                            : -(-offset / perColumn);
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(
+        column, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
-std::int16_t MarkShift(std::int16_t stepOffset)
+MarkColumns markColumns(std::uint32_t position)
 {
-    const ViewGeometry& g = state().geometry;
-    // B is 0 below 6330 units (a 16-bit file just over the edit limit); its unrounded
-    // value keeps the shift finite there.
-    const double perColumn = g.bytesPerColumn != 0.0f
-                                 ? double{g.bytesPerColumn}
-                                 : g.expandedSpan * state().wave.channels / 633.0;
-    const double shift = std::trunc(g.scrollStepSize / perColumn * stepOffset);
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(shift));
-}
-
-MarkColumns markColumns(std::int16_t anchor, std::int16_t shift)
-{
-    const auto line = static_cast<std::int16_t>(anchor + shift);
-    const std::int16_t clamped = std::clamp<std::int16_t>(line, 0, kRightEdgeColumn);
-    return {line, clamped};
+    const std::int16_t line = PositionToColumn(position);
+    return {line, std::clamp<std::int16_t>(line, 0, kRightEdgeColumn)};
 }
 
 TimeParts SplitTenths(std::uint32_t tenths) { return splitSeconds(tenths / 10u, tenths % 10u); }
@@ -215,11 +208,10 @@ std::uint32_t CompressedRulerTenths(int label)
 
 std::uint32_t ExpandedRulerHundredths(int tick)
 {
-    const ProgramState& s = state();
-    const std::uint32_t l = s.wave.lengthInSamples;
-    if (l == 0) return 0;  // a reload left less than a tenth of a second
-    const std::int64_t position = std::int64_t{ExpandedOrigin()} + std::int64_t{tick} * s.geometry.tickSpan;
-    return truncToUnsigned(position * 1.0 * (s.wave.totalTenths * 1.0 / 10.0) / (l * 1.0) * 100);
+    const std::uint64_t position = ColumnToPosition(static_cast<std::int16_t>(kMajorTickSpacing * tick));
+    // In whole numbers from the rate: a double truncates 2.99999 to 2, and L / T10 is not
+    // the rate when it is not a multiple of 10.
+    return static_cast<std::uint32_t>(position * 100u / state().wave.samplingRate);
 }
 
 }  // namespace ardeko

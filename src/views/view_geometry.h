@@ -36,26 +36,39 @@ std::int16_t CompressedColumn(std::uint32_t position);
 // The left one of the two columns of the Compressed View position cursor.
 std::int16_t CursorColumn(std::uint32_t position);
 
-// The position at the Expanded View's left edge as the maps see it: Z x N / Ch.
+// The Expanded View's walk: column k draws the unit ExpandedDrawStart() + k x
+// ExpandedUnitsPerColumn() (units of all channels into the buffer). Every map below uses
+// these two numbers, so a mark, a band, the indicated line and a ruler tick stand on the
+// samples drawn under them whatever the rate, channels, bits and scroll position.
+//
+// D / 6330 + 1: one unit read, then D / 6330 skipped.
+std::uint32_t ExpandedUnitsPerColumn();
+// D - 634: the last unit offset at which the walk may start a column (it may be negative
+// for a file shorter than the view).
+std::int32_t ExpandedLastDrawOffset();
+// The start offset P x R x Ch / 100, held back to the last draw offset near the data end.
+std::uint32_t ExpandedDrawStart();
+
+// The position drawn at the Expanded View's left edge: ExpandedDrawStart() / Ch. (It is
+// no longer Z x N / Ch, which drifted away from the drawing.)
 std::uint32_t ExpandedOrigin();
-// The position under an Expanded View column. A negative column wraps to a position far
-// right of the view (the column is widened with its sign into unsigned arithmetic).
+// The position drawn under an Expanded View column; a column left of the view gives the
+// position that many columns before the origin (0 at the least).
 std::uint32_t ColumnToPosition(std::int16_t column);
-// The Expanded View column of a position. A position left of the origin gives the low 16
-// bits of a wrapped quotient, which is off screen in practice but not guaranteed to be.
+// The first Expanded View column that draws a unit of the position or a later one. Signed:
+// a position left of the origin gives a negative column; the result saturates at the
+// int16 range, so a position far right (or one wrapped below 0 in unsigned arithmetic, as
+// the zoom visibility test makes) gives 32767.
 std::int16_t PositionToColumn(std::uint32_t position);
 
-// Columns a mark moves after stepOffset line steps (+1 per step left, -1 per step right).
-std::int16_t MarkShift(std::int16_t stepOffset);
-
-// Where a mark is drawn once the view has stepped: the line column (may lie off screen)
-// and the column clamped into 0..633 that the hit tests and the bands use.
+// Where a mark's line is drawn (PositionToColumn; may lie off screen) and its column
+// clamped into 0..633, which the hit tests and the bands use.
 struct MarkColumns {
     std::int16_t line = 0;
     std::int16_t clamped = 0;
     friend bool operator==(const MarkColumns&, const MarkColumns&) = default;
 };
-MarkColumns markColumns(std::int16_t anchor, std::int16_t shift);
+MarkColumns markColumns(std::uint32_t position);
 
 TimeParts SplitTenths(std::uint32_t tenths);
 TimeParts SplitHundredths(std::uint32_t hundredths);
@@ -76,7 +89,8 @@ int drawnByte(std::uint32_t unit);
 
 // The Compressed View ruler: the time in tenths under label 1..6 (1/6 .. 6/6 of the file).
 std::uint32_t CompressedRulerTenths(int label);
-// The Expanded View ruler: the time in hundredths under major tick 1..7.
+// The Expanded View ruler: the time in hundredths of the sample drawn under major tick
+// 1..7 (column 79 x tick).
 std::uint32_t ExpandedRulerHundredths(int tick);
 
 }  // namespace ardeko

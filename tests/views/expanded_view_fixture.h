@@ -23,12 +23,18 @@ namespace ardeko::test {
 
 inline constexpr int kCentre = 61;  // (157 - 34) / 2
 
-// One second of 8-bit mono at 22050 Hz: L = 22050, V = 2528, Z = 2425, scroll maximum
-// 100, and the waveform reads every fourth byte.
+// One second of 8-bit mono at 22050 Hz: L = 22050, scroll maximum 100, and the waveform
+// reads every fourth byte.
 inline constexpr std::uint32_t kOneSecond = 22050;
 
-// Column x at the view's start shows position x * 2528 / 633.
-constexpr std::uint32_t positionOfColumn(int x) { return std::uint32_t(x) * 2528u / 633u; }
+// Column x at the view's start draws position 4x.
+constexpr std::uint32_t positionOfColumn(int x) { return std::uint32_t(x) * 4u; }
+
+// Two seconds and 2204 bytes more: L = 44100 < D, eight bytes per column. The steps stop
+// at P = 187, where the walk from 41233 reaches the data end; L is drawn at column 358.4.
+inline constexpr std::uint32_t kTwoSecondsAndMore = 2 * kOneSecond + 2204;
+inline constexpr std::uint32_t kLastStart = 41233;
+inline constexpr int kFileEndColumn = 359;
 
 struct Flags {
     bool indicated, begin, marked;
@@ -63,16 +69,23 @@ protected:
     void load(const std::vector<std::uint8_t>& data, std::uint32_t bits = 8,
               std::optional<std::size_t> diskBytes = std::nullopt)
     {
+        loadFormat(data, 22050, 1, bits, diskBytes);
+    }
+
+    void loadFormat(const std::vector<std::uint8_t>& data, std::uint32_t rate,
+                    std::uint32_t channels, std::uint32_t bits,
+                    std::optional<std::size_t> diskBytes = std::nullopt)
+    {
         CurrentWave& w = state().wave;
         w.path = dir_.file("fixture.wav");
-        const auto bitsField = static_cast<std::uint16_t>(bits);
         writeFile(w.path, diskBytes ? std::vector<std::uint8_t>(*diskBytes, 0)
-                                    : waveFileBytes(data, 22050, 1, bitsField));
+                                    : waveFileBytes(data, rate, static_cast<std::uint16_t>(channels),
+                                                    static_cast<std::uint16_t>(bits)));
         w.buffer = WaveBuffer(data.size());
         std::memcpy(w.buffer.data(), data.data(), data.size());
         w.dataBytes = static_cast<std::uint32_t>(data.size());
-        w.samplingRate = 22050;
-        w.channels = 1;
+        w.samplingRate = rate;
+        w.channels = channels;
         w.bitsPerSample = bits;
         w.displayedName = "fixture.wav";
         ResetViewState();
@@ -95,6 +108,13 @@ protected:
     void stepRight(int times)
     {
         for (int i = 0; i < times; ++i) scroll(platform::ScrollCode::LineRight);
+    }
+    void stepToTheEnd()
+    {
+        for (int before = -1; p() != before;) {
+            before = p();
+            scroll(platform::ScrollCode::LineRight);
+        }
     }
     // Puts the view at P directly, as no thumb could; the to-bottom request repaints there.
     void standAt(int p)

@@ -296,17 +296,18 @@ TEST_F(ExpandedViewTest, MarksFollowTheStepsAndTheLeftEnd)
 {
     load(flat(kOneSecond));
     click(100);
-    MarkBeginClip();
-    // One step moves a mark by Z / B = 2425 / 3 columns: off the screen.
+    MarkBeginClip();  // position 400
+    // Two steps start the drawing at 22 x 22050 / 100 = 4851: position 400 lies 4451
+    // positions, 1112.75 columns of four, left of the view.
     stepRight(2);
     EXPECT_EQ(state().view.beginStepOffset, -2);
-    EXPECT_EQ(state().view.beginLineX, 100 - 1616);
+    EXPECT_EQ(state().view.beginLineX, -1112);
     EXPECT_EQ(state().view.beginColumn, 0);
-    EXPECT_EQ(state().view.indicatedLine[0], (Rect{-1516, 0, -1515, 124}));
+    EXPECT_EQ(state().view.indicatedLine[0], (Rect{-1112, 0, -1111, 124}));
 
     scroll(ScrollCode::Bottom);
     EXPECT_EQ(p(), 22);
-    EXPECT_EQ(state().view.beginLineX, -1516);
+    EXPECT_EQ(state().view.beginLineX, -1112);
 
     scroll(ScrollCode::Top);  // back at the start, the mark is where it was set
     EXPECT_EQ(p(), 0);
@@ -326,30 +327,30 @@ TEST_F(ExpandedViewTest, BackAtTheLeftEndAPositionClickedFurtherRightIsDropped)
     EXPECT_EQ(flags(), (Flags{false, false, false}));
 }
 
-// Three seconds: one step moves a mark by 2425 / 10 = 242 columns.
+// Three seconds: the walk reads every eleventh byte, and a step starts it 2425.5 bytes on.
 TEST_F(ExpandedViewTest, MarkedAreaBandStopsAtTheViewEdges)
 {
     load(flat(3 * kOneSecond));
-    markArea(100, 400);
-    scroll(ScrollCode::LineRight);
+    markArea(100, 400);  // positions 1100 and 4400
+    scroll(ScrollCode::LineRight);  // from 2425: 4400 is drawn at column 179.5, so 180
     EXPECT_EQ(state().view.beginColumn, 0);
-    EXPECT_EQ(state().view.endColumn, 158);
-    EXPECT_EQ(state().view.expandedBand, (Rect{0, 0, 159, 124}));
+    EXPECT_EQ(state().view.endColumn, 180);
+    EXPECT_EQ(state().view.expandedBand, (Rect{0, 0, 181, 124}));
     EXPECT_EQ(at(0, 5), kBlack);
-    EXPECT_EQ(at(158, 5), kBlack);
-    EXPECT_EQ(at(159, 5), kBackground);
+    EXPECT_EQ(at(180, 5), kBlack);
+    EXPECT_EQ(at(181, 5), kBackground);
 
     scroll(ScrollCode::LineRight);
     EXPECT_EQ(state().view.expandedBand, (Rect{0, 0, 0, 124})) << "both marks left of the view";
     EXPECT_EQ(at(0, 5), kBackground);
 
     stepRight(2);
-    ClearMarkedAreaState();  // a fresh Marked Area at N = 4
+    ClearMarkedAreaState();  // a fresh Marked Area from 9702: 10802 and 14102
     markArea(100, 400);
     scroll(ScrollCode::LineLeft);
+    scroll(ScrollCode::LineLeft);  // from 4851: columns 541 and 841
     EXPECT_EQ(state().view.endColumn, 633);
-    EXPECT_EQ(state().view.expandedBand, (Rect{341, 0, 633, 124}));
-    scroll(ScrollCode::LineLeft);
+    EXPECT_EQ(state().view.expandedBand, (Rect{540, 0, 633, 124}));
     scroll(ScrollCode::LineLeft);
     EXPECT_EQ(state().view.expandedBand, (Rect{633, 0, 633, 124})) << "both right of the view";
 }
@@ -457,20 +458,17 @@ TEST_F(ExpandedViewTest, DroppedMarksMoveUnlessTheyMeetTheOtherMark)
     }
 }
 
-// 24254 bytes at 22050 Hz: L = 22050 < D, Z = 2667, and eight steps put L on screen.
 TEST_F(ExpandedViewTest, EndMarkDroppedBeyondTheFileEndIsTheFileEnd)
 {
-    load(flat(kOneSecond + 2204));
-    stepRight(8);
-    ASSERT_EQ(n(), 8);
-    ASSERT_EQ(ExpandedOrigin(), 8u * 2667u);
+    load(flat(kTwoSecondsAndMore));
+    stepToTheEnd();
     markArea(100, 150);
-    ASSERT_EQ(state().marks.endMark, 21336u + positionOfColumn(150));
-    drag(150, 300);
-    EXPECT_EQ(state().marks.endMark, 22050u);
-    EXPECT_EQ(state().view.endColumn, 300);
+    ASSERT_EQ(state().marks.endMark, kLastStart + 8u * 150u);
+    drag(150, 450);
+    EXPECT_EQ(state().marks.endMark, 44100u);
+    EXPECT_EQ(state().view.endColumn, kFileEndColumn) << "the line stands on the file end";
     EXPECT_EQ(state().marks.markedAreaSize,
-              static_cast<std::int32_t>(24254.0 / 22050.0 * (22050 - state().marks.beginMark)));
+              static_cast<std::int32_t>(46304.0 / 44100.0 * (44100 - state().marks.beginMark)));
 }
 
 TEST_F(ExpandedViewTest, WhilePlayingPressesAndDropsAreIgnoredButStepsWork)

@@ -112,15 +112,15 @@ TEST_F(MarkingTest, MarksTakeThePositionsUnderTheIndicatedColumns)
     EXPECT_EQ(v.beginLineX, 100);
     EXPECT_EQ(v.beginColumn, 100);
     EXPECT_EQ(v.beginStepOffset, 0);
-    EXPECT_EQ(v.compressedBeginColumn, 399 / 39 + 30);
+    EXPECT_EQ(v.compressedBeginColumn, 400 / 39 + 30);
 
     click(300);
     MarkEndClip();
     EXPECT_EQ(m.endMark, positionOfColumn(300));
     EXPECT_EQ(v.endColumn, 300);
     EXPECT_EQ(v.endLineX, 300);
-    EXPECT_EQ(m.markedAreaSize, 1198 - 399);
-    EXPECT_EQ(v.compressedEndColumn, 1198 / 39 + 30);
+    EXPECT_EQ(m.markedAreaSize, 1200 - 400);
+    EXPECT_EQ(v.compressedEndColumn, 1200 / 39 + 30);
     EXPECT_EQ(v.compressedBand, (Rect{40, 0, 60, 30}));
     EXPECT_EQ(v.expandedBand, (Rect{99, 0, 301, 124}));
     EXPECT_FALSE(v.lineOnlyPaint);
@@ -128,25 +128,25 @@ TEST_F(MarkingTest, MarksTakeThePositionsUnderTheIndicatedColumns)
         << "the Compressed View shows the band";
 }
 
-// 24254 bytes: L = 22050 < D; after eight steps the view's right part lies beyond L.
 TEST_F(MarkingTest, MarksBeyondTheFileEnd)
 {
-    load(flat(kOneSecond + 2204));
-    stepRight(8);
-    const std::uint32_t origin = ExpandedOrigin();
-    click(300);
+    load(flat(kTwoSecondsAndMore));
+    stepToTheEnd();
+    ASSERT_EQ(ExpandedOrigin(), kLastStart);
+    click(400);  // position 44433
     MarkBeginClip();
     expectBox(kBeyondEndCaption, kBeyondEndText);
     EXPECT_EQ(flags(), kIndicated);
 
     click(100);
     MarkBeginClip();
-    EXPECT_EQ(state().marks.beginMark, origin + positionOfColumn(100));
-    click(300);
-    MarkEndClip();  // an end mark beyond L is L
+    EXPECT_EQ(state().marks.beginMark, kLastStart + 800u);
+    click(400);
+    MarkEndClip();  // an end mark beyond L is L, drawn where L is
     EXPECT_EQ(flags(), kMarkedArea);
-    EXPECT_EQ(state().marks.endMark, 22050u);
-    EXPECT_EQ(state().view.compressedEndColumn, 22050 / 39 + 30);
+    EXPECT_EQ(state().marks.endMark, 44100u);
+    EXPECT_EQ(state().view.endLineX, kFileEndColumn);
+    EXPECT_EQ(state().view.compressedEndColumn, 44100 / 77 + 30);
 }
 
 TEST_F(MarkingTest, UndoBeginMarkErasesBothLines)

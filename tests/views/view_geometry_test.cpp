@@ -123,7 +123,6 @@ TEST_F(ViewGeometryTest, FileShorterThanATenthKeepsTheResetViews)
     EXPECT_EQ(s.view.cursorRect, (platform::Rect{29, 0, 31, 30}));
     EXPECT_EQ(s.geometry.expandedSpan, 1234u);
     EXPECT_EQ(s.marks.expandedScrollMax, 77);
-    EXPECT_EQ(ExpandedRulerHundredths(1), 0u);
 }
 
 TEST_F(ViewGeometryTest, CompressedColumnsStayInsideTheStrip)
@@ -147,87 +146,76 @@ TEST_F(ViewGeometryTest, CompressedColumnsStayInsideTheStrip)
     EXPECT_EQ(CursorColumn(22050), 594);
 }
 
-TEST_F(ViewGeometryTest, ColumnsAndPositionsOfTheExpandedView)
+// P as the scroll handling leaves it after a step; the maps read only the start offset.
+void standAt(std::int16_t p)
 {
     ProgramState& s = state();
-    loadFile(22050, 22050, 1, 8);  // Z 2425, V 2528
-    EXPECT_EQ(ExpandedOrigin(), 0u);
-    EXPECT_EQ(ColumnToPosition(0), 0u);
-    EXPECT_EQ(ColumnToPosition(633), 2528u);
-
-    s.marks.scrollStepCount = 2;
-    EXPECT_EQ(ExpandedOrigin(), 4850u);
-    EXPECT_EQ(ColumnToPosition(100), 4850u + 399u);  // 252800 / 633 = 399.4
-    EXPECT_EQ(PositionToColumn(4850 + 399), 99);     // 252567 / 2528 = 99.9
-    EXPECT_EQ(PositionToColumn(4850 + 400), 100);
-    // A column left of the view: (2^32 - 5 x 2528) / 633 right of the origin.
-    EXPECT_EQ(ColumnToPosition(-5), 4850u + 6785078u);
-
-    resetProgramState();
-    loadFile(44100, 22050, 2, 8);  // Z 4851, V 2212, two channels
-    s.marks.scrollStepCount = 2;
-    EXPECT_EQ(ExpandedOrigin(), 4851u);
-    EXPECT_EQ(ColumnToPosition(633), 4851u + 2212u);
+    s.view.scrollPosition = p;
+    s.wave.expandedStartOffset =
+        static_cast<std::uint32_t>(std::uint64_t(p) * s.wave.samplingRate * s.wave.channels / 100u);
 }
 
-TEST_F(ViewGeometryTest, PositionLeftOfTheOriginGivesTheLow16Bits)
+// The waveform walk reads one unit every D / 6330 + 1 from the draw start; the maps count
+// in the same units from the same start.
+TEST_F(ViewGeometryTest, ColumnsAndPositionsOfTheExpandedView)
 {
-    ProgramState& s = state();
-    loadFile(22050, 22050, 1, 8);  // V 2528
-    // 58 positions left: (2^32 - 58 x 633) / 2528 = 1698944, whose low 16 bits are -4992.
-    EXPECT_EQ(PositionToColumn(100u - 158u), -4992);  // the position itself wraps
-    s.marks.scrollStepCount = 2;
-    EXPECT_EQ(PositionToColumn(4850 - 58), -4992);
-    EXPECT_EQ(PositionToColumn(4850 + 258), 64);
+    loadFile(22050, 22050, 1, 8);  // 4 units per column
+    EXPECT_EQ(ExpandedUnitsPerColumn(), 4u);
+    EXPECT_EQ(ExpandedOrigin(), 0u);
+    EXPECT_EQ(ColumnToPosition(0), 0u);
+    EXPECT_EQ(ColumnToPosition(631), 2524u);
+
+    standAt(11);  // 11 x 22050 / 100 = 2425.5: the drawing starts at unit 2425
+    EXPECT_EQ(ExpandedDrawStart(), 2425u);
+    EXPECT_EQ(ExpandedOrigin(), 2425u);
+    EXPECT_EQ(ColumnToPosition(100), 2825u);
+    EXPECT_EQ(PositionToColumn(2825), 100);
+    EXPECT_EQ(PositionToColumn(2826), 101) << "the first column drawing it or a later one";
+    EXPECT_EQ(PositionToColumn(2424), 0);
+    EXPECT_EQ(PositionToColumn(2425 - 58), -14) << "left of the origin: negative";
+    EXPECT_EQ(ColumnToPosition(-5), 2405u);
+    EXPECT_EQ(ColumnToPosition(-700), 0u);
+    EXPECT_EQ(PositionToColumn(100u - 158u), 32767) << "a wrapped position is far right";
 
     resetProgramState();
-    loadFile(44100, 22050, 2, 8);  // V 2212, origin 4851 after two steps
-    s.marks.scrollStepCount = 2;
-    // (2^32 - 36714) / 2212 = 1941650: low 16 bits -24430 (a 64-bit product gives 13019).
-    EXPECT_EQ(PositionToColumn(4851 - 58), -24430);
+    loadFile(44100, 22050, 2, 8);  // stereo, 7 units per column
+    standAt(11);                   // unit 4851 is the right channel of position 2425
+    EXPECT_EQ(ExpandedOrigin(), 2425u);
+    EXPECT_EQ(ColumnToPosition(1), 2429u);  // unit 4858
+    EXPECT_EQ(PositionToColumn(2429), 1);
+}
+
+TEST_F(ViewGeometryTest, NearTheDataEndTheDrawingStartIsHeldBack)
+{
+    // A tenth of a second of 16-bit stereo at 44100 Hz: 8820 units, scroll maximum 32767.
+    loadFile(17640, 44100, 2, 16);
+    ASSERT_EQ(state().marks.expandedScrollMax, 32767);
+    standAt(11);  // 9702 lies beyond the last draw offset
+    EXPECT_EQ(ExpandedLastDrawOffset(), 8820 - 634);
+    EXPECT_EQ(ExpandedDrawStart(), 8186u);
+    EXPECT_EQ(ExpandedOrigin(), 4093u);
 }
 
 TEST_F(ViewGeometryTest, LargeFileColumnsDoNotWrap)
 {
-    loadFile(300000000, 22050, 1, 8);  // V 29953008: 633 x V passes 32 bits
-    EXPECT_EQ(ColumnToPosition(600), 28391476u);
-    EXPECT_EQ(PositionToColumn(28391476), 599);
-    EXPECT_EQ(PositionToColumn(29953008), 633);
-}
-
-TEST_F(ViewGeometryTest, MarkShiftPerLineStep)
-{
-    const struct {
-        const char* what;
-        std::uint32_t dataBytes, channels, bits;
-        std::int16_t offset, shift;
-    } cases[] = {
-        {"Z 2425 / B 3", 22050, 1, 8, 1, 808},
-        {"Z 2425 / B 3, two steps right", 22050, 1, 8, -2, -1616},
-        {"Z 4851 / B 6, stereo", 44100, 2, 8, -3, -2425},
-        {"Z 2550 / B 1, the rounded B", 6957, 1, 8, 1, 2550},
-        // B = 632 / 633 = 0: the unrounded 0.998 is used, 3826 x 633 / 632 = 3832.05.
-        {"16-bit file just over the edit limit", 6958, 1, 16, 1, 3832},
-        {"16-bit file, two steps right", 6958, 1, 16, -2, -7664},
-        {"anchored", 22050, 1, 8, 0, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        resetProgramState();
-        loadFile(c.dataBytes, 22050, c.channels, c.bits);
-        EXPECT_EQ(MarkShift(c.offset), c.shift);
-    }
+    loadFile(300000000, 22050, 1, 8);  // 47394 units per column: 633 x that x 100 passes 32 bits
+    standAt(30000);
+    const std::uint32_t origin = 30000u * 22050u / 100u;
+    EXPECT_EQ(ColumnToPosition(600), origin + 600u * 47394u);
+    EXPECT_EQ(PositionToColumn(origin + 600u * 47394u), 600);
+    EXPECT_EQ(PositionToColumn(origin + 600u * 47394u + 1u), 601);
 }
 
 TEST_F(ViewGeometryTest, MarkColumnsClampToTheView)
 {
-    EXPECT_EQ(markColumns(300, 0), (MarkColumns{300, 300}));
-    EXPECT_EQ(markColumns(300, 332), (MarkColumns{632, 632}));
-    EXPECT_EQ(markColumns(300, 333), (MarkColumns{633, 633}));
-    EXPECT_EQ(markColumns(300, 1616), (MarkColumns{1916, 633}));
-    EXPECT_EQ(markColumns(300, -299), (MarkColumns{1, 1}));
-    EXPECT_EQ(markColumns(300, -300), (MarkColumns{0, 0}));
-    EXPECT_EQ(markColumns(300, -808), (MarkColumns{-508, 0}));
+    loadFile(22050, 22050, 1, 8);
+    standAt(11);  // origin 2425, 4 positions per column
+    EXPECT_EQ(markColumns(2425 + 4 * 300), (MarkColumns{300, 300}));
+    EXPECT_EQ(markColumns(2425 + 4 * 633), (MarkColumns{633, 633}));
+    EXPECT_EQ(markColumns(2425 + 4 * 1916), (MarkColumns{1916, 633}));
+    EXPECT_EQ(markColumns(2425 + 4), (MarkColumns{1, 1}));
+    EXPECT_EQ(markColumns(2425), (MarkColumns{0, 0}));
+    EXPECT_EQ(markColumns(425), (MarkColumns{-500, 0}));
 }
 
 TEST_F(ViewGeometryTest, TimeStrings)
@@ -261,15 +249,16 @@ TEST_F(ViewGeometryTest, CompressedRulerLabels)
     EXPECT_EQ(FormatTenths(CompressedRulerTenths(6)), " 60:00.0");
 }
 
+// Each label reads the time of the sample drawn under its tick (column 79 x k).
 TEST_F(ViewGeometryTest, ExpandedRulerLabels)
 {
-    ProgramState& s = state();
-    loadFile(22050, 22050, 1, 8);  // K 315, T10 10, L 22050
-    EXPECT_EQ(ExpandedRulerHundredths(1), 1u);  // 315 positions = 1.43 hundredths
-    s.marks.scrollStepCount = 2;                // origin 4850
-    EXPECT_EQ(ExpandedRulerHundredths(1), 23u);  // 5165 positions
-    EXPECT_EQ(ExpandedRulerHundredths(7), 31u);  // 7055 positions
-    EXPECT_EQ(FormatHundredths(ExpandedRulerHundredths(7)), " 00:00.31");
+    loadFile(22050, 22050, 1, 8);
+    EXPECT_EQ(ExpandedRulerHundredths(1), 1u);  // position 316: 1.43 hundredths
+    standAt(22);                                // the drawing starts at 4851
+    EXPECT_EQ(ExpandedRulerHundredths(1), 23u);  // 5167
+    EXPECT_EQ(ExpandedRulerHundredths(7), 32u);  // 7063
+    EXPECT_EQ(FormatHundredths(ExpandedRulerHundredths(7)), " 00:00.32");
+
 }
 
 TEST_F(ViewGeometryTest, LoopLengthFromThePlayStart)
