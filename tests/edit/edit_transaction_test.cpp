@@ -134,8 +134,8 @@ TEST_F(EditTransactionTest, IndicatedPositionPrefersTheBeginMarkAndStopsAtTheLen
     m.indicatedColumn = 0;
     EXPECT_EQ(IndicatedPosition(), 0u);
     m.indicatedColumn = 633;
-    EXPECT_EQ(IndicatedPosition(), state().geometry.expandedSpan);
-    state().marks.scrollStepCount = 10000;  // far right of the file
+    EXPECT_EQ(IndicatedPosition(), 633u * 4u);  // the view draws every fourth byte
+    state().wave.expandedStartOffset = 22050;  // the view at the file's end
     EXPECT_EQ(IndicatedPosition(), state().wave.lengthInSamples);
     m.beginMarked = true;
     m.beginMark = 1234;
