@@ -253,7 +253,8 @@ public:
     // Maps the data chunk of the WAVE file at path.
     static AudioError open(const std::string& path, std::unique_ptr<Element>& element)
     {
-        const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        // Never wait on a FIFO or a device that took the file's place: refuse it.
+        const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         struct stat info{};
         if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
             return AudioError::CannotOpenFile;

@@ -58,6 +58,40 @@ constexpr unsigned long kRemoteFileSystems[] = {
     0x00C36400,  // Ceph
 };
 
+// Undoes the mount table's octal escapes (a space is written \\040).
+std::string unescapeMountField(const std::string& field)
+{
+    const auto octal = [&](std::size_t i) { return field[i] >= '0' && field[i] <= '7'; };
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) &&
+            octal(i + 3)) {
+            text.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                             (field[i + 3] - '0')));
+            i += 3;
+        } else {
+            text.push_back(field[i]);
+        }
+    }
+    return text;
+}
+
+// Whether the mount point holds the path: equal, or a parent directory of it.
+bool holds(const std::string& mountPoint, const std::string& path)
+{
+    if (mountPoint == "/") return true;
+    return path.compare(0, mountPoint.size(), mountPoint) == 0 &&
+           (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
+}
+
+std::string readMountTable()
+{
+    std::ifstream in("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 DriveType typeOfFileSystem(unsigned long magic)
 {
     if (magic == kIso9660 || magic == kUdf) return DriveType::CdRom;
@@ -117,7 +151,49 @@ DriveType driveType(const std::string& path)
         if (parent == probe) return DriveType::Unknown;
         probe = parent;
     }
+    std::error_code ignored;
+    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::absolute(probe, ignored), ignored);
+    if (!real.empty())
+        if (const auto type = mountedFileSystemType(readMountTable(), real.string()))
+            return driveTypeOfFileSystem(*type);
     return typeOfFileSystem(static_cast<unsigned long>(info.f_type));
+}
+
+std::optional<std::string> mountedFileSystemType(const std::string& mountInfo,
+                                                 const std::string& path)
+{
+    // "36 35 98:0 /root /mnt/point rw,noatime shared:1 - ext4 /dev/sda1 rw": the mount point
+    // is the fifth field, the type the first after the "-". The deepest mount point that
+    // holds the path wins, and among equal ones the last (it is mounted over the others).
+    std::optional<std::string> type;
+    std::size_t deepest = 0;
+    std::istringstream lines(mountInfo);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> before;
+        std::string field;
+        while (fields >> field && field != "-") before.push_back(field);
+        std::string fileSystem;
+        if (before.size() < 5 || !(fields >> fileSystem)) continue;
+        const std::string mountPoint = unescapeMountField(before[4]);
+        if (!holds(mountPoint, path) || mountPoint.size() < deepest) continue;
+        deepest = mountPoint.size();
+        type = fileSystem;
+    }
+    return type;
+}
+
+DriveType driveTypeOfFileSystem(const std::string& type)
+{
+    if (type == "iso9660" || type == "udf") return DriveType::CdRom;
+    if (type == "fuseblk") return DriveType::Fixed;
+    static const char* const remote[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "9p",
+                                         "ceph", "afs", "coda", "lustre", "fuse"};
+    for (const char* name : remote)
+        if (type == name) return DriveType::Remote;
+    if (type.starts_with("fuse.")) return DriveType::Remote;  // sshfs and the other FUSE mounts
+    return DriveType::Fixed;
 }
 
 void overrideDriveType(std::optional<DriveType> type) { driveTypeOverride = type; }

@@ -15,9 +15,20 @@ std::uint64_t freeMemory();
 void overrideFreeMemory(std::optional<std::uint64_t> bytes);
 
 enum class DriveType { Fixed, CdRom, Remote, Unknown };
-// The kind of file system the path (or its nearest existing parent) lives on.
+// The kind of file system the path (or its nearest existing parent) lives on, by the
+// type the mount table gives it (the file system magic alone cannot tell a FUSE mount of
+// a local disk from a network one).
 DriveType driveType(const std::string& path);
 void overrideDriveType(std::optional<DriveType> type);
+
+// The type ("ext4", "fuseblk", "fuse.sshfs") of the mount that holds an absolute path
+// without symbolic links, from the text of a /proc/self/mountinfo; nullopt when no entry
+// holds it.
+std::optional<std::string> mountedFileSystemType(const std::string& mountInfo,
+                                                 const std::string& path);
+// ISO 9660 and UDF are CD-ROMs; network file systems and user-space (FUSE) mounts other
+// than those of a local block device ("fuseblk": NTFS, exFAT) are remote.
+DriveType driveTypeOfFileSystem(const std::string& type);
 
 // A private per-user directory (mode 0700) for temporary files, created on first use.
 std::string tempDirectory();

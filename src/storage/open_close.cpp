@@ -69,18 +69,22 @@ bool SameFile(const std::string& a, const std::string& b)
 
 }  // namespace
 
-// The size on disk of a regular file; anything that cannot be opened and measured (a
-// missing file, a directory, a FIFO) measures as the largest 32-bit size.
-std::int64_t MeasureFileSize(const std::string& path)
+std::optional<std::int64_t> MeasureRegularFile(const std::string& path)
 {
-    constexpr std::int64_t unmeasurable = std::numeric_limits<std::uint32_t>::max();
+    // Without O_NONBLOCK a FIFO would block the open until a writer came.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return unmeasurable;
+    if (fd < 0) return std::nullopt;
     struct stat st{};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const off_t end = regular ? ::lseek(fd, 0, SEEK_END) : -1;
     ::close(fd);
-    return end < 0 ? unmeasurable : static_cast<std::int64_t>(end);
+    if (end < 0) return std::nullopt;
+    return static_cast<std::int64_t>(end);
+}
+
+std::int64_t MeasureFileSize(const std::string& path)
+{
+    return MeasureRegularFile(path).value_or(std::numeric_limits<std::uint32_t>::max());
 }
 
 bool DriveCheck(const std::string& path)
@@ -150,8 +154,11 @@ void OpenWaveFileCommand()
     s.wave.chosenTitle = choice.title;
 
     ReleaseWaveBuffers();
-    s.wave.measuredFileSize = MeasureFileSize(s.wave.path);
-    if (static_cast<std::uint64_t>(s.wave.measuredFileSize) >= platform::freeMemory()) {
+    const std::optional<std::int64_t> measured = MeasureRegularFile(s.wave.path);
+    s.wave.measuredFileSize = measured.value_or(std::numeric_limits<std::uint32_t>::max());
+    // A file that cannot even be opened goes straight to the reader, whose open-error box
+    // says what is wrong; a memory box for it would depend on the machine's memory.
+    if (measured && static_cast<std::uint64_t>(*measured) >= platform::freeMemory()) {
         ReportMessage("WaveFile Size Exceeds Available Memory",
                       "The size of this WaveFile is larger than available system memory.  Please "
                       "quit one or more active applications to free memory and try opening "
@@ -161,7 +168,7 @@ void OpenWaveFileCommand()
         return;
     }
 
-    const bool showWait = s.wave.measuredFileSize > kLoadWaitBytes - 1;
+    const bool showWait = measured && *measured > kLoadWaitBytes - 1;
     if (showWait) ShowWaitWindow(WaitMessage::Loading);
     s.wave.expandedStartOffset = 0;
     ShowBusyCursor();

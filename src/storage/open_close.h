@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ardeko {
@@ -13,8 +14,10 @@ void CloseCurrentWaveFileCommand();
 void DeleteWaveFileCommand();
 void ExitCommand();
 
-// The size on disk of a regular file; anything that cannot be opened and measured (a
-// missing file, a directory, a FIFO) measures as the largest 32-bit size.
+// The size on disk of a regular file; nullopt for anything that cannot be opened and
+// measured (a missing file, a directory, a FIFO or device, no permission).
+std::optional<std::int64_t> MeasureRegularFile(const std::string& path);
+// As above, with what cannot be measured counted as the largest 32-bit size.
 std::int64_t MeasureFileSize(const std::string& path);
 
 // False (after telling the user) when the file lies on a CD-ROM or network file system.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/audio.h"
@@ -149,6 +150,11 @@ TEST_F(AudioDeviceTest, OpenRefusesWhatIsNoPlayableWaveFile)
         EXPECT_TRUE(errorText(result.error).has_value());
     }
     EXPECT_EQ(openWaveDevice(dir_.path().string()).error, AudioError::CannotOpenFile);
+    // A FIFO put where the file was is refused at once: opening it to read would wait for
+    // a writer forever.
+    const std::string fifo = dir_.file("swapped.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(openWaveDevice(fifo).error, AudioError::CannotOpenFile);
 }
 
 TEST_F(AudioDeviceTest, EveryErrorHasATextButNoneAndUnknownCodes)

@@ -44,6 +44,50 @@ TEST(DriveTypeTest, APathTheSystemCannotExamineIsUnknown)
     EXPECT_EQ(platform::driveType(std::string(300, 'x')), DriveType::Unknown);
 }
 
+// The mount table decides: a FUSE mount of a local disk is fixed, a FUSE network mount is
+// remote, though statfs gives both the same magic.
+TEST(DriveTypeTest, TheMountTableNamesTheFileSystemOfAPath)
+{
+    const std::string table =
+        "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+        "28 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 28 8:17 / /media/usb rw,nosuid shared:5 - fuseblk /dev/sdb1 rw,user_id=0\n"
+        "41 28 0:50 / /home/u/remote rw,nosuid - fuse.sshfs u@host:/ rw,user_id=1000\n"
+        "42 28 11:0 / /media/cd\\040rom ro - iso9660 /dev/sr0 ro\n"
+        "43 28 0:51 / /net rw - nfs4 server:/ rw\n"
+        "44 43 0:52 / /net/local rw - ext4 /dev/sdc1 rw\n"
+        "45 28 0:53 / /media/usb rw - vfat /dev/sdd1 rw\n"
+        "broken line\n";
+    struct Case {
+        const char* path;
+        const char* type;
+        DriveType drive;
+    };
+    const Case cases[] = {
+        {"/", "ext4", DriveType::Fixed},
+        {"/home/u/song.wav", "ext4", DriveType::Fixed},
+        {"/home/u/remote/song.wav", "fuse.sshfs", DriveType::Remote},
+        {"/home/u/remoteness.wav", "ext4", DriveType::Fixed},
+        {"/media/cd rom/a.wav", "iso9660", DriveType::CdRom},
+        {"/net/share/a.wav", "nfs4", DriveType::Remote},
+        {"/net/local/a.wav", "ext4", DriveType::Fixed},
+        {"/media/usb/a.wav", "vfat", DriveType::Fixed},  // mounted over the fuseblk one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(platform::mountedFileSystemType(table, c.path), c.type);
+        EXPECT_EQ(platform::driveTypeOfFileSystem(c.type), c.drive);
+    }
+    EXPECT_EQ(platform::mountedFileSystemType("", "/a"), std::nullopt);
+
+    for (const char* type : {"fuseblk", "ext4", "btrfs", "xfs", "vfat", "exfat", "ntfs3", "tmpfs"})
+        EXPECT_EQ(platform::driveTypeOfFileSystem(type), DriveType::Fixed) << type;
+    for (const char* type : {"nfs", "cifs", "smb3", "9p", "ceph", "fuse", "fuse.sshfs", "fuse.rclone"})
+        EXPECT_EQ(platform::driveTypeOfFileSystem(type), DriveType::Remote) << type;
+    for (const char* type : {"iso9660", "udf"})
+        EXPECT_EQ(platform::driveTypeOfFileSystem(type), DriveType::CdRom) << type;
+}
+
 TEST(DriveTypeTest, TestsCanOverrideIt)
 {
     platform::overrideDriveType(DriveType::CdRom);

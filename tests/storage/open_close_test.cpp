@@ -6,6 +6,10 @@
 #include <utility>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <iterator>
+#include <vector>
 
 #include "audio/wait_window.h"
 #include "core/program_state.h"
@@ -205,14 +209,24 @@ TEST_F(OpenCloseTest, EveryUnusableFileGetsItsMessageAndLeavesNoWaveFileOpen)
          "This is not a valid WaveFile.  Please choose another from the File Menu."},
         {"nodata.wav", "Unknown Error", kReadError},
     };
-    // Unmeasurable files count as 4 GB; keep that below free memory on any machine.
-    platform::overrideFreeMemory(std::uint64_t{8} << 30);
+    // A file that cannot be opened goes straight to the reader's box, whatever the memory:
+    // no memory box and no wait window first.
+    const std::string unreadable = dir_.file("unreadable.wav");
+    test::writeFile(unreadable, test::waveFileBytes(test::staircase(22050)));
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (::access(unreadable.c_str(), R_OK) != 0)  // root reads it all the same
+        all.push_back({"unreadable.wav", "Unknown Error", kOpenError});
+    platform::overrideFreeMemory(1u << 20);
     const std::string good = makeWave("good.wav", 22050);
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
         SCOPED_TRACE(c.name);
         open(good);
+        ShowWaitWindow(WaitMessage::None);
+        HideWaitWindow();
         prompter().clear();
         open(dir_.file(c.name));
+        EXPECT_EQ(CurrentWaitMessage(), WaitMessage::None);
         ASSERT_EQ(prompter().boxes().size(), 1u);
         EXPECT_EQ(prompter().boxes()[0].caption, c.caption);
         EXPECT_EQ(prompter().boxes()[0].text, c.text);
