@@ -1,12 +1,680 @@
 #include "audio/record_window.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "audio/wait_window.h"
+#include "audio/wave_device.h"
+#include "core/control_ids.h"
+#include "core/modal_guard.h"
+#include "core/program_state.h"
 #include "core/tool_window.h"
+#include "platform/audio.h"
+#include "platform/canvas.h"
+#include "platform/controls.h"
+#include "platform/menu.h"
+#include "resources/bitmaps.h"
+#include "resources/menu.h"
+#include "storage/open_close.h"
+#include "storage/wave_document.h"
+#include "storage/wave_file.h"
+#include "views/compressed_view.h"
+#include "views/transport_panel.h"
+#include "views/view_geometry.h"
 
 namespace ardeko {
 
+namespace {
+
+using platform::Canvas;
+using platform::MessageKind;
+using platform::PcmFormat;
+using platform::Rgb;
+
+constexpr Rgb kIdleGrey{128, 128, 128};
+constexpr Rgb kRecordingRed{255, 0, 0};
+constexpr Rgb kPlayingGreen{0, 255, 0};
+constexpr Rect kLeftIndicator{98, 187, 129, 203};
+constexpr Rect kRightIndicator{178, 187, 209, 203};
+constexpr platform::Point kSamplesReadout{408, 254};
+constexpr platform::Point kElapsedReadout{415, 289};
+constexpr int kPlaybackTimerId = 1;  // "timer in use" while the recording plays; no timer runs
+
+// Below a tenth of a second the views have nothing to show.
+constexpr const char* kTooSmallText =
+    "This recording is too short for Ardeko to play or edit.  Please record it again.";
+
+// What Close / Save and Close / Delete give back to the menu when recording mode ends.
+constexpr int kItemsBackAfterRecording[] = {
+    cmd::NameMarkedArea,  cmd::InsertClipArea,         cmd::ClearMarkedArea,
+    cmd::DeleteMarkedArea, cmd::DeleteClipArea,        cmd::CloseClipFile,
+    cmd::IncreaseClipAreaVolume, cmd::DecreaseClipAreaVolume, cmd::UndoMarkBegin,
+    cmd::MixWaveFile,     cmd::MixClipArea,            cmd::EchoWaveFile,
+    cmd::EchoClipArea,    cmd::IncreaseWaveFileVolume, cmd::DecreaseWaveFileVolume,
+    cmd::MidiControlPanel, cmd::DeleteMidiFile,        cmd::OpenClipFile,
+    cmd::SaveClipFile,    cmd::DeleteClipFile,
+};
+
+// The window's pictures, loaded while it exists, and the read-outs last drawn.
+struct RecordWindowPictures {
+    std::optional<platform::Bitmap> options, strip, readout, indicator;
+    std::optional<platform::Bitmap> radio, midrange, cd;
+};
+RecordWindowPictures& pictures()
+{
+    static RecordWindowPictures p;
+    return p;
+}
+struct ShownReadouts {
+    std::string samples = "0";
+    std::string elapsed = "0 : 0 : 0.0";
+};
+ShownReadouts& shown()
+{
+    static ShownReadouts s;
+    return s;
+}
+
+Recorder& recorder() { return state().recorder; }
+
+// --- The look -------------------------------------------------------------------------
+
+void setIndicators(Hwnd w, Rgb colour)
+{
+    recorder().indicator = colour;
+    if (!w) return;
+    platform::invalidateRect(w, kLeftIndicator, false);
+    platform::invalidateRect(w, kRightIndicator, false);
+    platform::updateWindow(w);
+}
+
+void enableRateButtons(bool enable)
+{
+    const WindowHandles& h = state().windows;
+    for (Hwnd b : {h.rate11Button, h.rate22Button, h.rate44Button})
+        if (b) platform::enableWindow(b, enable);
+}
+
+void enableMain(bool enable)
+{
+    if (const Hwnd main = state().windows.main) platform::enableWindow(main, enable);
+}
+
+void sendStripToTop()
+{
+    const WindowHandles& h = state().windows;
+    if (h.recordWave)
+        platform::sendMessage(h.recordWave, platform::Message::scroll(platform::ScrollCode::Top,
+                                                                      h.recordWaveScrollBar));
+}
+
+void setStripRange(int maximum)
+{
+    recorder().stripScrollMax = static_cast<std::int16_t>(maximum);
+    if (const Hwnd bar = state().windows.recordWaveScrollBar)
+        platform::setScrollRange(bar, 0, maximum, false);
+    sendStripToTop();
+}
+
+// --- Read-outs ------------------------------------------------------------------------
+
+struct ReadoutText {
+    platform::Point at;
+    std::string text;
+};
+
+std::string elapsedText(unsigned hours, unsigned minutes, unsigned seconds, unsigned tenths)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%u %s %u %s %u%s%u", hours, ":", minutes, ":", seconds, ".",
+                  tenths);
+    return text;
+}
+
+// Updates the time fields and returns what DrawReadouts draws now, blanks first.
+std::vector<ReadoutText> updateReadouts()
+{
+    ProgramState& s = state();
+    CurrentWave& w = s.wave;
+    RecordCounters& c = s.recordCounters;
+    const std::uint64_t rate = w.samplingRate ? w.samplingRate : 1;
+    // 64 bits: frames x 100 wraps 32 bits after half an hour at 22050 per second.
+    const std::uint64_t tenths = std::uint64_t{static_cast<std::uint32_t>(w.sampleFrameCount)} * 100u / rate / 10u;
+    w.lengthTenths = static_cast<std::uint16_t>(tenths % 10u);
+    const auto seconds = static_cast<std::uint16_t>(tenths / 10u);
+    c.minutes = static_cast<std::uint16_t>(seconds / 60u);
+    c.hours = static_cast<std::uint16_t>(c.minutes / 60u);
+    c.seconds = static_cast<std::uint16_t>(seconds % 60u);
+    w.lengthSeconds = c.minutes * 60u + c.seconds;
+
+    Recorder& r = s.recorder;
+    std::vector<ReadoutText> texts;
+    if (!r.windowOpen || s.activity.timerInUse != kRecordTimerId) return texts;
+    if (r.readoutReset) {
+        texts.push_back({kElapsedReadout, elapsedText(0, 0, 0, 0)});
+        texts.push_back({kSamplesReadout, "0"});
+        r.readoutReset = false;
+        return texts;
+    }
+    if (c.seconds < 10) texts.push_back({{460, 289}, "      "});
+    texts.push_back({kElapsedReadout, elapsedText(c.hours, c.minutes, c.seconds, w.lengthTenths)});
+    const std::uint64_t frames = w.samplingRate / 10u * w.lengthTenths + std::uint64_t{w.samplingRate} * w.lengthSeconds;
+    c.samples = static_cast<std::uint32_t>(frames * r.format.channels);
+    if (c.samples == 0) texts.push_back({{415, 254}, std::string(19, ' ')});
+    texts.push_back({kSamplesReadout, std::to_string(c.samples)});
+    return texts;
+}
+
+void drawReadoutTexts(Canvas& canvas, const std::vector<ReadoutText>& texts)
+{
+    canvas.setFont(platform::Font::VariablePitch);
+    canvas.setOpaqueText(true);
+    canvas.setTextBackground(platform::kWhite);
+    canvas.setTextColor(platform::kBlack);
+    for (const ReadoutText& t : texts) {
+        canvas.text(t.at.x, t.at.y, t.text);
+        if (t.at == kSamplesReadout) shown().samples = t.text;
+        if (t.at == kElapsedReadout) shown().elapsed = t.text;
+    }
+}
+
+// --- Paint ----------------------------------------------------------------------------
+
+void paint(Canvas& canvas)
+{
+    const RecordWindowPictures& p = pictures();
+    if (p.options) canvas.drawBitmap(*p.options, 28, 28);
+    if (p.strip) canvas.drawBitmap(*p.strip, 23, 235);
+    if (p.readout) {
+        canvas.drawBitmap(*p.readout, 295, 248);
+        canvas.drawBitmap(*p.readout, 295, 283);
+    }
+    if (p.indicator) {
+        canvas.drawBitmap(*p.indicator, 96, 185);
+        canvas.drawBitmap(*p.indicator, 176, 185);
+    }
+
+    canvas.setOpaqueText(false);
+    canvas.setTextColor(platform::kBlack);
+    canvas.setFont(platform::Font::System);
+    canvas.text(28, 10, "Recording Options");
+    canvas.text(73, 164, "Record / Play Indicators");
+    canvas.text(83, 185, "L");
+    canvas.text(162, 185, "R");
+    canvas.text(83, 215, "Recorded Waveform");
+    canvas.setFont(platform::Font::VariablePitch);
+    canvas.text(302, 254, "Samples:");
+    canvas.text(302, 289, "Time Elapsed:");
+
+    canvas.setDefaultPen();
+    canvas.setBrush(recorder().indicator);
+    canvas.rectangle(kLeftIndicator);
+    canvas.rectangle(kRightIndicator);
+    canvas.setDefaultBrush();
+
+    if (p.radio) canvas.drawBitmap(*p.radio, 245, 37);
+    if (p.midrange) canvas.drawBitmap(*p.midrange, 245, 67);
+    if (p.cd) canvas.drawBitmap(*p.cd, 245, 97);
+
+    drawReadoutTexts(canvas, updateReadouts());
+}
+
+void create(Hwnd w)
+{
+    ProgramState& s = state();
+    Recorder& r = s.recorder;
+    r.indicator = kIdleGrey;
+    platform::flashWindow(w);
+    r.path.clear();
+    s.wave.buffer.reset();
+    s.wave.dataBytes = 0;
+    const RecordingDefaults& d = s.recordingDefaults;
+    s.wave.samplingRate = r.chosenRate = d.samplingRate;
+    s.wave.sampleFrameCount = 0;
+    r.format = recordingFormat(d.samplingRate, d.channels, d.bits);
+
+    RecordWindowPictures& p = pictures();
+    p.radio = loadBitmap(BitmapName::RadioIcon);
+    p.midrange = loadBitmap(BitmapName::MidrangeIcon);
+    p.cd = loadBitmap(BitmapName::CdIcon);
+    p.options = loadBitmap(BitmapName::Box3);
+    p.strip = loadBitmap(BitmapName::Box12);
+    p.readout = loadBitmap(BitmapName::Box5);
+    p.indicator = loadBitmap(BitmapName::Box7);
+}
+
+// --- Rate buttons ---------------------------------------------------------------------
+
+struct RateRefusal {
+    const char* caption;
+    const char* text;
+};
+
+RateRefusal refusalFor(std::uint32_t rate, bool stereo)
+{
+    if (rate == 11025)
+        return {"Recording 11 kHz Stereo Not Supported",
+                "The Sound Card in this system does not support recording at 11 kHz stereo."};
+    if (rate == 22050)
+        return stereo ? RateRefusal{"Recording 22 kHz Stereo Not Supported",
+                                    "The Sound Card in this system does not support recording 22 kHz stereo."}
+                      : RateRefusal{"Recording 22 kHz Mono Not Supported",
+                                    "The Sound Card in this system does not support recording 22 kHz mono."};
+    return stereo ? RateRefusal{"Recording 44.1 kHz Stereo Not Supported",
+                                "The Sound Card in this system does not support recording 44.1 kHz stereo."}
+                  : RateRefusal{"Recording 44.1 kHz Mono Not Supported",
+                                "The Sound Card in this system does not support recording 44.1 kHz mono."};
+}
+
+void refuseRate(std::uint32_t rate, bool stereo)
+{
+    const RateRefusal refusal = refusalFor(rate, stereo);
+    ReportMessage(refusal.caption, refusal.text, platform::Icon::Warning, Beep::Yes);
+}
+
+// The "16 bit" box decides the sample size of the next recording.
+int chosenBits()
+{
+    const Hwnd box = state().windows.bits16Check;
+    return box && platform::isChecked(box) ? 16 : 8;
+}
+
+// What the window last chose is what the next Record window starts from, and what Save
+// Preferences keeps.
+void rememberChoice()
+{
+    RecordingDefaults& d = state().recordingDefaults;
+    const PcmFormat& f = recorder().format;
+    d.samplingRate = f.samplesPerSecond;
+    d.channels = static_cast<std::int16_t>(f.channels);
+    d.bits = static_cast<std::int16_t>(f.bitsPerSample);
+}
+
+void rateClicked(int id)
+{
+    ProgramState& s = state();
+    Recorder& r = s.recorder;
+    if (r.busy) return;
+    const WindowHandles& h = s.windows;
+    std::uint32_t rate = id == ctl::Rate11 ? 11025 : id == ctl::Rate22 ? 22050 : 44100;
+    const int bits = chosenBits();
+    if (h.stereoCheck && platform::isChecked(h.stereoCheck)) {
+        if (QueryInputFormat(recordingFormat(rate, 2, bits)) == 0) {
+            r.format = recordingFormat(rate, 2, bits);
+        } else {
+            refuseRate(rate, true);
+            r.format = recordingFormat(rate, 1, bits);
+            platform::setChecked(h.stereoCheck, false);
+        }
+    } else if (rate == 11025 || QueryInputFormat(recordingFormat(rate, 1, bits)) == 0) {
+        r.format = recordingFormat(rate, 1, bits);
+    } else {
+        refuseRate(rate, false);
+        r.format = recordingFormat(11025, 1, bits);
+        const Hwnd clicked = rate == 22050 ? h.rate22Button : h.rate44Button;
+        if (clicked) platform::setChecked(clicked, false);
+        if (h.rate11Button) platform::setChecked(h.rate11Button, true);
+        rate = 11025;
+    }
+    r.chosenRate = rate;
+    rememberChoice();
+}
+
+// --- Record, Stop, Play ---------------------------------------------------------------
+
+void startRecording(Hwnd w)
+{
+    ProgramState& s = state();
+    ShowBusyCursor();
+    const bool started = OpenWaveDevice("") &&
+                         SetRecordingFormat(s.activity.mciDevice, s.recorder.format) &&
+                         DeviceRecord(w, s.activity.mciDevice);
+    if (started) {
+        s.activity.timerInUse = kRecordTimerId;
+        s.recorder.busy = true;
+        s.recordCounters.hours = s.recordCounters.minutes = s.recordCounters.seconds = 0;
+        s.wave.lengthTenths = 0;
+        platform::setTimer(w, kRecordTimerId, kRecordTimerMs);
+        setIndicators(w, kRecordingRed);
+    } else {
+        CloseRecordDevice(w);
+    }
+    HideBusyCursor();
+}
+
+// The recording starts afresh: no sound held, the read-outs at zero.
+void clearForRecording(Hwnd w)
+{
+    ProgramState& s = state();
+    enableMain(false);
+    enableRateButtons(false);
+    ReleaseWaveBuffers();
+    s.wave.dataBytes = 0;
+    s.wave.sampleFrameCount = 0;
+    s.wave.samplingRate = s.recorder.chosenRate;
+    DrawReadouts(w);
+}
+
+void recordPressed(Hwnd w)
+{
+    ProgramState& s = state();
+    Recorder& r = s.recorder;
+    if (r.busy) return;
+    if (s.wave.isOpen()) {
+        enableMain(false);
+        platform::enableWindow(w, false);
+        const platform::Answer answer = platform::messageBox(
+            w, "WaveFile Contains Sound Data",
+            "Current WaveFile Already Contains Sound Data!!  Do You Wish To Overwrite?",
+            platform::Icon::Question, platform::Buttons::YesNo);
+        enableMain(true);
+        platform::enableWindow(w, true);
+        if (answer != platform::Answer::Yes) return;
+        clearForRecording(w);
+        s.wave.expandedStartOffset = 0;
+        setStripRange(0);
+    } else {
+        clearForRecording(w);
+    }
+    r.format = recordingFormat(r.format.samplesPerSecond, r.format.channels, chosenBits());
+    rememberChoice();
+    startRecording(w);
+}
+
+void stopRecorder()
+{
+    ProgramState& s = state();
+    ShowBusyCursor();
+    if (const platform::AudioError error = platform::stop(s.activity.mciDevice);
+        error != platform::AudioError::None) {
+        HideBusyCursor();
+        ReportAudioError(error);
+        return;
+    }
+    if (s.activity.timerInUse == kRecordTimerId) {
+        // An empty WaveFile stands at the path until the device's save replaces it.
+        const PcmFormat& f = s.recorder.format;
+        if (WriteWaveFile(s.windows.main, s.recorder.path, nullptr, 0, s.wave.samplingRate,
+                          f.channels, f.bitsPerSample))
+            s.recorder.fileWritten = true;
+    }
+    HideBusyCursor();
+}
+
+void stopPressed(Hwnd w)
+{
+    if (!recorder().busy) return;
+    stopRecorder();
+    ShowBusyCursor();
+    setIndicators(w, kIdleGrey);
+    enableMain(true);
+    enableRateButtons(true);
+    HideBusyCursor();
+}
+
+void playPressed(Hwnd w)
+{
+    ProgramState& s = state();
+    Recorder& r = s.recorder;
+    if (r.busy || !s.wave.isOpen()) return;
+    enableMain(false);
+    enableRateButtons(false);
+
+    std::uint32_t start = r.stripStartOffset / (s.wave.channels ? s.wave.channels : 1);
+    if (start > r.recordedLength) start = r.recordedLength - 1;
+    ShowBusyCursor();
+    if (OpenWaveDevice(r.path) && DevicePlayFrom(w, s.activity.mciDevice, start)) {
+        s.activity.timerInUse = kPlaybackTimerId;
+        r.busy = true;
+        DrawReadouts(w);
+        setIndicators(w, kPlayingGreen);
+    } else {
+        CloseRecordDevice(w);
+    }
+    HideBusyCursor();
+}
+
+// --- The end of a recording or a playback ---------------------------------------------
+
+void playbackEnded(Hwnd w)
+{
+    ShowBusyCursor();
+    enableMain(true);
+    CloseRecordDevice(w);
+    StopTimer(w);
+    HideBusyCursor();
+}
+
+// Reads the saved recording back as the window's sound and sets the strip's range.
+void readBack(Hwnd w)
+{
+    ProgramState& s = state();
+    Recorder& r = s.recorder;
+    s.wave.measuredFileSize = MeasureFileSize(r.path);
+    if (static_cast<std::uint64_t>(s.wave.measuredFileSize) >= platform::freeMemory()) {
+        ReportMessage("WaveFile Size Exceeds Available Memory",
+                      "The WaveFile you have just recorded is larger than available system "
+                      "memory.  Please quit one or more active applications to free memory and "
+                      "try recording again.",
+                      platform::Icon::Error, Beep::No);
+        s.wave.buffer.reset();
+        return;
+    }
+    if (s.wave.measuredFileSize >= kWriteWaitBytes) ShowWaitWindow(WaitMessage::LargeFileWriting);
+    s.slots.purpose = ReadPurpose::CurrentWaveFile;
+    if (ReadWaveFile(s.windows.main, r.path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate)) {
+        DrawReadouts(w);
+        const std::uint32_t rate = s.wave.samplingRate;
+        r.recordedLength = rate / 10u * s.wave.lengthTenths + rate * s.wave.lengthSeconds;
+        const std::uint64_t hundredths =
+            std::uint64_t{s.wave.dataUnits()} * 100u / (rate ? rate : 1) / s.wave.channels;
+        setStripRange(hundredths <= 32767 ? static_cast<int>(hundredths) : 32767);
+    }
+    HideWaitWindow();
+}
+
+void recordingEnded(Hwnd w)
+{
+    ProgramState& s = state();
+    ShowBusyCursor();
+    enableMain(true);
+    enableRateButtons(true);
+    StopTimer(w);
+    const bool saved = SaveDevice(s.activity.mciDevice, s.recorder.path);
+    CloseRecordDevice(w);
+    // Unsaved, the file at the path holds no recording: there is nothing to read back.
+    if (saved) {
+        s.recorder.fileWritten = true;
+        readBack(w);
+    } else {
+        s.wave.buffer.reset();
+    }
+    HideBusyCursor();
+}
+
+// --- Close / Save, Close / Delete -----------------------------------------------------
+
+void leaveRecording()
+{
+    LeaveRecordMode();
+    const Hwnd main = state().windows.main;
+    for (int id : kItemsBackAfterRecording) platform::enableMenuItem(main, id, true);
+}
+
+void closeSavePressed()
+{
+    ProgramState& s = state();
+    Recorder& r = s.recorder;
+    if (r.busy || !s.wave.isOpen()) return;
+    DeriveLength();
+    if (s.wave.lengthInSamples == 0) {
+        ReportMessage("WaveFile Too Small", kTooSmallText, platform::Icon::Information, Beep::Yes);
+        return;
+    }
+    ResetViewState();
+    s.wave.expandedStartOffset = 0;
+    r.chosenRate = 0;
+    s.wave.displayedName = r.title;
+    RecomputeViewGeometry();
+    RepaintAttributes();
+    s.activity.recording = false;
+    r.windowOpen = false;
+    r.stripStartOffset = 0;
+    s.wave.path = r.path;
+    s.wave.chosenTitle = s.wave.displayedName = r.title;
+    leaveRecording();
+
+    if (const Hwnd compressed = s.windows.compressedView) {
+        platform::invalidateRect(compressed, Rect{0, 0, 633, 50}, true);
+        platform::updateWindow(compressed);
+    }
+    s.view.cursorRect = Rect{29, 0, 31, 30};
+    RepaintPositionCursor();
+    HideWaitWindow();
+}
+
+void closeDeletePressed()
+{
+    ProgramState& s = state();
+    Recorder& r = s.recorder;
+    if (r.busy) return;
+    // Only a file this window wrote is a recording; a file that was merely chosen stays.
+    if (r.fileWritten && std::remove(r.path.c_str()) != 0 && errno != ENOENT) {
+        ReportMessage("Recording Not Deleted",
+                      "The recorded WaveFile " + r.path +
+                          " could not be deleted.  Make sure its directory can be written.",
+                      platform::Icon::Information, Beep::Yes);
+    }
+    r.fileWritten = false;
+    s.activity.recording = false;
+    ResetViewState();
+    r.chosenRate = 0;
+    s.wave.chosenTitle = kNoFileSelected;
+    s.wave.displayedName = s.wave.chosenTitle;
+    s.wave.path.clear();
+    ReleaseWaveBuffers();
+    r.windowOpen = false;
+    s.wave.expandedStartOffset = 0;
+    s.activity.timerInUse = 0;
+    ResetExpandedScroll();
+    leaveRecording();
+    RepaintWaveViews();
+    RepaintAttributes();
+}
+
+void command(Hwnd w, int id)
+{
+    switch (id) {
+    case ctl::Rate11:
+    case ctl::Rate22:
+    case ctl::Rate44: rateClicked(id); break;
+    case ctl::RecRecord: recordPressed(w); break;
+    case ctl::RecStop: stopPressed(w); break;
+    case ctl::RecPlay: playPressed(w); break;
+    case ctl::RecCloseSave: closeSavePressed(); break;
+    case ctl::RecCloseDelete: closeDeletePressed(); break;
+    default: break;  // the check boxes are read when they matter
+    }
+}
+
+}  // namespace
+
 long RECORDPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
-    return ToolWindowDefault(window, message);
+    switch (message.kind) {
+    case MessageKind::Create:
+        create(window);
+        return 0;
+    case MessageKind::Destroy:
+        pictures() = {};
+        return 0;
+    case MessageKind::Paint:
+        if (message.canvas) paint(*message.canvas);
+        return 0;
+    case MessageKind::Command:
+        command(window, message.id);
+        return 0;
+    case MessageKind::Timer:
+        state().wave.sampleFrameCount += static_cast<std::int32_t>(state().wave.samplingRate / 10u);
+        DrawReadouts(window);
+        return 0;
+    case MessageKind::MciNotify:
+        if (state().activity.timerInUse == kPlaybackTimerId)
+            playbackEnded(window);
+        else
+            recordingEnded(window);
+        return 0;
+    case MessageKind::SysCommand:
+        if (message.id == static_cast<int>(platform::SysCommand::ScreenSave)) return 0;
+        return platform::defWindowProc(window, message);
+    default:
+        return ToolWindowDefault(window, message);
+    }
+}
+
+void PrepareRecordWindow(const std::string& path, const std::string& title)
+{
+    ProgramState& s = state();
+    Recorder& r = s.recorder;
+    const WindowHandles& h = s.windows;
+    const RecordingDefaults& d = s.recordingDefaults;
+    r.path = path;
+    r.title = title;
+    r.fileWritten = false;
+    r.recordedLength = 0;
+    r.stripStartOffset = 0;
+
+    const std::uint32_t rate = d.samplingRate == 11025 || d.samplingRate == 22050 ? d.samplingRate : 44100;
+    const std::pair<Hwnd, std::uint32_t> buttons[] = {
+        {h.rate11Button, 11025}, {h.rate22Button, 22050}, {h.rate44Button, 44100}};
+    for (const auto& [button, buttonRate] : buttons)
+        if (button) platform::setChecked(button, buttonRate == rate);
+    const bool stereo = d.channels == 2;
+    if (h.stereoCheck) platform::setChecked(h.stereoCheck, stereo);
+    if (h.bits16Check) platform::setChecked(h.bits16Check, d.bits == 16);
+    r.format = recordingFormat(rate, stereo ? 2 : 1, d.bits == 16 ? 16 : 8);
+    r.chosenRate = rate;
+    if (h.record) platform::setWindowText(h.record, "Record WaveFile - " + title);
+    setStripRange(0);
+}
+
+void CloseRecordDevice(Hwnd w)
+{
+    ProgramState& s = state();
+    if (!(s.recorder.indicator == kIdleGrey)) setIndicators(w, kIdleGrey);
+    s.recorder.busy = false;
+    enableRateButtons(true);
+    const WindowHandles& h = s.windows;
+    for (Hwnd b : {h.recRecordButton, h.recPlayButton, h.recCloseSaveButton, h.recCloseDeleteButton})
+        if (b) platform::enableWindow(b, true);
+    CloseWaveDevice();
+}
+
+void DrawReadouts(Hwnd w)
+{
+    const std::vector<ReadoutText> texts = updateReadouts();
+    if (w && !texts.empty()) platform::drawInWindow(w, [&](Canvas& c) { drawReadoutTexts(c, texts); });
+}
+
+std::vector<std::string> recordReadoutTexts() { return {shown().samples, shown().elapsed}; }
+
+int QueryInputFormat(const PcmFormat& format)
+{
+    return platform::queryInputFormat(format) == platform::AudioError::None ? 0 : 1;
+}
+
+PcmFormat recordingFormat(std::uint32_t rate, int channels, int bits)
+{
+    PcmFormat f;
+    f.formatTag = 1;
+    f.channels = static_cast<std::uint16_t>(channels);
+    f.samplesPerSecond = rate;
+    f.bitsPerSample = static_cast<std::uint16_t>(bits);
+    f.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+    f.avgBytesPerSecond = rate * f.blockAlign;
+    return f;
 }
 
 }  // namespace ardeko

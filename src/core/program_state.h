@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
 #include "platform/types.h"
 
 namespace ardeko {
@@ -242,10 +243,27 @@ struct MidiState {
     std::string fileTitle;
 };
 
-// The Record window's read-out counters.
+// The Record window's read-outs: the "Time Elapsed:" fields and the "Samples:" count.
 struct RecordCounters {
-    std::uint32_t ticks = 0;
-    std::uint16_t minutes = 0, seconds = 0, tenths = 0;
+    std::uint16_t hours = 0, minutes = 0, seconds = 0;  // minutes are not reduced modulo 60
+    std::uint32_t samples = 0;  // units of all channels
+};
+
+// The Record WaveFile window and its recorded-waveform strip.
+struct Recorder {
+    bool busy = false;          // its device records or plays; most commands wait
+    bool windowOpen = false;    // from the Record button to Close / Save or Close / Delete
+    bool readoutReset = false;  // the next read-out drawing shows zeros
+    bool fileWritten = false;   // this session wrote the recording path
+    std::uint32_t chosenRate = 0;      // becomes the sampling rate when a recording starts
+    platform::PcmFormat format{};      // what the next recording records
+    std::string path;                  // chosen with "Record WaveFile As"
+    std::string title;
+    std::uint32_t stripStartOffset = 0;  // units of all channels at the strip's left edge
+    std::int16_t stripScrollPos = 0;     // hundredths of a second
+    std::int16_t stripScrollMin = 0, stripScrollMax = 0;
+    std::uint32_t recordedLength = 0;    // whole tenths of the last recording, in frames
+    platform::Rgb indicator{128, 128, 128};
 };
 
 struct ProgramState {
@@ -262,6 +280,7 @@ struct ProgramState {
     ViewState view;
     LoopTimes loop;
     RecordCounters recordCounters;
+    Recorder recorder;
     MidiState midi;
 };
 

@@ -216,6 +216,65 @@ Bitmap logo()
     return p.take();
 }
 
+// The Record window's three quality icons, 32 x 32 on the white of the options panel.
+constexpr int kIconSize = 32;
+
+// A portable radio: cabinet, speaker grille, dial and antenna.
+Bitmap radioIcon()
+{
+    Picture p(kIconSize, kIconSize, platform::kWhite);
+    p.stroke(9, 10, 24, 2, 1.5, platform::kBlack);
+    p.rect(2, 10, 30, 29, platform::kBlack);
+    p.rect(3, 11, 29, 28, Rgb{160, 82, 45});
+    p.disc(11, 20, 6, platform::kBlack);
+    p.disc(11, 20, 5, kMidGrey);
+    for (int y = 16; y <= 24; y += 2) p.rect(7, y, 16, y + 1, kDarkGrey);
+    p.rect(19, 14, 27, 19, platform::kBlack);
+    p.rect(20, 15, 26, 18, Rgb{255, 255, 160});
+    p.set(23, 15, Rgb{200, 0, 0});
+    p.set(23, 16, Rgb{200, 0, 0});
+    p.disc(21.5, 24, 2, platform::kBlack);
+    p.disc(25.5, 24, 2, platform::kBlack);
+    return p.take();
+}
+
+// A loudspeaker in its box: cone, dust cap and tweeter.
+Bitmap midrangeIcon()
+{
+    Picture p(kIconSize, kIconSize, platform::kWhite);
+    p.rect(5, 1, 27, 31, platform::kBlack);
+    p.rect(6, 2, 26, 30, kDarkGrey);
+    p.disc(16, 7, 3, platform::kBlack);
+    p.disc(16, 7, 2, kLightGrey);
+    p.disc(16, 20, 9, platform::kBlack);
+    p.disc(16, 20, 8, [](int x, int y) { return bevelShade(x + 0.5 - 16, y + 0.5 - 20); });
+    p.disc(16, 20, 5, kMidGrey);
+    p.disc(16, 20, 2, platform::kBlack);
+    return p.take();
+}
+
+// A compact disc catching the light.
+Bitmap cdIcon()
+{
+    Picture p(kIconSize, kIconSize, platform::kWhite);
+    const double c = 16;
+    p.disc(c, c, 15, platform::kBlack);
+    p.disc(c, c, 14, [c](int x, int y) {
+        const double dx = x + 0.5 - c, dy = y + 0.5 - c;
+        const double angle = std::atan2(dy, dx);
+        const double shine = std::cos(2 * angle);
+        const auto channel = [shine](double base, double swing) {
+            return static_cast<std::uint8_t>(std::clamp(base + swing * shine, 0.0, 255.0));
+        };
+        return Rgb{channel(200, 40), channel(205, -30), channel(225, 25)};
+    });
+    p.disc(c, c, 5, kMidGrey);
+    p.disc(c, c, 4, platform::kWhite);
+    p.disc(c, c, 2, platform::kBlack);
+    p.disc(c, c, 1.5, platform::kWhite);
+    return p.take();
+}
+
 }  // namespace
 
 Bitmap loadBitmap(BitmapName name)
@@ -232,6 +291,9 @@ Bitmap loadBitmap(BitmapName name)
     case BitmapName::Box12: return ditheredYellowPanel(256, 83);
     case BitmapName::Box13: return plainPanel(221, 82, kLightGrey);
     case BitmapName::OvoLogo: return logo();
+    case BitmapName::RadioIcon: return radioIcon();
+    case BitmapName::MidrangeIcon: return midrangeIcon();
+    case BitmapName::CdIcon: return cdIcon();
     }
     return {};
 }

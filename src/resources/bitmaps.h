@@ -1,6 +1,6 @@
 // The program's bitmaps, drawn in code at the sizes the windows copy them: bevelled
 // panels that the windows write their texts on, the wait window's stopwatch and the
-// About box's logo.
+// About box's logo, and the Record window's icons.
 #pragma once
 
 #include "platform/canvas.h"
@@ -19,6 +19,10 @@ enum class BitmapName {
     Box12,    // 256 x 83, pale yellow: the Record window's recorded waveform
     Box13,    // 221 x 82, grey: the wait window's message panel
     OvoLogo,  // 129 x 108: the About box's logo
+    // 32 x 32 icons of the Record window's rate buttons: "radio", "midrange", "cdicon"
+    RadioIcon,
+    MidrangeIcon,
+    CdIcon,
 };
 
 platform::Bitmap loadBitmap(BitmapName name);

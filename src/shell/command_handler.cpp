@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "shell/about_box.h"
+#include "shell/preferences.h"
 #include "shell/shell_commands.h"
 #include "storage/edit_levels.h"
 #include "storage/open_close.h"
@@ -79,7 +80,7 @@ const std::vector<CommandRow>& commandTable()
         {cmd::OpenWaveFile, NotPlaying, OpenWaveFileCommand},
         {cmd::CloseCurrentWaveFile, NotPlaying, CloseCurrentWaveFileCommand},
         {cmd::DeleteWaveFile, NotPlaying, DeleteWaveFileCommand},
-        {cmd::SavePreferences, None, nullptr},
+        {cmd::SavePreferences, None, SavePreferencesCommand},
         {cmd::Exit, NotPlaying, ExitCommand},
         {cmd::UndoLastEdit, NotPlaying, UndoLastWaveFileEditCommand},
         {cmd::SaveNewWaveFile, NotPlaying | Altered, SaveNewWaveFileCommand},

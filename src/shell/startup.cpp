@@ -6,6 +6,7 @@
 #include "platform/prompter.h"
 #include "platform/window.h"
 #include "resources/menu.h"
+#include "shell/preferences.h"
 #include "shell/window_table.h"
 
 namespace ardeko {
@@ -68,6 +69,8 @@ Startup StartArdeko()
     ProgramState& s = state();
     s.wave.chosenTitle = kNoFileSelected;
     s.wave.displayedName = s.wave.chosenTitle;
+    // The Record window takes its defaults when it is created with the main window.
+    LoadPreferences();
 
     const Hwnd main = platform::createWindow(
         {"ardeko", kMainCaption, platform::WindowKind::Main, {0, 0, 640, 480}, 0, false, 0});
@@ -83,10 +86,6 @@ Startup StartArdeko()
     const WindowHandles& w = s.windows;
     if (w.volumeScrollBar) platform::setScrollRange(w.volumeScrollBar, 0, 100, false);
     sendTopScroll(w.volumeSlider, w.volumeScrollBar);
-
-    s.recordingDefaults.samplingRate = 11025;
-    s.recordingDefaults.bits = 8;
-    s.recordingDefaults.channels = 1;
 
     showAndUpdate(w.expandedView);
     if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0, true);

@@ -4,13 +4,18 @@
 #include <cstdint>
 
 #include "audio/loop_play.h"
+#include "audio/record_window.h"
 #include "audio/wave_device.h"
+#include "clips/file_dialogs.h"
+#include "core/modal_guard.h"
 #include "core/control_ids.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "resources/menu.h"
+#include "storage/edit_levels.h"
+#include "storage/open_close.h"
 #include "views/compressed_view.h"
 #include "views/marking.h"
 #include "views/view_geometry.h"
@@ -210,9 +215,53 @@ void playbackEnded(Hwnd window)
     playAgain(window);
 }
 
+// What recording mode greys besides the WaveFile commands of the File menu.
+constexpr int kItemsGreyedForRecording[] = {
+    cmd::OpenClipFile,      cmd::NameMarkedArea,         cmd::SaveClipFile,
+    cmd::InsertClipArea,    cmd::ClearMarkedArea,        cmd::DeleteMarkedArea,
+    cmd::DeleteClipArea,    cmd::DeleteClipFile,         cmd::CloseClipFile,
+    cmd::IncreaseClipAreaVolume, cmd::DecreaseClipAreaVolume, cmd::UndoMarkBegin,
+    cmd::MixWaveFile,       cmd::MixClipArea,            cmd::EchoWaveFile,
+    cmd::EchoClipArea,      cmd::ZoomMarkedLeft,         cmd::ZoomMarkedRight,
+    cmd::IncreaseWaveFileVolume, cmd::DecreaseWaveFileVolume, cmd::MidiControlPanel,
+    cmd::DeleteMidiFile,
+};
+
+// The Record button: a name for the new WaveFile, the current one released, and the
+// Record WaveFile window in place of the views.
+void record()
+{
+    ProgramState& s = state();
+    if (!idle()) return;
+    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
+    const bool clipsListed = s.windows.clipList && platform::listCount(s.windows.clipList) != 0;
+
+    FileChoice choice;
+    const bool chosen = RecordWaveFileAsDialog(choice) && DriveCheck(choice.path);
+    EnableWindows();
+    if (!chosen) {
+        platform::sendMessage(s.windows.main, platform::Message::command(cmd::CloseCurrentWaveFile));
+        return;
+    }
+    s.activity.recording = true;
+    s.recorder.readoutReset = true;
+    s.recorder.windowOpen = true;
+    s.activity.timerInUse = kRecordTimerId;
+    ResetViewState();
+    ReleaseWaveBuffers();
+    s.wave.path.clear();
+    if (clipsListed)
+        platform::sendMessage(s.windows.main, platform::Message::command(cmd::CloseClipFile));
+
+    PrepareRecordWindow(choice.path, choice.title);
+    EnterRecordMode();
+    for (int id : kItemsGreyedForRecording) platform::enableMenuItem(s.windows.main, id, false);
+}
+
 void command(Hwnd window, int id)
 {
     switch (id) {
+    case ctl::Record: record(); break;
     case ctl::Play: play(window); break;
     case ctl::Stop: stop(); break;
     case ctl::Rew: rewind(); break;
@@ -221,7 +270,7 @@ void command(Hwnd window, int id)
     case ctl::PlayMarked: playMarked(window); break;
     case ctl::MarkBegin: MarkBeginClip(); break;
     case ctl::MarkEnd: MarkEndClip(); break;
-    default: break;  // Set Start and Trans Cursor have no behaviour; Record and Rev Clip come later
+    default: break;  // Set Start and Trans Cursor have no behaviour; Rev Clip comes later
     }
 }
 

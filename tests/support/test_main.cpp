@@ -17,7 +17,8 @@ void setDefault(const char* name, const char* value)
     if (!std::getenv(name)) setenv(name, value, 1);
 }
 
-// A private runtime directory, so the instance lock of one run never meets another's.
+// A private runtime directory, so the instance lock of one run never meets another's, and
+// a private configuration directory inside it.
 // Empty when none could be made (the run then uses the environment's, and keeps it).
 std::string privateRuntimeDir()
 {
@@ -26,6 +27,8 @@ std::string privateRuntimeDir()
     chmod(dir.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     setenv("TMPDIR", dir.c_str(), 1);
+    // Preferences go to a directory of the run's own, never the user's.
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     return dir;
 }
 }  // namespace
@@ -35,6 +38,8 @@ int main(int argc, char** argv)
     setDefault("QT_QPA_PLATFORM", "offscreen");
     setDefault("SDL_AUDIODRIVER", "dummy");
     const std::string runtimeDir = privateRuntimeDir();
+    // Even then the user's own preferences stay untouched: nothing can be made here.
+    if (runtimeDir.empty()) setenv("XDG_CONFIG_HOME", "/dev/null/ardeko-test-config", 1);
     ::testing::InitGoogleTest(&argc, argv);
     ardeko::platform::Application app;
     const int result = RUN_ALL_TESTS();
