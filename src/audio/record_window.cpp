@@ -282,14 +282,14 @@ int chosenBits()
 }
 
 // What the window last chose is what the next Record window starts from, and what Save
-// Preferences keeps.
+// Preferences keeps: the rate and channels of the format, the "16 bit" box as it stands.
 void rememberChoice()
 {
     RecordingDefaults& d = state().recordingDefaults;
     const PcmFormat& f = recorder().format;
     d.samplingRate = f.samplesPerSecond;
     d.channels = static_cast<std::int16_t>(f.channels);
-    d.bits = static_cast<std::int16_t>(f.bitsPerSample);
+    d.bits = static_cast<std::int16_t>(chosenBits());
 }
 
 void rateClicked(int id)
@@ -498,6 +498,7 @@ void recordingEnded(Hwnd w)
 
 void leaveRecording()
 {
+    rememberChoice();
     LeaveRecordMode();
     const Hwnd main = state().windows.main;
     for (int id : kItemsBackAfterRecording) platform::enableMenuItem(main, id, true);

@@ -1,0 +1,611 @@
+// The Record WaveFile window on the running program: the Record button, the rate buttons
+// and their queries, the read-outs, the recorded waveform strip, and recordings over SDL's
+// dummy driver (real-time silence) or, in child processes, the disk driver reading a known
+// input file.
+#include "audio/record_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audio/wait_window.h"
+#include "core/program_state.h"
+#include "platform/audio.h"
+#include "platform/controls.h"
+#include "platform/menu.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "support/child_process.h"
+#include "support/playback_fixture.h"
+#include "views/attributes_window.h"
+
+namespace ardeko {
+namespace {
+
+using platform::Icon;
+using platform::Rgb;
+using test::readFile;
+using test::staircase;
+using test::waveFileBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr Rgb kGrey{128, 128, 128};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 255, 0};
+constexpr Rgb kStripBackground{255, 255, 191};
+constexpr platform::Point kLeftIndicator{110, 195};
+constexpr platform::Point kRightIndicator{190, 195};
+
+class RecordTest : public test::PlaybackTest {
+protected:
+    void TearDown() override
+    {
+        platform::overrideInputFormats({});
+        PlaybackTest::TearDown();
+    }
+
+    const WindowHandles& w() const { return state().windows; }
+    const Recorder& rec() const { return state().recorder; }
+
+    // The Record button, with the new file named in "Record WaveFile As".
+    std::string enterRecordWindow(const std::string& name = "rec.wav")
+    {
+        const std::string path = dir_.file(name);
+        prompter().chooseFile(path);
+        press(w().recordButton);
+        platform::processPendingMessages();
+        EXPECT_TRUE(platform::isWindowVisible(w().record));
+        return path;
+    }
+
+    std::uint64_t devicePosition() const
+    {
+        return platform::playPosition(state().activity.mciDevice).value_or(0);
+    }
+
+    // Record, then Stop once the device has captured at least `frames`, and wait for the
+    // notification that saves and reads the recording back.
+    void recordAtLeast(std::uint64_t frames)
+    {
+        press(w().recRecordButton);
+        ASSERT_TRUE(rec().busy);
+        waitFor([&] { return devicePosition() >= frames; });
+        press(w().recStopButton);
+        waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
+    }
+
+    // Gray indicators, not busy, the device closed, the main window and every button of
+    // the window enabled.
+    void expectIdleLook()
+    {
+        EXPECT_EQ(platform::surfacePixel(w().record, kLeftIndicator.x, kLeftIndicator.y), kGrey);
+        EXPECT_EQ(platform::surfacePixel(w().record, kRightIndicator.x, kRightIndicator.y), kGrey);
+        EXPECT_FALSE(rec().busy);
+        EXPECT_EQ(state().activity.mciDevice, 0);
+        EXPECT_TRUE(platform::isWindowEnabled(w().main));
+        for (Hwnd b : {w().rate11Button, w().rate22Button, w().rate44Button, w().recRecordButton,
+                       w().recPlayButton, w().recCloseSaveButton, w().recCloseDeleteButton})
+            EXPECT_TRUE(platform::isWindowEnabled(b));
+    }
+
+    std::vector<Hwnd> viewWindows() const
+    {
+        return {w().compressedView, w().expandedView, w().manipControls, w().attributes,
+                w().clipFileWindow};
+    }
+
+    int redPixels(Hwnd window, const Rect& area) const
+    {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) count += platform::surfacePixel(window, x, y) == kRed;
+        return count;
+    }
+};
+
+// --- The Record button ----------------------------------------------------------------
+
+TEST_F(RecordTest, TheRecordButtonSwapsTheViewsForTheRecordWindowSetFromTheDefaults)
+{
+    const std::string played = openWave(staircase(4410));
+    state().recordingDefaults = {2, 22050, 16};
+    const std::string path = enterRecordWindow("new.wav");
+
+    const platform::FileDialogRequest& dialog = prompter().dialogs().back();
+    EXPECT_EQ(dialog.caption, "Record WaveFile As");
+    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_TRUE(state().activity.recording);
+    EXPECT_EQ(state().activity.timerInUse, kRecordTimerId);
+    for (Hwnd h : viewWindows()) EXPECT_FALSE(platform::isWindowVisible(h));
+    EXPECT_TRUE(platform::isWindowVisible(w().recordWave));
+    EXPECT_EQ(platform::windowText(w().record), "Record WaveFile - new.wav");
+    EXPECT_EQ(rec().path, path);
+
+    EXPECT_FALSE(platform::isChecked(w().rate11Button));
+    EXPECT_TRUE(platform::isChecked(w().rate22Button));
+    EXPECT_FALSE(platform::isChecked(w().rate44Button));
+    EXPECT_TRUE(platform::isChecked(w().stereoCheck));
+    EXPECT_TRUE(platform::isChecked(w().bits16Check));
+    EXPECT_EQ(rec().format.samplesPerSecond, 22050u);
+    EXPECT_EQ(rec().format.channels, 2);
+    EXPECT_EQ(rec().chosenRate, 22050u);
+
+    for (int id : {cmd::OpenWaveFile, cmd::CloseCurrentWaveFile, cmd::DeleteWaveFile, cmd::Exit,
+                   cmd::OpenClipFile, cmd::MixWaveFile, cmd::ZoomMarkedLeft, cmd::DeleteMidiFile})
+        EXPECT_FALSE(platform::isMenuItemEnabled(w().main, id)) << id;
+    EXPECT_TRUE(platform::isMenuItemEnabled(w().main, cmd::AboutArdeko));
+    // The read-outs start at zero, the indicators gray.
+    EXPECT_EQ(recordReadoutTexts(), (std::vector<std::string>{"0", "0 : 0 : 0.0"}));
+    EXPECT_EQ(platform::surfacePixel(w().record, kLeftIndicator.x, kLeftIndicator.y), kGrey);
+}
+
+TEST_F(RecordTest, ACancelledRecordWaveFileAsClosesTheCurrentWaveFileAndStaysInTheViews)
+{
+    openWave(staircase(4410));
+    prompter().cancelFileDialog();
+    press(w().recordButton);
+    platform::processPendingMessages();
+    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_EQ(state().wave.displayedName, kNoFileSelected);
+    EXPECT_FALSE(platform::isWindowVisible(w().record));
+    EXPECT_FALSE(state().activity.recording);
+    for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
+    EXPECT_TRUE(platform::isWindowEnabled(w().main));
+}
+
+// --- Read-outs and rate buttons ---------------------------------------------------------
+
+TEST_F(RecordTest, TheReadoutsCountTimerTicks)
+{
+    platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
+    struct Tick {
+        Hwnd button;
+        bool stereo;
+        std::int32_t framesBefore;  // what the frame count holds before the ticks
+        int ticks;
+        std::vector<std::string> shown;
+    };
+    enterRecordWindow();
+    const std::vector<Tick> cases = {
+        // 25 x 1102 frames = 2.498 s: the tenths are truncated.
+        {w().rate11Button, false, 0, 25, {"26458", "0 : 0 : 2.4"}},
+        // Stereo counts both channels' samples.
+        {w().rate22Button, true, 0, 12, {"52920", "0 : 0 : 1.2"}},
+        // An hour and more: minutes are not reduced, and frames x 100 needs 64 bits.
+        {w().rate44Button, false, 44100 * 3725 - 4410, 1, {"164272500", "1 : 62 : 5.0"}},
+    };
+    for (const Tick& c : cases) {
+        SCOPED_TRACE(c.shown[1]);
+        platform::setChecked(w().stereoCheck, c.stereo);
+        press(c.button);
+        state().wave.samplingRate = rec().chosenRate;
+        state().wave.sampleFrameCount = c.framesBefore;
+        for (int i = 0; i < c.ticks; ++i)
+            platform::sendMessage(w().record, platform::Message::of(platform::MessageKind::Timer, kRecordTimerId));
+        EXPECT_EQ(recordReadoutTexts(), c.shown);
+    }
+}
+
+TEST_F(RecordTest, EachRateButtonFallsBackWhenTheInputRefusesItsFormat)
+{
+    std::vector<platform::PcmFormat> asked;
+    platform::overrideInputFormats([&](const platform::PcmFormat& f) {
+        asked.push_back(f);
+        return false;
+    });
+    enterRecordWindow();
+    struct Case {
+        Hwnd button;
+        bool stereo;
+        const char* caption;
+        const char* text;
+        std::uint32_t rate;       // of the format and the chosen recording rate afterwards
+        Hwnd checkedAfterwards;
+    };
+    const std::vector<Case> cases = {
+        {w().rate11Button, true, "Recording 11 kHz Stereo Not Supported",
+         "The Sound Card in this system does not support recording at 11 kHz stereo.", 11025, w().rate11Button},
+        {w().rate22Button, true, "Recording 22 kHz Stereo Not Supported",
+         "The Sound Card in this system does not support recording 22 kHz stereo.", 22050, w().rate22Button},
+        {w().rate22Button, false, "Recording 22 kHz Mono Not Supported",
+         "The Sound Card in this system does not support recording 22 kHz mono.", 11025, w().rate11Button},
+        {w().rate44Button, true, "Recording 44.1 kHz Stereo Not Supported",
+         "The Sound Card in this system does not support recording 44.1 kHz stereo.", 44100, w().rate44Button},
+        {w().rate44Button, false, "Recording 44.1 kHz Mono Not Supported",
+         "The Sound Card in this system does not support recording 44.1 kHz mono.", 11025, w().rate11Button},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        prompter().clear();
+        asked.clear();
+        platform::setChecked(w().stereoCheck, c.stereo);
+        press(c.button);
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        const platform::MessageBoxRequest box = prompter().lastBox();
+        EXPECT_EQ(box.caption, c.caption);
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.icon, Icon::Warning);
+        EXPECT_TRUE(prompter().beepBefore(0));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].channels, c.stereo ? 2 : 1);
+        EXPECT_EQ(asked[0].blockAlign, asked[0].channels);
+        EXPECT_EQ(asked[0].avgBytesPerSecond, asked[0].samplesPerSecond * asked[0].channels);
+
+        EXPECT_EQ(rec().format.channels, 1);
+        EXPECT_EQ(rec().format.blockAlign, 1);
+        EXPECT_EQ(rec().format.samplesPerSecond, c.rate);
+        EXPECT_EQ(rec().format.avgBytesPerSecond, c.rate);
+        EXPECT_EQ(rec().chosenRate, c.rate);
+        EXPECT_FALSE(platform::isChecked(w().stereoCheck));
+        for (Hwnd b : {w().rate11Button, w().rate22Button, w().rate44Button})
+            EXPECT_EQ(platform::isChecked(b), b == c.checkedAfterwards);
+    }
+
+    // 11 kHz mono is never asked about.
+    prompter().clear();
+    asked.clear();
+    press(w().rate11Button);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_EQ(rec().format.samplesPerSecond, 11025u);
+}
+
+TEST_F(RecordTest, AnAcceptedRateButtonSetsItsFormatAndStereoIsReadOnlyThen)
+{
+    platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
+    enterRecordWindow();
+    platform::setChecked(w().stereoCheck, true);
+    EXPECT_EQ(rec().format.channels, 1);  // the box alone changes nothing
+    press(w().rate22Button);
+    EXPECT_EQ(rec().format.channels, 2);
+    EXPECT_EQ(rec().format.samplesPerSecond, 22050u);
+    EXPECT_EQ(rec().format.blockAlign, 2);
+    EXPECT_EQ(rec().format.avgBytesPerSecond, 44100u);
+    platform::setChecked(w().bits16Check, true);
+    press(w().rate44Button);
+    EXPECT_EQ(rec().format.bitsPerSample, 16);
+    EXPECT_EQ(rec().format.blockAlign, 4);
+    EXPECT_EQ(rec().format.avgBytesPerSecond, 44100u * 4);
+    EXPECT_TRUE(prompter().boxes().empty());
+}
+
+// --- Recordings over the dummy driver ---------------------------------------------------
+
+TEST_F(RecordTest, RecordingShowsRedThenStopSavesAndReadsTheRecordingBack)
+{
+    const std::string path = enterRecordWindow();
+    press(w().recRecordButton);
+    ASSERT_TRUE(rec().busy);
+    EXPECT_EQ(platform::surfacePixel(w().record, kLeftIndicator.x, kLeftIndicator.y), kRed);
+    EXPECT_TRUE(platform::isTimerRunning(w().record, kRecordTimerId));
+    EXPECT_FALSE(platform::isWindowEnabled(w().main));
+    EXPECT_FALSE(platform::isWindowEnabled(w().rate22Button));
+    EXPECT_TRUE(platform::isWindowEnabled(w().recStopButton));
+    waitFor([&] { return devicePosition() >= 2205; });
+    press(w().recStopButton);
+    EXPECT_EQ(platform::surfacePixel(w().record, kRightIndicator.x, kRightIndicator.y), kGrey);
+    waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
+
+    expectIdleLook();
+    EXPECT_EQ(state().activity.timerInUse, 0);
+    EXPECT_FALSE(platform::isTimerRunning(w().record, kRecordTimerId));
+    ASSERT_TRUE(state().wave.isOpen());
+    EXPECT_EQ(state().wave.dataBytes + 44u, readFile(path).size());
+    EXPECT_EQ(state().wave.samplingRate, 11025u);
+    EXPECT_GE(platform::scrollRangeMax(w().recordWaveScrollBar), 20);
+    EXPECT_TRUE(prompter().boxes().empty());
+
+    // Play runs green to the end of the sound and back to the idle look.
+    press(w().recPlayButton);
+    EXPECT_EQ(state().activity.timerInUse, 1);
+    EXPECT_EQ(platform::surfacePixel(w().record, kLeftIndicator.x, kLeftIndicator.y), kGreen);
+    EXPECT_FALSE(platform::isWindowEnabled(w().main));
+    waitFor([&] { return !rec().busy; });
+    expectIdleLook();
+    EXPECT_EQ(state().activity.timerInUse, 0);
+    EXPECT_TRUE(prompter().boxes().empty());
+}
+
+TEST_F(RecordTest, ASecondRecordAsksBeforeOverwritingTheFirst)
+{
+    enterRecordWindow();
+    recordAtLeast(2205);
+    const std::uint32_t firstBytes = state().wave.dataBytes;
+
+    press(w().recRecordButton);  // unscripted: No
+    platform::MessageBoxRequest box = prompter().lastBox();
+    EXPECT_EQ(box.caption, "WaveFile Contains Sound Data");
+    EXPECT_EQ(box.text, "Current WaveFile Already Contains Sound Data!!  Do You Wish To Overwrite?");
+    EXPECT_EQ(box.icon, Icon::Question);
+    EXPECT_EQ(box.buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(box.owner, w().record);
+    EXPECT_FALSE(rec().busy);
+    EXPECT_EQ(state().wave.dataBytes, firstBytes);
+    EXPECT_TRUE(platform::isWindowEnabled(w().record));
+
+    prompter().answer(platform::Answer::Yes);
+    press(w().recRecordButton);
+    EXPECT_TRUE(rec().busy);
+    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_EQ(platform::scrollRangeMax(w().recordWaveScrollBar), 0);
+    press(w().recStopButton);
+    waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
+}
+
+TEST_F(RecordTest, CloseSaveRefusesARecordingShorterThanATenthOfASecond)
+{
+    enterRecordWindow();
+    recordAtLeast(64);
+    ASSERT_TRUE(state().wave.isOpen());
+    ASSERT_LT(state().wave.dataBytes, 1102u);
+    press(w().recCloseSaveButton);
+    const platform::MessageBoxRequest box = prompter().lastBox();
+    EXPECT_EQ(box.caption, "WaveFile Too Small");
+    EXPECT_EQ(box.icon, Icon::Information);
+    EXPECT_TRUE(platform::isWindowVisible(w().record));
+    EXPECT_TRUE(rec().windowOpen);
+}
+
+TEST_F(RecordTest, ARecordingLargerThanFreeMemoryIsRefusedAndStaysOnDisk)
+{
+    const std::string path = enterRecordWindow();
+    press(w().recRecordButton);
+    waitFor([&] { return devicePosition() >= 2205; });
+    platform::overrideFreeMemory(1000);
+    press(w().recStopButton);
+    waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
+    const platform::MessageBoxRequest box = prompter().lastBox();
+    EXPECT_EQ(box.caption, "WaveFile Size Exceeds Available Memory");
+    EXPECT_EQ(box.text,
+              "The WaveFile you have just recorded is larger than available system memory.  Please "
+              "quit one or more active applications to free memory and try recording again.");
+    EXPECT_EQ(box.icon, Icon::Error);
+    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_GE(readFile(path).size(), 44u + 2205u);
+    press(w().recCloseSaveButton);  // nothing to adopt
+    EXPECT_TRUE(platform::isWindowVisible(w().record));
+}
+
+TEST_F(RecordTest, CloseDeleteRemovesTheRecordingAndBringsTheViewsBack)
+{
+    const std::string path = enterRecordWindow();
+    recordAtLeast(2205);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    press(w().recCloseDeleteButton);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(platform::isWindowVisible(w().record));
+    for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
+    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(state().activity.recording);
+    EXPECT_EQ(state().wave.displayedName, kNoFileSelected);
+    EXPECT_EQ(attributeLines().size(), 1u);
+    for (int id : {cmd::OpenWaveFile, cmd::Exit, cmd::MixWaveFile, cmd::OpenClipFile, cmd::DeleteMidiFile})
+        EXPECT_TRUE(platform::isMenuItemEnabled(w().main, id)) << id;
+    EXPECT_TRUE(prompter().boxes().empty());
+}
+
+TEST_F(RecordTest, CloseDeleteBeforeAnyRecordingLeavesAnExistingFileAlone)
+{
+    const std::string path = dir_.file("keep.wav");
+    test::writeFile(path, waveFileBytes(staircase(3000)));
+    enterRecordWindow("keep.wav");
+    press(w().recCloseDeleteButton);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(platform::isWindowVisible(w().record));
+}
+
+TEST_F(RecordTest, ARecordingPathThatCannotBeWrittenIsToldAndNothingIsAdopted)
+{
+    const std::string path = enterRecordWindow("gone/rec.wav");
+    press(w().recRecordButton);
+    waitFor([&] { return devicePosition() >= 2205; });
+    press(w().recStopButton);
+    waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
+    ASSERT_FALSE(prompter().boxes().empty());
+    EXPECT_EQ(prompter().lastBox().caption, "Audio Error");
+    EXPECT_EQ(prompter().lastBox().text, platform::errorText(platform::AudioError::CannotSave));
+    EXPECT_FALSE(state().wave.isOpen());
+    expectIdleLook();
+    press(w().recCloseDeleteButton);
+    for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
+}
+
+// --- The recorded waveform strip ----------------------------------------------------------
+
+TEST_F(RecordTest, TheStripDrawsOneUnitPerColumnFromItsLeftEdgeAndScrollsInHundredths)
+{
+    enterRecordWindow();
+    ProgramState& s = state();
+    const Hwnd strip = w().recordWave;
+    const Hwnd bar = w().recordWaveScrollBar;
+    // Only the red centre line while there is no sound.
+    EXPECT_EQ(redPixels(strip, {0, 0, 252, 60}), 252);
+
+    constexpr std::uint32_t kUnits = 20000;
+    Bytes data(kUnits);
+    for (std::uint32_t i = 0; i < kUnits; ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+    s.wave.buffer = WaveBuffer(kUnits);
+    std::copy(data.begin(), data.end(), s.wave.buffer.data());
+    s.wave.dataBytes = kUnits;
+    s.wave.samplingRate = 11025;
+    s.wave.channels = 1;
+    s.wave.bitsPerSample = 8;
+    s.recorder.recordedLength = kUnits;
+    platform::setScrollRange(bar, 0, 181, false);
+
+    // Column x draws unit start + x - 1 as a line of |v - 128| / 5 rows each side.
+    const auto expectStripFrom = [&](std::uint32_t start) {
+        for (int x : {1, 2, 37, 250}) {
+            SCOPED_TRACE(x);
+            const int a = std::abs((data[start + x - 1] - 128) / 5);
+            if (a == 0) continue;
+            EXPECT_EQ(platform::surfacePixel(strip, x, 31 - a), kRed);
+            EXPECT_EQ(platform::surfacePixel(strip, x, 31 + a), kRed);
+            EXPECT_EQ(platform::surfacePixel(strip, x, 30 - a), kStripBackground);
+            EXPECT_EQ(platform::surfacePixel(strip, x, 32 + a), kStripBackground);
+        }
+    };
+    using platform::ScrollCode;
+    struct Step {
+        ScrollCode code;
+        int thumb;
+        int position;         // afterwards, in hundredths
+        std::uint32_t drawn;  // the first unit drawn
+    };
+    const std::vector<Step> steps = {
+        {ScrollCode::Top, 0, 0, 0},
+        {ScrollCode::LineLeft, 0, 0, 0},             // at the minimum
+        {ScrollCode::ThumbTrack, 50, 0, 0},          // the thumb stays at either end
+        {ScrollCode::LineRight, 0, 11, 1212},
+        {ScrollCode::ThumbTrack, 50, 50, 5512},
+        {ScrollCode::PageRight, 0, 151, 5000},       // never later than 15000 before the end
+        {ScrollCode::PageLeft, 0, 50, 5000},
+        {ScrollCode::PageLeft, 0, 0, 0},             // clamped to the minimum
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(static_cast<int>(step.code));
+        platform::scrollControl(bar, step.code, step.thumb);
+        EXPECT_EQ(s.recorder.stripScrollPos, step.position);
+        EXPECT_EQ(platform::scrollPos(bar), step.position);
+        expectStripFrom(step.drawn);
+    }
+
+    // Steps right stop where their first sample would pass the recorded length.
+    s.recorder.recordedLength = 2000;
+    platform::scrollControl(bar, ScrollCode::LineRight);
+    EXPECT_EQ(s.recorder.stripScrollPos, 11);
+    platform::scrollControl(bar, ScrollCode::LineRight);
+    EXPECT_EQ(s.recorder.stripScrollPos, 11);
+
+    // While busy only the request to the top is heard.
+    s.recorder.busy = true;
+    platform::scrollControl(bar, ScrollCode::LineLeft);
+    EXPECT_EQ(s.recorder.stripScrollPos, 11);
+    platform::scrollControl(bar, ScrollCode::Top);
+    EXPECT_EQ(s.recorder.stripScrollPos, 0);
+    s.recorder.busy = false;
+}
+
+// --- Recordings of a known input over the disk driver ------------------------------------
+
+TEST_F(RecordTest, ARecordingHoldsExactlyTheInputsBytesAndCloseSaveMakesItCurrent)
+{
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=2"})) return;
+    platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
+    setenv("SDL_DISKAUDIOFILE", dir_.file("played.raw").c_str(), 1);
+    struct Case {
+        Hwnd button;
+        bool stereo;
+        bool sixteen;
+        std::uint32_t rate;
+        std::uint16_t channels;
+        std::uint16_t bits;
+    };
+    const std::vector<Case> cases = {
+        {w().rate11Button, false, false, 11025, 1, 8},
+        {w().rate22Button, true, false, 22050, 2, 8},
+        {w().rate22Button, true, true, 22050, 2, 16},
+    };
+    const Bytes input = staircase(8000);
+    test::writeFile(dir_.file("input.raw"), input);
+    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        const std::string title = "rec" + std::to_string(i) + ".wav";
+        const std::string path = enterRecordWindow(title);
+        platform::setChecked(w().stereoCheck, c.stereo);
+        platform::setChecked(w().bits16Check, c.sixteen);
+        press(c.button);
+        const std::uint32_t frameBytes = c.channels * c.bits / 8u;
+        recordAtLeast(input.size() / frameBytes);
+
+        // The input, then the silence the driver captures after its end.
+        const Bytes saved = readFile(path);
+        ASSERT_GE(saved.size(), 44u + input.size());
+        Bytes expected = input;
+        expected.resize(saved.size() - 44, c.bits == 8 ? 0x80 : 0x00);
+        EXPECT_EQ(saved, waveFileBytes(expected, c.rate, c.channels, c.bits));
+        EXPECT_TRUE(prompter().boxes().empty());
+
+        if (i == 0) {
+            // What plays back is the recording.
+            press(w().recPlayButton);
+            waitFor([&] { return !rec().busy; });
+            const Bytes played = readFile(dir_.file("played.raw"));
+            EXPECT_NE(std::search(played.begin(), played.end(), input.begin(), input.end()), played.end());
+
+            for (Hwnd h : viewWindows()) EXPECT_FALSE(platform::isWindowVisible(h));
+            EXPECT_EQ(redPixels(w().compressedView, {0, 0, 633, 30}), 0);
+            press(w().recCloseSaveButton);
+            platform::processPendingMessages();
+            EXPECT_FALSE(platform::isWindowVisible(w().record));
+            for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
+            EXPECT_TRUE(state().wave.isOpen());
+            EXPECT_EQ(state().wave.path, path);
+            EXPECT_EQ(state().wave.displayedName, title);
+            EXPECT_EQ(state().wave.chosenTitle, title);
+            EXPECT_EQ(state().wave.lengthInSamples, 11025u / 10 * state().wave.lengthTenths +
+                                                        11025u * state().wave.lengthSeconds);
+            EXPECT_FALSE(state().activity.recording);
+            EXPECT_EQ(attributeLines().at(0).value, title);
+            EXPECT_EQ(attributeLines().at(2).value, "11.025 Khz");
+            EXPECT_GT(redPixels(w().compressedView, {0, 0, 633, 30}), 100);
+            EXPECT_GT(redPixels(w().expandedView, {0, 0, 633, 120}), 100);
+            EXPECT_TRUE(platform::isMenuItemEnabled(w().main, cmd::MixWaveFile));
+            // Play on the transport panel plays the adopted recording.
+            press(w().playButton);
+            EXPECT_TRUE(state().activity.playing);
+            waitUntilIdle();
+        } else {
+            press(w().recCloseDeleteButton);
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+    }
+}
+
+TEST_F(RecordTest, ARecordingThatReachesAMillionBytesShowsTheWaitWindowWhileReadBack)
+{
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1"})) return;
+    platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
+    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    test::writeFile(dir_.file("input.raw"), staircase(100));
+    enterRecordWindow();
+    // 44.1 kHz 16-bit stereo fills a million bytes in half a second.
+    platform::setChecked(w().stereoCheck, true);
+    platform::setChecked(w().bits16Check, true);
+    press(w().rate44Button);
+    ASSERT_EQ(CurrentWaitMessage(), WaitMessage::None);
+    recordAtLeast(250000);
+    EXPECT_EQ(CurrentWaitMessage(), WaitMessage::LargeFileWriting);
+    EXPECT_FALSE(platform::isWindowVisible(w().waitWindow));
+    EXPECT_GE(state().wave.dataBytes, 1000000u);
+    const std::uint64_t hundredths = std::uint64_t{state().wave.dataBytes} / 2 * 100 / 44100 / 2;
+    EXPECT_EQ(platform::scrollRangeMax(w().recordWaveScrollBar), static_cast<int>(hundredths));
+}
+
+TEST_F(RecordTest, ARefusedCaptureOpenShowsAudioErrorAndTheIdleLook)
+{
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=/nonexistent/input.raw"}))
+        return;
+    enterRecordWindow();
+    press(w().recRecordButton);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    const platform::MessageBoxRequest box = prompter().lastBox();
+    EXPECT_EQ(box.caption, "Audio Error");
+    EXPECT_EQ(box.text, platform::errorText(platform::AudioError::NoInputDevice));
+    EXPECT_EQ(box.icon, Icon::Information);
+    EXPECT_TRUE(prompter().beepBefore(0));
+    expectIdleLook();
+    EXPECT_FALSE(platform::isTimerRunning(w().record, kRecordTimerId));
+}
+
+}  // namespace
+}  // namespace ardeko

@@ -1,0 +1,146 @@
+// File > Save Preferences and the preferences that start-up reads, in a configuration
+// directory of the test's own.
+#include "shell/preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+#include <optional>
+#include <string>
+
+#include "audio/record_window.h"
+#include "core/program_state.h"
+#include "platform/audio.h"
+#include "platform/controls.h"
+#include "platform/menu.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "support/playback_fixture.h"
+
+namespace ardeko {
+namespace {
+
+class PreferencesTest : public test::PlaybackTest {
+protected:
+    void SetUp() override
+    {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldConfig_ = old;
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+        PlaybackTest::SetUp();
+    }
+    void TearDown() override
+    {
+        platform::overrideInputFormats({});
+        PlaybackTest::TearDown();
+        if (oldConfig_) setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
+    }
+
+    std::string preferencesFile() const { return dir_.file("config/ardeko/preferences"); }
+
+    // The program ends and starts again, as a user would run it the next day.
+    void restart()
+    {
+        platform::destroyWindow(state().windows.main);
+        platform::processPendingMessages();
+        startup_.reset();
+        platform::unregisterAllClasses();
+        resetProgramState();
+        platform::overrideOutputAvailable(true);
+        startApp();
+        ASSERT_TRUE(startup_ && startup_->run);
+    }
+
+    void expectDefaults(std::uint32_t rate, int channels, int bits)
+    {
+        const RecordingDefaults& d = state().recordingDefaults;
+        EXPECT_EQ(d.samplingRate, rate);
+        EXPECT_EQ(d.channels, channels);
+        EXPECT_EQ(d.bits, bits);
+    }
+
+    std::optional<std::string> oldConfig_;
+};
+
+TEST_F(PreferencesTest, TheRecordWindowsLastChoiceIsSavedAndComesBackAtTheNextStart)
+{
+    platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
+    const WindowHandles& w = state().windows;
+    prompter().chooseFile(dir_.file("rec.wav"));
+    press(w.recordButton);
+    platform::setChecked(w.stereoCheck, true);
+    platform::setChecked(w.bits16Check, true);
+    press(w.rate22Button);
+    press(w.recCloseDeleteButton);
+    platform::chooseMenuItem(w.main, cmd::SavePreferences);
+    platform::processPendingMessages();
+    EXPECT_TRUE(prompter().boxes().empty());
+    const std::string saved = "recording_bits = 16\nrecording_channels = 2\nrecording_rate = 22050\n";
+    EXPECT_EQ(test::readFile(preferencesFile()), std::vector<std::uint8_t>(saved.begin(), saved.end()));
+    // Nothing but the file itself is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.file("config/ardeko")),
+                            std::filesystem::directory_iterator{}),
+              1);
+
+    restart();
+    expectDefaults(22050, 2, 16);
+    prompter().chooseFile(dir_.file("rec2.wav"));
+    press(state().windows.recordButton);
+    EXPECT_TRUE(platform::isChecked(state().windows.rate22Button));
+    EXPECT_TRUE(platform::isChecked(state().windows.stereoCheck));
+    EXPECT_TRUE(platform::isChecked(state().windows.bits16Check));
+    EXPECT_EQ(state().recorder.format.blockAlign, 4);
+}
+
+TEST_F(PreferencesTest, AMissingOrDamagedFileGivesTheBuiltInDefaultsWithoutABox)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;  // nullopt: no file at all
+        std::uint32_t rate;
+        int channels;
+        int bits;
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, 11025, 1, 8},
+        // Not text: a valid line after a NUL byte is not believed.
+        {"binary", std::string("\x01\x02\0\nrecording_rate = 22050\n", 27), 11025, 1, 8},
+        {"not key = value", "22050 stereo\n[section]\n", 11025, 1, 8},
+        // Each value is taken on its own: one out of range leaves only its own default.
+        {"out of range", "recording_rate = 12345\nrecording_channels = 2\nrecording_bits = 12\n", 11025, 2, 8},
+        {"not a number", "recording_rate = 22050Hz\nrecording_bits = 16\n", 11025, 1, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(preferencesFile());
+        if (c.content) {
+            std::filesystem::create_directories(dir_.file("config/ardeko"));
+            test::writeFile(preferencesFile(), {c.content->begin(), c.content->end()});
+        }
+        state().recordingDefaults = {2, 44100, 16};
+        restart();
+        expectDefaults(c.rate, c.channels, c.bits);
+        EXPECT_TRUE(prompter().boxes().empty());
+    }
+}
+
+TEST_F(PreferencesTest, APreferencesFileThatCannotBeWrittenIsTold)
+{
+    // A file where the program's settings directory should be.
+    std::filesystem::create_directories(dir_.file("config"));
+    test::writeFile(dir_.file("config/ardeko"), {'x'});
+    platform::chooseMenuItem(state().windows.main, cmd::SavePreferences);
+    platform::processPendingMessages();
+    const platform::MessageBoxRequest box = prompter().lastBox();
+    EXPECT_EQ(box.caption, "Preferences Not Saved");
+    EXPECT_EQ(box.text, "Ardeko could not save its preferences to " + preferencesFile() +
+                            ".  Make sure the directory can be written and the drive has room.");
+    EXPECT_EQ(box.icon, platform::Icon::Information);
+    EXPECT_TRUE(prompter().beepBefore(0));
+    EXPECT_EQ(test::readFile(dir_.file("config/ardeko")), std::vector<std::uint8_t>{'x'});
+}
+
+}  // namespace
+}  // namespace ardeko
