@@ -102,6 +102,13 @@ void enableMain(bool enable)
     if (const Hwnd main = state().windows.main) platform::enableWindow(main, enable);
 }
 
+// While the device records or plays, the main window and the rate buttons wait.
+void holdForDevice(bool held)
+{
+    enableMain(!held);
+    enableRateButtons(!held);
+}
+
 void sendStripToTop()
 {
     const WindowHandles& h = state().windows;
@@ -348,8 +355,7 @@ void startRecording(Hwnd w)
 void clearForRecording(Hwnd w)
 {
     ProgramState& s = state();
-    enableMain(false);
-    enableRateButtons(false);
+    holdForDevice(true);
     ReleaseWaveBuffers();
     s.wave.dataBytes = 0;
     s.wave.sampleFrameCount = 0;
@@ -409,8 +415,7 @@ void stopPressed(Hwnd w)
     stopRecorder();
     ShowBusyCursor();
     setIndicators(w, kIdleGrey);
-    enableMain(true);
-    enableRateButtons(true);
+    holdForDevice(false);
     HideBusyCursor();
 }
 
@@ -419,8 +424,7 @@ void playPressed(Hwnd w)
     ProgramState& s = state();
     Recorder& r = s.recorder;
     if (r.busy || !s.wave.isOpen()) return;
-    enableMain(false);
-    enableRateButtons(false);
+    holdForDevice(true);
 
     std::uint32_t start = r.stripStartOffset / (s.wave.channels ? s.wave.channels : 1);
     if (start > r.recordedLength) start = r.recordedLength - 1;
@@ -479,8 +483,7 @@ void recordingEnded(Hwnd w)
 {
     ProgramState& s = state();
     ShowBusyCursor();
-    enableMain(true);
-    enableRateButtons(true);
+    holdForDevice(false);
     StopTimer(w);
     const bool saved = SaveDevice(s.activity.mciDevice, s.recorder.path);
     CloseRecordDevice(w);
