@@ -232,6 +232,17 @@ struct LoopTimes {
     std::uint32_t passes = 0;  // Loop Play passes completed
 };
 
+// The zoom windows' mark lines. A band is the part of the Marked Area that falls in the
+// window: from the begin line to the right edge on the left, from the left edge to just
+// past the end line on the right. The zoomed marks themselves are in Marks.
+struct ZoomState {
+    Rect leftBand{157, 0, 316, 331};
+    Rect rightBand{0, 0, 157, 331};
+    bool leftDragging = false, rightDragging = false;
+    bool beginMoved = false, endMoved = false;
+    bool leftRequest = false, rightRequest = false;  // which mark the visibility test tests
+};
+
 // The MIDI Control Panel's file and sequencer.
 struct MidiState {
     std::uint16_t deviceId = 0;
@@ -282,6 +293,7 @@ struct ProgramState {
     RecordCounters recordCounters;
     Recorder recorder;
     MidiState midi;
+    ZoomState zoom;
 };
 
 // The one instance, for the life of the process.

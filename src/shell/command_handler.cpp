@@ -13,6 +13,7 @@
 #include "storage/edit_levels.h"
 #include "storage/open_close.h"
 #include "views/expanded_view.h"
+#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -88,8 +89,8 @@ const std::vector<CommandRow>& commandTable()
         {cmd::EchoWaveFile, Open | NotPlaying, nullptr},
         {cmd::IncreaseWaveFileVolume, Open | NotPlaying, nullptr},
         {cmd::DecreaseWaveFileVolume, Open | NotPlaying, nullptr},
-        {cmd::ZoomMarkedLeft, None, nullptr},
-        {cmd::ZoomMarkedRight, None, nullptr},
+        {cmd::ZoomMarkedLeft, None, ZoomMarkedLeftCommand},
+        {cmd::ZoomMarkedRight, None, ZoomMarkedRightCommand},
         {cmd::OpenClipFile, None, nullptr},
         {cmd::CloseClipFile, NotPlaying, nullptr},
         {cmd::SaveClipFile, None, nullptr},

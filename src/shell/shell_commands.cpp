@@ -12,6 +12,7 @@
 #include "storage/edit_levels.h"
 #include "storage/open_close.h"
 #include "storage/wave_document.h"
+#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -43,6 +44,7 @@ void ClearMarkedAreaCommand()
 {
     ProgramState& s = state();
     ClearMarkedAreaState();
+    UpdateZoomMenuItems();
 
     const Hwnd view = s.windows.compressedView;
     if (!view) return;

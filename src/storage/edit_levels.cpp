@@ -13,6 +13,7 @@
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 #include "views/view_geometry.h"
+#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -133,6 +134,7 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
         s.wave.path = wavePath;
         s.wave.displayedName = shownName;
         ResetViewState();
+        UpdateZoomMenuItems();
         RecomputeViewGeometry();
         RepaintAttributes();
     }

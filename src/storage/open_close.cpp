@@ -22,6 +22,7 @@
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 #include "views/view_geometry.h"
+#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -186,6 +187,7 @@ void OpenWaveFileCommand()
     }
 
     ResetViewState();
+    UpdateZoomMenuItems();
     DeriveLength();
     if (WaveFileTooShort()) {
         WaveFileTooSmall();

@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "resources/menu.h"
+#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -47,6 +48,7 @@ void CloseCurrentWaveFile()
     if (!s.wave.isOpen()) return;
     s.wave.buffer.reset();
     ResetViewState();
+    UpdateZoomMenuItems();
     s.wave.path.clear();
     s.wave.displayedName = kNoFileSelected;
     RepaintWaveViews();
@@ -64,6 +66,7 @@ void closeDocument()
     if (s.marks.beginMarked) {
         s.marks.scrollStepCount = 0;
         ClearMarkedAreaState();
+        UpdateZoomMenuItems();
     }
     CloseCurrentWaveFile();
     s.wave.path.clear();

@@ -7,6 +7,7 @@
 #include "core/program_state.h"
 #include "platform/window.h"
 #include "views/view_geometry.h"
+#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -203,6 +204,7 @@ void MarkEndClip()
     }
     placeEndMark(m.indicatedColumn, candidate);
     m.markedArea = true;
+    UpdateZoomMenuItems();
     v.lineOnlyPaint = false;
     m.positionIndicated = false;
     showMarkedArea();
@@ -248,6 +250,15 @@ void dropDraggedMark(std::int16_t x)
         invalidateBands();
         placeEndMark(x, candidate);
     }
+    showMarkedArea();
+}
+
+void moveMarksTo(std::optional<std::uint32_t> begin, std::optional<std::uint32_t> end)
+{
+    if (!begin && !end) return;
+    invalidateBands();
+    if (begin) placeBeginMark(PositionToColumn(*begin), *begin);
+    if (end) placeEndMark(PositionToColumn(*end), *end);
     showMarkedArea();
 }
 

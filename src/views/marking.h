@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace ardeko {
 
@@ -28,6 +29,11 @@ bool pressInExpandedView(std::int16_t x);
 // The release at column x that ends a drag: the mark moves there unless it would meet
 // or cross the other mark. The caller checks that a drag is active.
 void dropDraggedMark(std::int16_t x);
+
+// The zoom windows' OK: each mark given is placed at its position, with its line at that
+// position's column, and the Marked Area's size and bands follow. The caller has checked
+// begin < end <= L.
+void moveMarksTo(std::optional<std::uint32_t> begin, std::optional<std::uint32_t> end);
 
 // The mark lines and the Marked Area band follow the view after it moved stepDelta line
 // steps (+1 for each step left, -1 for each step right, 0 for none).

@@ -310,8 +310,6 @@ TEST_F(WaveDeviceTest, PlayRangeAndPlayZoomedPlayExactlyTheirSpanOfThePlayedFile
     state().edits.levelFile[0] = waveFile("level1.wav", edited);
     state().marks.beginMark = 1000;
     state().marks.endMark = 3000;
-    state().marks.zoomedBegin = 1500;
-    state().marks.zoomedEnd = 2500;
     const WindowHandles& w = state().windows;
 
     struct Case {
@@ -337,6 +335,9 @@ TEST_F(WaveDeviceTest, PlayRangeAndPlayZoomedPlayExactlyTheirSpanOfThePlayedFile
         state().edits.unaltered = c.unaltered;
         platform::showWindow(w.zoomLeft, c.zoomLeft ? platform::Show::Show : platform::Show::Hide);
         platform::showWindow(w.zoomRight, c.zoomRight ? platform::Show::Show : platform::Show::Hide);
+        // A zoom window takes its copy of the mark when shown; the drags then move it.
+        state().marks.zoomedBegin = 1500;
+        state().marks.zoomedEnd = 2500;
         ASSERT_EQ(c.start(), 1);
         waitForNotices(1);
         CloseWaveDevice();

@@ -1,0 +1,335 @@
+// The zoom windows on the running program: a WaveFile opened through File > Open, a Marked
+// Area marked in the Expanded View, the zoom commands chosen from the menu and the mark
+// lines dragged as a user would; the zoomed span's sound is checked in a child process
+// whose SDL uses the disk driver.
+#include "views/zoom_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/program_state.h"
+#include "platform/controls.h"
+#include "platform/menu.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "support/child_process.h"
+#include "support/disk_audio_capture.h"
+#include "support/playback_fixture.h"
+#include "views/view_colours.h"
+
+namespace ardeko {
+namespace {
+
+using platform::MessageKind;
+using platform::Rect;
+using test::kBackground;
+using test::kBlack;
+using test::kRed;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kCentre = 166;  // (331 + 1) / 2
+// One second at 22050 Hz: the Expanded View shows 2528 positions over 633 columns.
+constexpr std::uint32_t kOneSecond = 22050;
+// Columns 100 and 300 of the Expanded View at its start.
+constexpr std::uint32_t kBegin = 399;
+constexpr std::uint32_t kEnd = 1198;
+
+// How far a staircase byte's waveform line reaches either side of the zoom's centre line.
+int halfHeight(std::uint32_t position) { return std::abs(int(position % 256) - 95); }
+
+class ZoomTest : public test::PlaybackTest {
+protected:
+    const WindowHandles& w() const { return state().windows; }
+    const Marks& marks() const { return state().marks; }
+
+    void choose(int id) { platform::chooseMenuItem(w().main, id); }
+    void dragLine(Hwnd window, int from, int to)
+    {
+        platform::sendMessage(window, platform::Message::mouse(MessageKind::LButtonDown, {from, 100}));
+        platform::sendMessage(window, platform::Message::mouse(MessageKind::LButtonUp, {to, 100}));
+    }
+    bool zoomMenuEnabled() const
+    {
+        return platform::isMenuItemEnabled(w().main, cmd::ZoomMarkedLeft) &&
+               platform::isMenuItemEnabled(w().main, cmd::ZoomMarkedRight);
+    }
+    std::vector<bool> viewsEnabled() const
+    {
+        std::vector<bool> enabled;
+        for (Hwnd h : {w().main, w().compressedView, w().expandedView, w().manipControls,
+                       w().attributes, w().clipFileWindow})
+            enabled.push_back(platform::isWindowEnabled(h));
+        return enabled;
+    }
+    bool zoomOpen() const
+    {
+        return platform::isWindowVisible(w().zoomLeft) || platform::isWindowVisible(w().zoomRight) ||
+               platform::isWindowVisible(w().zoomControls);
+    }
+    // The zoom ended: its windows hidden, the views and the menu back, the working copies gone.
+    void expectZoomEnded()
+    {
+        EXPECT_FALSE(zoomOpen());
+        EXPECT_EQ(viewsEnabled(), std::vector<bool>(6, true));
+        EXPECT_FALSE(state().activity.zoomLeft || state().activity.zoomRight);
+        EXPECT_EQ(state().zoom.leftBand, (Rect{157, 0, 316, 331}));
+        EXPECT_EQ(state().zoom.rightBand, (Rect{0, 0, 157, 331}));
+        EXPECT_EQ(marks().zoomedBegin, 0);
+        EXPECT_EQ(marks().zoomedEnd, 0);
+        EXPECT_TRUE(platform::isMenuItemEnabled(w().main, cmd::OpenWaveFile));
+        EXPECT_TRUE(platform::isMenuItemEnabled(w().main, cmd::AboutArdeko));
+        EXPECT_FALSE(platform::isMenuItemEnabled(w().main, cmd::UndoLastEdit)) << "no Edit Level";
+    }
+    void expectRefusal(const std::string& caption, const std::string& text)
+    {
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().lastBox().caption, caption);
+        EXPECT_EQ(prompter().lastBox().text, text);
+        EXPECT_EQ(prompter().lastBox().icon, platform::Icon::Information);
+        EXPECT_TRUE(prompter().beepBefore(0));
+    }
+};
+
+TEST_F(ZoomTest, TheZoomCommandsAreEnabledWhileAMarkedAreaExists)
+{
+    EXPECT_FALSE(zoomMenuEnabled());
+    openWave(test::staircase(kOneSecond));
+    EXPECT_FALSE(zoomMenuEnabled());
+    markArea(100, 300);
+    EXPECT_TRUE(zoomMenuEnabled());
+    choose(cmd::ClearMarkedArea);
+    EXPECT_FALSE(zoomMenuEnabled());
+    markArea(100, 300);
+    choose(cmd::CloseCurrentWaveFile);
+    EXPECT_FALSE(zoomMenuEnabled());
+}
+
+TEST_F(ZoomTest, ZoomMarkedLeftShowsTheBeginMarkOverItsOwnSample)
+{
+    openWave(test::staircase(kOneSecond));
+    markArea(100, 300);
+    ASSERT_EQ(marks().beginMark, kBegin);
+    choose(cmd::ZoomMarkedLeft);
+    ASSERT_TRUE(platform::isWindowVisible(w().zoomLeft));
+    EXPECT_TRUE(platform::isWindowVisible(w().zoomControls));
+    EXPECT_FALSE(platform::isWindowVisible(w().zoomRight));
+    EXPECT_TRUE(state().activity.zoomLeft);
+    EXPECT_EQ(marks().zoomedBegin, static_cast<std::int32_t>(kBegin));
+    EXPECT_EQ(viewsEnabled(), std::vector<bool>(6, false));
+    EXPECT_FALSE(platform::isMenuItemEnabled(w().main, cmd::OpenWaveFile));
+    EXPECT_FALSE(platform::isMenuItemEnabled(w().main, cmd::HelpContents));
+    platform::processPendingMessages();
+
+    // Column i shows position 399 - 157 + i, one staircase byte (position mod 256) per
+    // column, its line reaching |byte - 95| rows either side of the centre. The begin line
+    // at column 157 stands between positions 398 and 400: over the begin mark.
+    const Hwnd zoom = w().zoomLeft;
+    for (const int column : {0, 100, 156}) {
+        SCOPED_TRACE(column);
+        const int h = halfHeight(kBegin - 157 + column);
+        EXPECT_EQ(platform::surfacePixel(zoom, column, kCentre - h), kRed);
+        EXPECT_EQ(platform::surfacePixel(zoom, column, kCentre - h - 1), kBackground);
+        EXPECT_EQ(platform::surfacePixel(zoom, column, 2), kBackground) << "before the Marked Area";
+    }
+    EXPECT_EQ(platform::surfacePixel(zoom, 157, kCentre), kBlack) << "the begin line";
+    EXPECT_EQ(platform::surfacePixel(zoom, 157, 2), kBlack);
+    // After it, the Marked Area is black with the waveform in red over it.
+    const int h = halfHeight(kBegin + 1);
+    EXPECT_EQ(platform::surfacePixel(zoom, 158, kCentre - h), kRed);
+    EXPECT_EQ(platform::surfacePixel(zoom, 158, kCentre - h - 1), kBlack);
+    EXPECT_EQ(platform::surfacePixel(zoom, 315, 2), kBlack);
+}
+
+TEST_F(ZoomTest, TheEndLineStandsOverTheLastMarkedSample)
+{
+    openWave(test::staircase(kOneSecond));
+    markArea(100, 300);
+    ASSERT_EQ(marks().endMark, kEnd);
+    choose(cmd::ZoomMarkedRight);
+    ASSERT_TRUE(platform::isWindowVisible(w().zoomRight));
+    EXPECT_EQ(marks().zoomedEnd, static_cast<std::int32_t>(kEnd));
+    platform::processPendingMessages();
+    // Column 155 shows position 1196, inside the Marked Area; column 157 shows the end mark
+    // 1198, the first position after it; the end line at 156 stands over 1197, the last.
+    const Hwnd zoom = w().zoomRight;
+    EXPECT_EQ(platform::surfacePixel(zoom, 155, kCentre - halfHeight(kEnd - 2)), kRed);
+    EXPECT_EQ(platform::surfacePixel(zoom, 155, kCentre - halfHeight(kEnd - 2) - 1), kBlack);
+    EXPECT_EQ(platform::surfacePixel(zoom, 156, kCentre), kBlack) << "the end line";
+    EXPECT_EQ(platform::surfacePixel(zoom, 157, kCentre - halfHeight(kEnd)), kRed);
+    EXPECT_EQ(platform::surfacePixel(zoom, 157, kCentre - halfHeight(kEnd) - 1), kBackground);
+    EXPECT_EQ(platform::surfacePixel(zoom, 0, 2), kBlack);
+}
+
+TEST_F(ZoomTest, DraggingTheBeginLineSevenColumnsLeftMovesTheBeginMarkSevenPositions)
+{
+    openWave(test::staircase(kOneSecond));
+    markArea(100, 300);
+    choose(cmd::ZoomMarkedLeft);
+    dragLine(w().zoomLeft, 150, 150);
+    EXPECT_EQ(marks().zoomedBegin, static_cast<std::int32_t>(kBegin)) << "a press 7 columns off grabs nothing";
+    dragLine(w().zoomLeft, 160, 150);
+    EXPECT_EQ(marks().zoomedBegin, static_cast<std::int32_t>(kBegin - 7));
+    EXPECT_EQ(state().zoom.leftBand, (Rect{150, 0, 316, 331}));
+    EXPECT_EQ(platform::surfacePixel(w().zoomLeft, 150, 2), kBlack);
+    EXPECT_EQ(marks().beginMark, kBegin) << "the mark moves only at OK";
+
+    press(w().zoomOkButton);
+    expectZoomEnded();
+    EXPECT_EQ(marks().beginMark, kBegin - 7);
+    EXPECT_EQ(marks().endMark, kEnd);
+    EXPECT_TRUE(marks().markedArea);
+    EXPECT_TRUE(prompter().boxes().empty());
+    // The Expanded View's begin line and band follow the mark: position 392 is column 98.
+    EXPECT_EQ(state().view.beginColumn, 98);
+    EXPECT_EQ(state().view.beginLineX, 98);
+    EXPECT_EQ(state().view.expandedBand.left, 97);
+    EXPECT_EQ(marks().markedAreaSize, static_cast<std::int32_t>(kEnd - (kBegin - 7)));
+    platform::processPendingMessages();
+    EXPECT_EQ(platform::surfacePixel(w().expandedView, 98, 2), kBlack);
+    EXPECT_EQ(platform::surfacePixel(w().expandedView, 96, 2), kBackground);
+}
+
+TEST_F(ZoomTest, CancelAfterDragsAndOkWithoutOneLeaveTheMarksAlone)
+{
+    openWave(test::staircase(kOneSecond));
+    markArea(100, 300);
+    const Rect band = state().view.expandedBand;
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "OK");
+        choose(cmd::ZoomMarkedRight);
+        if (cancel) dragLine(w().zoomRight, 157, 200);
+        press(cancel ? w().zoomCancelButton : w().zoomOkButton);
+        expectZoomEnded();
+        EXPECT_EQ(marks().beginMark, kBegin);
+        EXPECT_EQ(marks().endMark, kEnd);
+        EXPECT_EQ(state().view.expandedBand, band);
+    }
+}
+
+TEST_F(ZoomTest, OkRefusesMarksThatWouldNotEncloseAMarkedArea)
+{
+    openWave(test::staircase(kOneSecond));
+    markArea(100, 130);  // positions 399 to 519
+    const std::uint32_t end = marks().endMark;
+
+    choose(cmd::ZoomMarkedLeft);
+    dragLine(w().zoomLeft, 157, 300);  // begin 542
+    press(w().zoomOkButton);
+    expectRefusal("Beginning Mark Can't Exceed End",
+                  "You may not adjust the beginning mark past the ending mark position.");
+    EXPECT_TRUE(platform::isWindowVisible(w().zoomLeft)) << "the zoom stays for another drag";
+    EXPECT_EQ(viewsEnabled(), std::vector<bool>(6, false));
+    EXPECT_EQ(marks().beginMark, kBegin);
+    press(w().zoomCancelButton);
+
+    prompter().clear();
+    choose(cmd::ZoomMarkedRight);
+    dragLine(w().zoomRight, 157, 30);  // end 392
+    press(w().zoomOkButton);
+    expectRefusal("Ending Mark Must Follow Beginning",
+                  "You may not adjust the ending mark in front of the beginning mark position.");
+    EXPECT_TRUE(platform::isWindowVisible(w().zoomRight));
+    EXPECT_EQ(marks().endMark, end);
+    dragLine(w().zoomRight, 30, 157);
+    press(w().zoomOkButton);
+    expectZoomEnded();
+    EXPECT_EQ(marks().endMark, end);
+}
+
+TEST_F(ZoomTest, OkRefusesAnEndMarkBeyondTheEndOfTheFile)
+{
+    // A second and a bit: L = 22050, and the data goes on past it.
+    openWave(test::staircase(24000));
+    for (int i = 0; i < 8; ++i)
+        platform::sendMessage(w().expandedView, platform::Message::scroll(platform::ScrollCode::LineRight, w().expandedScrollBar));
+    ASSERT_EQ(marks().scrollStepCount, 8);
+    markArea(100, 230);
+    const std::uint32_t end = marks().endMark;
+    ASSERT_LT(end, kOneSecond);
+    ASSERT_GT(end + 60, kOneSecond);
+
+    choose(cmd::ZoomMarkedRight);
+    ASSERT_TRUE(platform::isWindowVisible(w().zoomRight));
+    dragLine(w().zoomRight, 157, 217);
+    press(w().zoomOkButton);
+    expectRefusal("Marked Sample Beyond File End",
+                  "You cannot mark a ClipArea beyond the end of the file.  Please reposition the "
+                  "cursor.");
+    EXPECT_EQ(marks().endMark, end);
+    EXPECT_TRUE(platform::isWindowVisible(w().zoomRight));
+}
+
+TEST_F(ZoomTest, AMarkWhoseNeighbourhoodIsOffScreenIsNotZoomed)
+{
+    openWave(test::staircase(kOneSecond));
+    markArea(25, 300);  // begin at position 99: 158 positions to its left are off screen
+    choose(cmd::ZoomMarkedLeft);
+    expectRefusal("Beginning Position Not Visible",
+                  "Since the beginning position of the Marked Area is not visible on the screen, "
+                  "you may not zoom in on it's position.  Please scroll it into view before "
+                  "attempting to zoom.");
+    EXPECT_FALSE(zoomOpen());
+    EXPECT_EQ(viewsEnabled(), std::vector<bool>(6, true));
+
+    prompter().clear();
+    choose(cmd::ClearMarkedArea);
+    markArea(300, 620);  // end at position 2475: its right neighbourhood is off screen
+    choose(cmd::ZoomMarkedRight);
+    expectRefusal("Ending Position Not Visible",
+                  "Since the ending position of the Marked Area is not visible on the screen, you "
+                  "may not zoom in on it's position.  Please scroll it into view before attempting "
+                  "to zoom.");
+    EXPECT_FALSE(zoomOpen());
+}
+
+// --- The very bytes played ------------------------------------------------------------------
+
+TEST_F(ZoomTest, PlayMarkedPlaysExactlyTheZoomedSpan)
+{
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0"})) return;
+    const Bytes data = test::staircase(kOneSecond);
+    openWave(data);
+    markArea(100, 300);
+    choose(cmd::ZoomMarkedLeft);
+    dragLine(w().zoomLeft, 157, 57);  // begin 299
+    const test::DiskAudioCapture capture(dir_.file("out.fifo"));
+    press(w().zoomPlayMarkedButton);
+    EXPECT_TRUE(state().activity.playing);
+    EXPECT_EQ(viewsEnabled(), std::vector<bool>(6, false)) << "the zoom holds the views still";
+    waitUntilIdle();
+
+    const Bytes span(data.begin() + (kBegin - 100), data.begin() + kEnd);
+    const Bytes played = capture.bytes();
+    const std::vector<std::size_t> copies = test::copiesAfterSilence(played, span, 0x80);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(std::all_of(played.begin() + static_cast<std::ptrdiff_t>(copies[0] + span.size()),
+                            played.end(), [](std::uint8_t b) { return b == 0x80; }));
+    EXPECT_TRUE(platform::isWindowVisible(w().zoomLeft));
+}
+
+TEST_F(ZoomTest, StopEndsTheZoomedPlay)
+{
+    openWave(test::staircase(kOneSecond));
+    markArea(100, 300);
+    choose(cmd::ZoomMarkedRight);
+    dragLine(w().zoomRight, 157, 300);
+    press(w().zoomPlayMarkedButton);
+    ASSERT_TRUE(state().activity.playing);
+    press(w().zoomOkButton);
+    EXPECT_TRUE(zoomOpen()) << "OK waits while the zoomed span plays";
+    press(w().zoomStopButton);
+    EXPECT_FALSE(state().activity.playing);
+    waitUntilIdle();
+    EXPECT_EQ(state().activity.mciDevice, 0);
+    press(w().zoomOkButton);
+    expectZoomEnded();
+    EXPECT_EQ(marks().endMark, kEnd + 143);
+}
+
+}  // namespace
+}  // namespace ardeko
