@@ -259,14 +259,11 @@ long MIDIPROCAPP(Hwnd window, const platform::Message& message)
         return message.canvas ? paint(*message.canvas) : 0;
     case MessageKind::Command:
         return command(message.id);
-    case MessageKind::SysCommand:
-        if (message.id == static_cast<int>(platform::SysCommand::ScreenSave)) return 0;
-        return platform::defWindowProc(window, message);
     case MessageKind::MciNotify:
         playEnded();
         return 0;
     default:
-        return ToolWindowDefault(window, message);
+        return ToolWindowDefaultNoScreenSaver(window, message);
     }
 }
 

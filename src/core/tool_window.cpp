@@ -23,4 +23,12 @@ long ToolWindowDefault(platform::Hwnd window, const platform::Message& message)
     }
 }
 
+long ToolWindowDefaultNoScreenSaver(platform::Hwnd window, const platform::Message& message)
+{
+    if (message.kind == platform::MessageKind::SysCommand &&
+        message.id == static_cast<int>(platform::SysCommand::ScreenSave))
+        return 0;
+    return ToolWindowDefault(window, message);
+}
+
 }  // namespace ardeko

@@ -156,11 +156,8 @@ long zoomProc(Side side, Hwnd window, const platform::Message& message)
     case MessageKind::LButtonUp:
         drop(side, window, message.point.x);
         return 0;
-    case MessageKind::SysCommand:
-        if (message.id == static_cast<int>(platform::SysCommand::ScreenSave)) return 0;
-        return platform::defWindowProc(window, message);
     default:
-        return ToolWindowDefault(window, message);
+        return ToolWindowDefaultNoScreenSaver(window, message);
     }
 }
 
@@ -320,11 +317,8 @@ long ZOOMCONTROLSPROCAPP(Hwnd window, const platform::Message& message)
         CloseWaveDevice();
         state().activity.playing = false;
         return 0;
-    case MessageKind::SysCommand:
-        if (message.id == static_cast<int>(platform::SysCommand::ScreenSave)) return 0;
-        return platform::defWindowProc(window, message);
     default:
-        return ToolWindowDefault(window, message);
+        return ToolWindowDefaultNoScreenSaver(window, message);
     }
 }
 

@@ -33,11 +33,11 @@ using test::kRed;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kCentre = 166;  // (331 + 1) / 2
-// One second at 22050 Hz: the Expanded View shows 2528 positions over 633 columns.
+// One second at 22050 Hz: the Expanded View draws every fourth position.
 constexpr std::uint32_t kOneSecond = 22050;
 // Columns 100 and 300 of the Expanded View at its start.
-constexpr std::uint32_t kBegin = 399;
-constexpr std::uint32_t kEnd = 1198;
+constexpr std::uint32_t kBegin = 400;
+constexpr std::uint32_t kEnd = 1200;
 
 // How far a staircase byte's waveform line reaches either side of the zoom's centre line.
 int halfHeight(std::uint32_t position) { return std::abs(int(position % 256) - 95); }
@@ -125,9 +125,9 @@ TEST_F(ZoomTest, ZoomMarkedLeftShowsTheBeginMarkOverItsOwnSample)
     EXPECT_FALSE(platform::isMenuItemEnabled(w().main, cmd::HelpContents));
     platform::processPendingMessages();
 
-    // Column i shows position 399 - 157 + i, one staircase byte (position mod 256) per
+    // Column i shows position 400 - 157 + i, one staircase byte (position mod 256) per
     // column, its line reaching |byte - 95| rows either side of the centre. The begin line
-    // at column 157 stands between positions 398 and 400: over the begin mark.
+    // at column 157 stands between positions 399 and 401: over the begin mark.
     const Hwnd zoom = w().zoomLeft;
     for (const int column : {0, 100, 156}) {
         SCOPED_TRACE(column);
@@ -154,8 +154,8 @@ TEST_F(ZoomTest, TheEndLineStandsOverTheLastMarkedSample)
     ASSERT_TRUE(platform::isWindowVisible(w().zoomRight));
     EXPECT_EQ(marks().zoomedEnd, static_cast<std::int32_t>(kEnd));
     platform::processPendingMessages();
-    // Column 155 shows position 1196, inside the Marked Area; column 157 shows the end mark
-    // 1198, the first position after it; the end line at 156 stands over 1197, the last.
+    // Column 155 shows position 1198, inside the Marked Area; column 157 shows the end mark
+    // 1200, the first position after it; the end line at 156 stands over 1199, the last.
     const Hwnd zoom = w().zoomRight;
     EXPECT_EQ(platform::surfacePixel(zoom, 155, kCentre - halfHeight(kEnd - 2)), kRed);
     EXPECT_EQ(platform::surfacePixel(zoom, 155, kCentre - halfHeight(kEnd - 2) - 1), kBlack);
@@ -184,14 +184,15 @@ TEST_F(ZoomTest, DraggingTheBeginLineSevenColumnsLeftMovesTheBeginMarkSevenPosit
     EXPECT_EQ(marks().endMark, kEnd);
     EXPECT_TRUE(marks().markedArea);
     EXPECT_TRUE(prompter().boxes().empty());
-    // The Expanded View's begin line and band follow the mark: position 392 is column 98.
-    EXPECT_EQ(state().view.beginColumn, 98);
-    EXPECT_EQ(state().view.beginLineX, 98);
-    EXPECT_EQ(state().view.expandedBand.left, 97);
+    // The Expanded View's begin line and band follow the mark: column 99 draws position
+    // 396, the first drawn at or after 393.
+    EXPECT_EQ(state().view.beginColumn, 99);
+    EXPECT_EQ(state().view.beginLineX, 99);
+    EXPECT_EQ(state().view.expandedBand.left, 98);
     EXPECT_EQ(marks().markedAreaSize, static_cast<std::int32_t>(kEnd - (kBegin - 7)));
     platform::processPendingMessages();
-    EXPECT_EQ(platform::surfacePixel(w().expandedView, 98, 2), kBlack);
-    EXPECT_EQ(platform::surfacePixel(w().expandedView, 96, 2), kBackground);
+    EXPECT_EQ(platform::surfacePixel(w().expandedView, 99, 2), kBlack);
+    EXPECT_EQ(platform::surfacePixel(w().expandedView, 97, 2), kBackground);
 }
 
 TEST_F(ZoomTest, CancelAfterDragsAndOkWithoutOneLeaveTheMarksAlone)
@@ -214,11 +215,11 @@ TEST_F(ZoomTest, CancelAfterDragsAndOkWithoutOneLeaveTheMarksAlone)
 TEST_F(ZoomTest, OkRefusesMarksThatWouldNotEncloseAMarkedArea)
 {
     openWave(test::staircase(kOneSecond));
-    markArea(100, 130);  // positions 399 to 519
+    markArea(100, 130);  // positions 400 to 520
     const std::uint32_t end = marks().endMark;
 
     choose(cmd::ZoomMarkedLeft);
-    dragLine(w().zoomLeft, 157, 300);  // begin 542
+    dragLine(w().zoomLeft, 157, 300);  // begin 543
     press(w().zoomOkButton);
     expectRefusal("Beginning Mark Can't Exceed End",
                   "You may not adjust the beginning mark past the ending mark position.");
@@ -229,7 +230,7 @@ TEST_F(ZoomTest, OkRefusesMarksThatWouldNotEncloseAMarkedArea)
 
     prompter().clear();
     choose(cmd::ZoomMarkedRight);
-    dragLine(w().zoomRight, 157, 30);  // end 392
+    dragLine(w().zoomRight, 157, 30);  // end 393
     press(w().zoomOkButton);
     expectRefusal("Ending Mark Must Follow Beginning",
                   "You may not adjust the ending mark in front of the beginning mark position.");
@@ -243,15 +244,16 @@ TEST_F(ZoomTest, OkRefusesMarksThatWouldNotEncloseAMarkedArea)
 
 TEST_F(ZoomTest, OkRefusesAnEndMarkBeyondTheEndOfTheFile)
 {
-    // A second and a bit: L = 22050, and the data goes on past it.
-    openWave(test::staircase(24000));
-    for (int i = 0; i < 8; ++i)
+    // Ten seconds and a bit: L = 220500, and the data goes on past it. Line steps as far as
+    // they go bring the end of the file into the Expanded View, at about column 533.
+    constexpr std::uint32_t kLength = 10 * kOneSecond;
+    openWave(test::staircase(kLength + 2000));
+    for (int i = 0; i < 100; ++i)
         platform::sendMessage(w().expandedView, platform::Message::scroll(platform::ScrollCode::LineRight, w().expandedScrollBar));
-    ASSERT_EQ(marks().scrollStepCount, 8);
-    markArea(100, 230);
+    markArea(300, 532);
     const std::uint32_t end = marks().endMark;
-    ASSERT_LT(end, kOneSecond);
-    ASSERT_GT(end + 60, kOneSecond);
+    ASSERT_LT(end, kLength);
+    ASSERT_GT(end + 60, kLength);
 
     choose(cmd::ZoomMarkedRight);
     ASSERT_TRUE(platform::isWindowVisible(w().zoomRight));
@@ -267,7 +269,7 @@ TEST_F(ZoomTest, OkRefusesAnEndMarkBeyondTheEndOfTheFile)
 TEST_F(ZoomTest, AMarkWhoseNeighbourhoodIsOffScreenIsNotZoomed)
 {
     openWave(test::staircase(kOneSecond));
-    markArea(25, 300);  // begin at position 99: 158 positions to its left are off screen
+    markArea(25, 300);  // begin at position 100: 158 positions to its left are off screen
     choose(cmd::ZoomMarkedLeft);
     expectRefusal("Beginning Position Not Visible",
                   "Since the beginning position of the Marked Area is not visible on the screen, "
@@ -278,7 +280,7 @@ TEST_F(ZoomTest, AMarkWhoseNeighbourhoodIsOffScreenIsNotZoomed)
 
     prompter().clear();
     choose(cmd::ClearMarkedArea);
-    markArea(300, 620);  // end at position 2475: its right neighbourhood is off screen
+    markArea(300, 620);  // end at position 2480: its right neighbourhood is off screen
     choose(cmd::ZoomMarkedRight);
     expectRefusal("Ending Position Not Visible",
                   "Since the ending position of the Marked Area is not visible on the screen, you "
@@ -296,7 +298,7 @@ TEST_F(ZoomTest, PlayMarkedPlaysExactlyTheZoomedSpan)
     openWave(data);
     markArea(100, 300);
     choose(cmd::ZoomMarkedLeft);
-    dragLine(w().zoomLeft, 157, 57);  // begin 299
+    dragLine(w().zoomLeft, 157, 57);  // begin 300
     const test::DiskAudioCapture capture(dir_.file("out.fifo"));
     press(w().zoomPlayMarkedButton);
     EXPECT_TRUE(state().activity.playing);
