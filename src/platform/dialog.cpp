@@ -1,10 +1,9 @@
-// Modal dialogs from templates, the directory listing of a list box and the help viewer.
+// Modal dialogs from templates and the directory listing of a list box.
 #include "platform/dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +11,6 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPushButton>
-#include <QTextBrowser>
 
 #include <algorithm>
 #include <filesystem>
@@ -249,25 +247,6 @@ std::optional<std::vector<std::string>> subdirectoryNames(const fs::path& direct
     return names;
 }
 
-// ---- help ------------------------------------------------------------------------------------
-
-std::optional<fs::path> findHelpFile(const std::string& helpFile)
-{
-    const fs::path besideProgram = fs::path(QCoreApplication::applicationDirPath().toStdString());
-    std::error_code error;
-    for (const fs::path& directory : {besideProgram, fs::current_path(error)}) {
-        const fs::path candidate = directory / helpFile;
-        if (fs::is_regular_file(candidate, error)) return candidate;
-    }
-    return std::nullopt;
-}
-
-QPointer<QTextBrowser>& helpViewer()
-{
-    static QPointer<QTextBrowser> viewer;
-    return viewer;
-}
-
 }  // namespace
 
 // ---- dialogs ---------------------------------------------------------------------------------
@@ -362,38 +341,6 @@ std::optional<std::string> directoryFromListEntry(Hwnd listBox, const std::strin
     const auto found = listing->second.entries.find(entry);
     if (found == listing->second.entries.end()) return std::nullopt;
     return found->second.string();
-}
-
-// ---- help ----------------------------------------------------------------------------------------
-
-bool showHelpContents(const std::string& helpFile)
-{
-    const std::optional<fs::path> path = findHelpFile(helpFile);
-    QFile file(path ? QString::fromStdString(path->string()) : QString());
-    if (!path || !file.open(QIODevice::ReadOnly)) {
-        messageBox("Help",
-                   "Cannot find the help file " + helpFile +
-                       ". It must be next to the program or in the current directory.",
-                   Icon::Information);
-        return false;
-    }
-    // A help file is a few pages; a stray huge file must not stall the program.
-    constexpr qint64 kMaxHelpBytes = 4 * 1024 * 1024;
-    const QString text = QString::fromUtf8(file.read(kMaxHelpBytes));
-
-    QPointer<QTextBrowser>& viewer = helpViewer();
-    if (!viewer) {
-        viewer = new QTextBrowser(detail::mainWindowWidget());
-        viewer->setWindowFlag(Qt::Window);
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        viewer->setOpenLinks(false);
-        viewer->resize(480, 360);
-    }
-    viewer->setWindowTitle(QString::fromStdString(helpFile));
-    viewer->setPlainText(text);
-    if (viewer->isVisible()) viewer->raise();  // already open: bring it forward
-    viewer->show();
-    return true;
 }
 
 }  // namespace ardeko::platform

@@ -1,5 +1,4 @@
-// Modal dialogs built from a template, the directory listing of a list box and the help
-// viewer.
+// Modal dialogs built from a template and the directory listing of a list box.
 //
 // A dialog is a fixed popup owned by the main window, with a handle like any window: the
 // controls of controls.h work on its items, it has a retained surface that its procedure
@@ -71,10 +70,5 @@ bool listDirectory(Hwnd listBox, const std::string& directory);
 // The directory that an entry of the list box's last listing names; nullopt for any text
 // that the listing did not produce, so that no entry text reaches the file system.
 std::optional<std::string> directoryFromListEntry(Hwnd listBox, const std::string& entry);
-
-// Shows the help file's contents in a read-only viewer window titled with its name. The
-// file is looked for next to the program and in the current directory; when it is in
-// neither, a "Help" message box names it and false is returned.
-bool showHelpContents(const std::string& helpFile);
 
 }  // namespace ardeko::platform

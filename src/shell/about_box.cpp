@@ -6,6 +6,7 @@
 #include "core/program_state.h"
 #include "platform/canvas.h"
 #include "platform/dialog.h"
+#include "platform/help_viewer.h"
 #include "resources/bitmaps.h"
 
 namespace ardeko {

@@ -1,5 +1,5 @@
 // Modal dialogs from templates worked as a user would, message boxes on a dialog, the
-// directory listing of a list box, drawing outside a paint, the caption flash and help.
+// directory listing of a list box, drawing outside a paint and the caption flash.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -254,26 +254,6 @@ TEST_F(WindowSystemTest, FlashingACaptionIsHarmless)
     pumpMessagesUntil([] { return false; }, 400);
     EXPECT_TRUE(isWindow(panel));
     EXPECT_EQ(surfacePixel(panel, 3, 3), before);
-}
-
-TEST_F(WindowSystemTest, HelpNamesAMissingFileAndShowsAPresentOne)
-{
-    test::ScopedTestPrompter prompter;
-    test::TempDir temp;
-    fs::current_path(temp.path());
-    EXPECT_FALSE(showHelpContents("ardekhlp.hlp"));
-    ASSERT_EQ(prompter->boxes().size(), 1u);
-    const MessageBoxRequest box = prompter->lastBox();
-    EXPECT_EQ(box.caption, "Help");
-    EXPECT_EQ(box.text,
-              "Cannot find the help file ardekhlp.hlp. It must be next to the program or in the "
-              "current directory.");
-    EXPECT_EQ(box.icon, Icon::Information);
-    EXPECT_EQ(prompter->beeps(), 0);
-
-    test::writeFile(temp.file("ardekhlp.hlp"), {'C', 'o', 'n', 't', 'e', 'n', 't', 's'});
-    EXPECT_TRUE(showHelpContents("ardekhlp.hlp"));
-    EXPECT_EQ(prompter->boxes().size(), 1u);
 }
 
 }  // namespace

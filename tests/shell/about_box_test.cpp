@@ -1,14 +1,18 @@
 // The Help menu: the About box as painted, the windows it disables until OK, and the
-// help contents.
+// help contents that the build makes, read as a user would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/help_viewer.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "resources/bitmaps.h"
@@ -167,6 +171,153 @@ TEST_F(AboutBoxTest, ContentsNamesAMissingHelpFile)
     EXPECT_EQ(prompter().lastBox().icon, platform::Icon::Information);
     EXPECT_EQ(prompter().beeps(), 0);
     EXPECT_TRUE(platform::isWindowEnabled(state().windows.main));
+}
+
+// The help file as the build leaves it beside the program, read through the program's own
+// menu and windows.
+class HelpContentsTest : public AboutBoxTest {
+protected:
+    void SetUp() override
+    {
+        AboutBoxTest::SetUp();
+        // The build directory holds the fresh help file; Contents finds it there.
+        std::filesystem::current_path(std::filesystem::path(ARDEKO_HELP_FILE).parent_path());
+        const auto read = platform::readHelpFile(ARDEKO_HELP_FILE);
+        ASSERT_TRUE(read.has_value()) << ARDEKO_HELP_FILE;
+        topics_ = *read;
+    }
+
+    platform::HelpWindowView view()
+    {
+        platform::processPendingMessages();
+        return platform::helpWindowView().value_or(platform::HelpWindowView{});
+    }
+
+    const platform::HelpTopic* topic(const std::string& name) const
+    {
+        for (const platform::HelpTopic& t : topics_)
+            if (t.name == name) return &t;
+        return nullptr;
+    }
+
+    // The menu's texts as the user reads them, without their & mnemonics.
+    std::vector<std::string> menuTexts() const
+    {
+        std::vector<std::string> texts;
+        const auto plain = [](std::string text) {
+            std::erase(text, '&');
+            return text;
+        };
+        for (const platform::MenuPopup& popup : platform::menuOf(state().windows.main)) {
+            texts.push_back(plain(popup.text));
+            for (const platform::MenuItem& item : popup.items)
+                if (!item.separator()) texts.push_back(plain(item.text));
+        }
+        return texts;
+    }
+
+    // The caption of the main window and of every window it owns.
+    std::vector<std::string> captions() const
+    {
+        std::vector<std::string> all{platform::windowText(state().windows.main)};
+        for (Hwnd window : platform::childWindows(state().windows.main))
+            if (!platform::windowText(window).empty()) all.push_back(platform::windowText(window));
+        return all;
+    }
+
+    // Follows every link of the page shown, and of the pages they lead to, coming back
+    // each time with Back.
+    void crawl(std::set<std::string>& visited)
+    {
+        const platform::HelpWindowView here = view();
+        visited.insert(here.page);
+        for (const platform::HelpLink& link : here.links) {
+            const std::string target = link.href.substr(0, link.href.find('#'));
+            ASSERT_NE(topic(target), nullptr) << here.page << " links to " << link.href;
+            if (visited.contains(target)) continue;
+            ASSERT_TRUE(platform::clickHelpLink(link.href));
+            ASSERT_EQ(view().page, target) << link.href;
+            crawl(visited);
+            platform::pressHelpBack();
+            ASSERT_EQ(view().page, here.page);
+        }
+    }
+
+    std::vector<platform::HelpTopic> topics_;
+};
+
+TEST_F(HelpContentsTest, ContentsOpensTheHelpWindowOnItsContentsPage)
+{
+    choose(cmd::HelpContents);
+    EXPECT_TRUE(prompter().boxes().empty());
+    const platform::HelpWindowView shown = view();
+    EXPECT_EQ(shown.title, "Ardeko Help");
+    EXPECT_EQ(shown.page, "contents.html");
+    EXPECT_FALSE(shown.modal);
+    EXPECT_TRUE(platform::isWindowEnabled(state().windows.main)) << "the editor stays usable";
+}
+
+TEST_F(HelpContentsTest, EveryMenuTextAndWindowCaptionIsExplainedInSomeTopic)
+{
+    std::vector<std::string> wanted = menuTexts();
+    ASSERT_GT(wanted.size(), 30u);
+    const std::vector<std::string> windows = captions();
+    ASSERT_GE(windows.size(), 14u);
+    wanted.insert(wanted.end(), windows.begin(), windows.end());
+    for (const std::string& text : wanted) {
+        const bool explained = std::any_of(topics_.begin(), topics_.end(), [&](const auto& t) {
+            return t.text.find(text) != std::string::npos;
+        });
+        EXPECT_TRUE(explained) << '"' << text << "\" is in no topic";
+    }
+}
+
+TEST_F(HelpContentsTest, EachWindowsTopicIsOneClickFromTheContents)
+{
+    choose(cmd::HelpContents);
+    for (const std::string& caption : captions()) {
+        const platform::HelpWindowView contents = view();
+        ASSERT_EQ(contents.page, "contents.html");
+        const auto link = std::find_if(contents.links.begin(), contents.links.end(),
+                                       [&](const auto& l) { return l.text.find(caption) != std::string::npos; });
+        ASSERT_NE(link, contents.links.end()) << "no link for " << caption;
+        ASSERT_TRUE(platform::clickHelpLink(link->href));
+        const platform::HelpTopic* shown = topic(view().page);
+        ASSERT_NE(shown, nullptr) << link->href;
+        EXPECT_NE(shown->text.find(caption), std::string::npos) << shown->name << " for " << caption;
+        platform::pressHelpBack();
+    }
+}
+
+TEST_F(HelpContentsTest, EveryLinkLeadsToATopicAndEveryTopicCanBeReached)
+{
+    choose(cmd::HelpContents);
+    std::set<std::string> visited;
+    crawl(visited);
+    for (const platform::HelpTopic& t : topics_)
+        EXPECT_TRUE(visited.contains(t.name)) << t.name << " cannot be reached from the contents";
+}
+
+TEST_F(HelpContentsTest, SearchFindsTopicsByAWord)
+{
+    choose(cmd::HelpContents);
+    const auto hrefsFound = [this](const std::string& words) {
+        platform::searchHelp(words);
+        const platform::HelpWindowView results = view();
+        EXPECT_EQ(results.page, "search") << words;
+        std::vector<std::string> hrefs;
+        for (const platform::HelpLink& link : results.links) hrefs.push_back(link.href);
+        return hrefs;
+    };
+    EXPECT_EQ(hrefsFound("stopwatch"), std::vector<std::string>{"wait_window.html"});
+
+    // A message's caption leads to the topics that explain it.
+    const std::vector<std::string> found = hrefsFound("Audio Loss Error");
+    for (const char* name : {"adjust_volume.html", "volume_menu.html", "messages.html"})
+        EXPECT_NE(std::find(found.begin(), found.end(), name), found.end()) << name;
+    EXPECT_EQ(std::find(found.begin(), found.end(), "record_window.html"), found.end());
+    ASSERT_TRUE(platform::clickHelpLink("adjust_volume.html"));
+    EXPECT_EQ(view().pageTitle, "Adjust Volume");
 }
 
 }  // namespace
