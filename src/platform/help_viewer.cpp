@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -33,6 +34,7 @@ namespace fs = std::filesystem;
 constexpr const char* kWindowTitle = "Ardeko Help";
 // A help file is a few hundred kilobytes; a stray huge file must not stall the program.
 constexpr qint64 kMaxHelpBytes = 4 * 1024 * 1024;
+constexpr int kClearOfMenuBar = 30;
 const QString kScheme = QStringLiteral("help");
 const QString kSearchPage = QStringLiteral("search.html");
 
@@ -122,13 +124,17 @@ int countWordStarts(const QString& text, const QString& word)
     return count;
 }
 
+// About a line of the text around at, in whole words.
 QString excerpt(const QString& text, qsizetype at)
 {
     constexpr qsizetype kAround = 60;
-    const qsizetype start = std::max<qsizetype>(0, at - kAround);
-    QString piece = text.mid(start, 2 * kAround).toHtmlEscaped();
+    qsizetype start = std::max<qsizetype>(0, at - kAround);
+    qsizetype end = std::min(text.size(), at + kAround);
+    while (start > 0 && !text[start - 1].isSpace()) --start;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    QString piece = text.mid(start, end - start).toHtmlEscaped();
     if (start > 0) piece.prepend(QStringLiteral("… "));
-    if (start + 2 * kAround < text.size()) piece.append(QStringLiteral(" …"));
+    if (end < text.size()) piece.append(QStringLiteral(" …"));
     return piece;
 }
 
@@ -323,8 +329,13 @@ bool showHelpContents(const std::string& helpFile)
         // A window of its own rather than the main window's child: the modal guard
         // disables the main window, and would disable the help with it.
         window = new HelpWindow;
-        if (QWidget* main = detail::mainWindowWidget())
+        if (QWidget* main = detail::mainWindowWidget()) {
             QObject::connect(main, &QObject::destroyed, window, &QWidget::close);
+            // Beside the editor, at the right, clear of its menu bar.
+            const QRect screen = main->screen()->availableGeometry();
+            window->move(std::max(screen.left(), screen.right() + 1 - window->width()),
+                         screen.top() + kClearOfMenuBar);
+        }
     }
     window->browser().setPages(std::move(*pages));
     window->browser().showContents();
