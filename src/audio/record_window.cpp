@@ -485,6 +485,12 @@ void recordingEnded(Hwnd w)
     ShowBusyCursor();
     holdForDevice(false);
     StopTimer(w);
+    // A recording that ended by itself says why before what it holds is saved.
+    if (const platform::AudioError why = platform::recordingFailure(s.activity.mciDevice);
+        why != platform::AudioError::None && why != platform::AudioError::UnknownDevice) {
+        setIndicators(w, kIdleGrey);
+        ReportAudioError(why);
+    }
     const bool saved = SaveDevice(s.activity.mciDevice, s.recorder.path);
     CloseRecordDevice(w);
     // Unsaved, the file at the path holds no recording: there is nothing to read back.

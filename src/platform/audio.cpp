@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QTimer>
 #include <SDL.h>
 
 #include "platform/riff.h"
@@ -172,13 +173,32 @@ private:
     std::atomic<std::uint64_t> total_{0};
 };
 
+bool& inputLossSimulated()
+{
+    static bool lost = false;
+    return lost;
+}
+
 // Captures from an SDL input device into a CaptureBuffer until destroyed. When memory
-// runs out, SDL's thread stops storing and asks the message-loop thread to run onFailed.
+// runs out, SDL's thread stops storing and asks the message-loop thread to run onFailed;
+// when the input device goes away (SDL then hands over silence, or nothing), a check
+// every 100 ms on the message-loop thread notices and does the same.
 class CaptureStream {
 public:
-    CaptureStream(CaptureBuffer& into, std::function<void()> onFailed)
-        : into_(into), onFailed_(std::make_shared<const std::function<void()>>(std::move(onFailed)))
+    CaptureStream(CaptureBuffer& into, std::function<void(AudioError)> onFailed)
+        : into_(into),
+          onFull_(std::make_shared<const std::function<void()>>(
+              [this, onFailed] { onFailed(AudioError::OutOfMemory); })),
+          onLost_(std::make_shared<const std::function<void()>>(
+              [this, onFailed] { onFailed(AudioError::InputLost); }))
     {
+        watchdog_.setInterval(kWatchdogMs);
+        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+            if (!inputLossSimulated() && SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) return;
+            watchdog_.stop();
+            // Posted: the handler ends this stream, which must not happen inside its timer.
+            runOnMessageThread(onLost_);
+        });
     }
     ~CaptureStream()
     {
@@ -192,23 +212,28 @@ public:
         device_ = openSdlDevice(format, true, &CaptureStream::callback, this);
         if (device_ == 0) return false;
         SDL_PauseAudioDevice(device_, 0);
+        watchdog_.start();
         return true;
     }
 
 private:
+    static constexpr int kWatchdogMs = 100;
+
     static void SDLCALL callback(void* self, Uint8* in, int bytes)
     {
         auto& stream = *static_cast<CaptureStream*>(self);
         if (stream.failed_) return;
         if (!stream.into_.append(in, static_cast<std::size_t>(bytes))) {
             stream.failed_ = true;
-            runOnMessageThread(stream.onFailed_);
+            runOnMessageThread(stream.onFull_);
         }
     }
 
     CaptureBuffer& into_;
-    SharedHandler onFailed_;
+    SharedHandler onFull_;
+    SharedHandler onLost_;
     bool failed_ = false;
+    QTimer watchdog_;
     SDL_AudioDeviceID device_ = 0;
 };
 
@@ -378,8 +403,12 @@ public:
     {
         if (!untitled_) return AudioError::NotNewElement;
         finish(MciNotifyCode::Superseded);
+        recordingFailure_ = AudioError::None;
         auto buffer = std::make_unique<CaptureBuffer>();
-        auto stream = std::make_unique<CaptureStream>(*buffer, [this] { finish(MciNotifyCode::Failure); });
+        auto stream = std::make_unique<CaptureStream>(*buffer, [this](AudioError why) {
+            recordingFailure_ = why;
+            finish(MciNotifyCode::Failure);
+        });
         if (!stream->start(element_->format())) return AudioError::NoInputDevice;
         begin(notifyWindow, element_->frames());
         capture_ = std::move(buffer);
@@ -388,6 +417,8 @@ public:
     }
 
     void stop() { finish(MciNotifyCode::Aborted); }
+
+    AudioError recordingFailure() const { return recordingFailure_; }
 
     std::uint64_t position() const
     {
@@ -449,6 +480,7 @@ private:
     Hwnd notifyWindow_ = 0;
     std::uint64_t startFrame_ = 0;
     std::uint64_t lastPosition_ = 0;
+    AudioError recordingFailure_ = AudioError::None;
     // Declared before the streams, so a closing device stops SDL before freeing the sound.
     std::unique_ptr<Element> element_;
     std::unique_ptr<CaptureBuffer> capture_;
@@ -580,6 +612,11 @@ std::optional<std::string> errorText(AudioError error)
         return "The file is not a standard MIDI file, or it is damaged.";
     case AudioError::NoSynthesizer:
         return "The MIDI synthesizer cannot be started.";
+    case AudioError::InputLost:
+        return "The sound input stopped working during the recording.  What was recorded until "
+               "then is kept.";
+    case AudioError::OutOfMemory:
+        return "Memory ran out during the recording.  What was recorded until then is kept.";
     }
     return std::nullopt;
 }
@@ -655,6 +692,14 @@ AudioError close(AudioId device)
         return AudioError::None;
     });
 }
+
+AudioError recordingFailure(AudioId device)
+{
+    const WaveDevice* d = waveDevices().find(device);
+    return d ? d->recordingFailure() : AudioError::UnknownDevice;
+}
+
+void simulateInputLoss(bool lost) { inputLossSimulated() = lost; }
 
 AudioError queryInputFormat(const PcmFormat& format)
 {

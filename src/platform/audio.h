@@ -40,6 +40,8 @@ enum class AudioError : int {
     TooManyDevices,
     NotMidiFile,        // the sequencer's file is not a standard MIDI file it can play
     NoSynthesizer,      // the sequencer's synthesizer cannot be started
+    InputLost,          // the sound input went away during a recording
+    OutOfMemory,        // a recording filled the memory
 };
 
 // The device's text for an error; nullopt for None and for codes it does not know.
@@ -77,6 +79,11 @@ AudioError play(AudioId device, std::uint32_t from, std::optional<std::uint32_t>
                 Hwnd notifyWindow);
 // Records into the new element, after what it already holds, until stopped.
 AudioError record(AudioId device, Hwnd notifyWindow);
+// Why the last recording ended by itself (notified Failure): InputLost or OutOfMemory;
+// None when it was stopped or is still running. What it captured is kept either way.
+AudioError recordingFailure(AudioId device);
+// Test seam: while set, every running recording finds its sound input gone.
+void simulateInputLoss(bool lost);
 // Returns once the device has stopped; a pending play or recording notifies Aborted.
 // Harmless when the device is idle.
 AudioError stop(AudioId device);

@@ -48,6 +48,7 @@ protected:
     void TearDown() override
     {
         platform::overrideInputFormats({});
+        platform::simulateInputLoss(false);
         PlaybackTest::TearDown();
     }
 
@@ -415,6 +416,23 @@ TEST_F(RecordTest, ARecordingPathThatCannotBeWrittenIsToldAndNothingIsAdopted)
     expectIdleLook();
     press(w().recCloseDeleteButton);
     for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
+}
+
+TEST_F(RecordTest, AnInputThatVanishesWhileRecordingIsToldAndWhatItRecordedIsKept)
+{
+    const std::string path = enterRecordWindow();
+    press(w().recRecordButton);
+    waitFor([&] { return devicePosition() >= 2205; });
+    platform::simulateInputLoss(true);
+    waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().caption, "Audio Error");
+    EXPECT_EQ(prompter().lastBox().text, platform::errorText(platform::AudioError::InputLost));
+    expectIdleLook();
+    EXPECT_FALSE(platform::isTimerRunning(w().record, kRecordTimerId));
+    ASSERT_TRUE(state().wave.isOpen());
+    EXPECT_GE(state().wave.dataBytes, 2205u);
+    EXPECT_EQ(readFile(path).size(), 44u + state().wave.dataBytes);
 }
 
 // --- The recorded waveform strip ----------------------------------------------------------
