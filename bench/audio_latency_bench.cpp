@@ -3,7 +3,8 @@
 // callback that delivers the last data to the notification the window receives; and the
 // same through the running program's Play button, up to the transport being idle again
 // (device closed, windows enabled). Goal: all under 50 ms. And what opening and playing part of a 1 GB WaveFile costs: the
-// device maps the file, so the resident memory grows by the pages played, not the file.
+// device reads the file a little ahead of the output, so the resident memory grows by its
+// read-ahead ring, not by the file.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -59,7 +60,7 @@ Fixture& fixture()
         writeWaveFileReplacing(path, format, sound.data(), kFrames);
         made.device = openWaveDevice(path).id;
         setTimeFormatSamples(made.device);
-        ::unlink(path.c_str());  // the device holds its own mapping
+        ::unlink(path.c_str());  // the device keeps the file open
         return made;
     }();
     return f;

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,22 +63,100 @@ SDL_AudioDeviceID openSdlDevice(const PcmFormat& format, bool capture, SDL_Audio
     return SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &want, &have, 0);
 }
 
-// Plays a list of byte runs through an SDL output device. SDL's thread only copies bytes
-// and, once it has taken the last of them, asks the message-loop thread to run
+// A piece of a sound: bytes of the element's file, read through its descriptor, or bytes
+// in memory that outlive the play (a recording, a block given to waveform output). Every
+// piece holds whole frames.
+struct Piece {
+    const std::uint8_t* memory = nullptr;  // null: the file's bytes from `offset`
+    std::uint64_t offset = 0;
+    std::uint64_t bytes = 0;
+};
+
+// Reads a list of pieces in order. The file is read with pread, never through a mapping:
+// a file that another program shrinks or rewrites gives a short read (the sound ends
+// there), never a fault that would end the process.
+class PieceReader {
+public:
+    PieceReader(int fd, std::vector<Piece> pieces, std::size_t frameBytes)
+        : fd_(fd), pieces_(std::move(pieces)), frameBytes_(frameBytes)
+    {
+    }
+
+    // Up to `bytes` (a multiple of the frame size) of the next bytes; fewer only at the end.
+    std::size_t read(std::uint8_t* out, std::size_t bytes)
+    {
+        std::size_t filled = 0;
+        while (filled < bytes && next_ < pieces_.size()) {
+            const Piece& piece = pieces_[next_];
+            const std::size_t wanted = static_cast<std::size_t>(
+                std::min<std::uint64_t>(bytes - filled, piece.bytes - offset_));
+            std::size_t got = wanted;
+            if (piece.memory) {
+                std::memcpy(out + filled, piece.memory + offset_, wanted);
+            } else {
+                got = readFile(piece.offset + offset_, out + filled, wanted);
+            }
+            filled += got;
+            offset_ += got;
+            if (got < wanted) {  // the file has shrunk: whole frames up to here, then the end
+                const std::size_t partial = filled % frameBytes_;
+                filled -= partial;
+                next_ = pieces_.size();
+                break;
+            }
+            if (offset_ == piece.bytes) {
+                ++next_;
+                offset_ = 0;
+            }
+        }
+        return filled;
+    }
+
+    bool atEnd() const { return next_ == pieces_.size(); }
+    std::size_t frameBytes() const { return frameBytes_; }
+
+private:
+    std::size_t readFile(std::uint64_t at, std::uint8_t* out, std::size_t bytes) const
+    {
+        std::size_t got = 0;
+        while (got < bytes) {
+            const ssize_t n = ::pread(fd_, out + got, bytes - got, static_cast<off_t>(at + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
+
+    int fd_;
+    std::vector<Piece> pieces_;
+    std::size_t frameBytes_;
+    std::size_t next_ = 0;
+    std::size_t offset_ = 0;
+};
+
+// Plays pieces through an SDL output device. A feeder thread reads them into a ring ahead
+// of the output, so no file is read on SDL's thread; SDL's thread only copies bytes from
+// the ring and, once it has taken the last of them, asks the message-loop thread to run
 // onLastData. Closing the stream then lets the sound play out: SDL's thread still plays
 // the buffer it holds, and SDL_CloseAudioDevice waits two more buffer periods for the
 // output to drain before it returns.
 class OutputStream {
 public:
-    OutputStream(std::vector<ByteRun> runs, std::function<void()> onLastData)
-        : runs_(std::move(runs)),
+    OutputStream(PieceReader source, std::function<void()> onLastData)
+        : source_(std::move(source)),
+          ring_(std::make_unique_for_overwrite<std::uint8_t[]>(kRingBytes)),
           onLastData_(std::make_shared<const std::function<void()>>(std::move(onLastData)))
     {
     }
-    // Returns once SDL's thread has stopped and the output has drained.
+    // Returns once SDL's thread and the feeder have stopped and the output has drained.
     ~OutputStream()
     {
         if (device_ != 0) SDL_CloseAudioDevice(device_);
+        if (feeder_.joinable()) {
+            feeder_.request_stop();
+            feeder_.join();
+        }
     }
     OutputStream(const OutputStream&) = delete;
     OutputStream& operator=(const OutputStream&) = delete;
@@ -83,8 +164,12 @@ public:
     bool start(const PcmFormat& format)
     {
         silence_ = format.bitsPerSample == 8 ? 0x80 : 0x00;
+        // The first bytes are read here, so the output has data from its first callback.
+        fill(kFirstReadBytes);
         device_ = openSdlDevice(format, false, &OutputStream::callback, this);
         if (device_ == 0) return false;
+        if (!ended_.load(std::memory_order_acquire))
+            feeder_ = std::jthread([this](std::stop_token stop) { feedUntilEnd(stop); });
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -92,6 +177,40 @@ public:
     std::uint64_t bytesDelivered() const { return delivered_.load(std::memory_order_relaxed); }
 
 private:
+    // A third of a second of 16-bit stereo at 44100; far more than one SDL buffer.
+    static constexpr std::size_t kRingBytes = std::size_t{1} << 16;
+    static constexpr std::size_t kFirstReadBytes = std::size_t{1} << 14;
+    static constexpr std::size_t kReadBytes = std::size_t{1} << 14;
+    // How long SDL's thread waits for a feeder that is behind before it plays a gap of
+    // silence instead (a stalled disk must not hang the output).
+    static constexpr auto kStallLimit = std::chrono::milliseconds(250);
+
+    // Reads up to `limit` bytes into the free part of the ring; marks the end once the
+    // source has given its last byte.
+    void fill(std::size_t limit)
+    {
+        const std::uint64_t head = written_.load(std::memory_order_relaxed);
+        const std::uint64_t free = kRingBytes - (head - taken_.load(std::memory_order_acquire));
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(free, limit));
+        // Never across the ring's end, so a read lands in one span.
+        want = std::min(want, kRingBytes - static_cast<std::size_t>(head % kRingBytes));
+        want -= want % source_.frameBytes();
+        if (want == 0) return;
+        const std::size_t got = source_.read(ring_.get() + head % kRingBytes, want);
+        written_.store(head + got, std::memory_order_release);
+        if (source_.atEnd()) ended_.store(true, std::memory_order_release);
+    }
+
+    void feedUntilEnd(std::stop_token stop)
+    {
+        while (!stop.stop_requested() && !ended_.load(std::memory_order_relaxed)) {
+            const std::uint64_t before = written_.load(std::memory_order_relaxed);
+            fill(kReadBytes);
+            if (written_.load(std::memory_order_relaxed) == before)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the ring is full
+        }
+    }
+
     static void SDLCALL callback(void* self, Uint8* out, int bytes)
     {
         static_cast<OutputStream*>(self)->feed(out, static_cast<std::size_t>(bytes));
@@ -100,33 +219,48 @@ private:
     void feed(std::uint8_t* out, std::size_t bytes)
     {
         std::size_t filled = 0;
-        while (filled < bytes && next_ < runs_.size()) {
-            const ByteRun& run = runs_[next_];
-            const std::size_t n = std::min(bytes - filled, run.bytes - offset_);
-            std::memcpy(out + filled, run.data + offset_, n);
-            filled += n;
-            offset_ += n;
-            if (offset_ == run.bytes) {
-                ++next_;
-                offset_ = 0;
+        std::optional<std::chrono::steady_clock::time_point> waitingSince;
+        while (filled < bytes) {
+            const bool ended = ended_.load(std::memory_order_acquire);
+            const std::uint64_t tail = taken_.load(std::memory_order_relaxed);
+            const std::uint64_t available = written_.load(std::memory_order_acquire) - tail;
+            if (available > 0) {
+                const std::size_t at = static_cast<std::size_t>(tail % kRingBytes);
+                const std::size_t n = static_cast<std::size_t>(
+                    std::min<std::uint64_t>({available, bytes - filled, kRingBytes - at}));
+                std::memcpy(out + filled, ring_.get() + at, n);
+                filled += n;
+                taken_.store(tail + n, std::memory_order_release);
+                continue;
             }
+            if (ended) break;
+            const auto now = std::chrono::steady_clock::now();
+            if (!waitingSince) waitingSince = now;
+            if (now - *waitingSince > kStallLimit) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         std::memset(out + filled, silence_, bytes - filled);
         delivered_.fetch_add(filled, std::memory_order_relaxed);
-        if (next_ == runs_.size() && !lastDataTaken_) {
+        const bool drained = ended_.load(std::memory_order_acquire) &&
+                             taken_.load(std::memory_order_relaxed) == written_.load(std::memory_order_acquire);
+        if (drained && !lastDataTaken_) {
             lastDataTaken_ = true;
             runOnMessageThread(onLastData_);
         }
     }
 
-    std::vector<ByteRun> runs_;
-    std::size_t next_ = 0;
-    std::size_t offset_ = 0;
+    PieceReader source_;
+    std::unique_ptr<std::uint8_t[]> ring_;
+    // Bytes ever written into the ring by the feeder, and ever taken by SDL's thread.
+    std::atomic<std::uint64_t> written_{0};
+    std::atomic<std::uint64_t> taken_{0};
+    std::atomic<bool> ended_{false};
     std::uint8_t silence_ = 0;
     bool lastDataTaken_ = false;
     std::atomic<std::uint64_t> delivered_{0};
     SharedHandler onLastData_;
     SDL_AudioDeviceID device_ = 0;
+    std::jthread feeder_;
 };
 
 // Recorded sound in fixed blocks, so a long recording never moves what it holds. Only
@@ -159,12 +293,12 @@ public:
 
     std::uint64_t bytes() const { return total_.load(std::memory_order_relaxed); }
 
-    std::vector<ByteRun> runs() const
+    std::vector<Piece> pieces() const
     {
-        std::vector<ByteRun> runs;
+        std::vector<Piece> pieces;
         for (std::size_t i = 0; i < blocks_.size(); ++i)
-            runs.push_back({blocks_[i].get(), i + 1 == blocks_.size() ? lastUsed_ : kBlockBytes});
-        return runs;
+            pieces.push_back({blocks_[i].get(), 0, i + 1 == blocks_.size() ? lastUsed_ : kBlockBytes});
+        return pieces;
     }
 
 private:
@@ -239,20 +373,6 @@ private:
 
 // --- The element ---------------------------------------------------------------------------
 
-class MappedFile {
-public:
-    MappedFile(const void* address, std::size_t bytes) : address_(address), bytes_(bytes) {}
-    ~MappedFile() { ::munmap(const_cast<void*>(address_), bytes_); }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    const std::uint8_t* bytes() const { return static_cast<const std::uint8_t*>(address_); }
-
-private:
-    const void* address_;
-    std::size_t bytes_;
-};
-
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -268,25 +388,25 @@ private:
     int fd_;
 };
 
-// The sound a device works on: a sequence of byte runs over a mapped file and over
-// recordings, which it owns. Deleting a range rearranges runs and copies nothing. Every
-// run holds whole frames.
+// The sound a device works on: a sequence of pieces of its file and of recordings, which
+// it owns. The file stays open for the life of the element and is read only when played
+// or saved. Deleting a range rearranges pieces and copies nothing.
 class Element {
 public:
     explicit Element(const PcmFormat& format) : format_(withDerivedFields(format)) {}
 
-    // Maps the data chunk of the WAVE file at path.
+    // Finds the data chunk of the WAVE file at path.
     static AudioError open(const std::string& path, std::unique_ptr<Element>& element)
     {
         // Never wait on a FIFO or a device that took the file's place: refuse it.
-        const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        auto fd = std::make_unique<FileDescriptor>(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         struct stat info{};
-        if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (fd->get() < 0 || ::fstat(fd->get(), &info) != 0 || !S_ISREG(info.st_mode))
             return AudioError::CannotOpenFile;
         const auto fileSize = static_cast<std::uint64_t>(info.st_size);
-        const WaveLayout layout = scanWaveFile(fd.get(), fileSize);
+        const WaveLayout layout = scanWaveFile(fd->get(), fileSize);
         if (!layout.isRiffWave || !layout.format || !layout.data) return AudioError::NotWaveFile;
-        const std::optional<PcmFormat> format = readFormatRecord(fd.get(), fileSize, *layout.format);
+        const std::optional<PcmFormat> format = readFormatRecord(fd->get(), fileSize, *layout.format);
         if (!format) return AudioError::NotWaveFile;
         if (!isSupportedPcm(*format)) return AudioError::UnsupportedFormat;
 
@@ -295,14 +415,9 @@ public:
         // byte at the end of 16-bit data is no sample.
         std::uint64_t bytes = std::min<std::uint64_t>(layout.data->size, fileSize - layout.data->offset);
         bytes -= bytes % result->frameBytes();
-        if (bytes > 0) {
-            const std::size_t mapped = layout.data->offset + bytes;
-            void* address = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE, fd.get(), 0);
-            if (address == MAP_FAILED) return AudioError::CannotOpenFile;
-            result->file_ = std::make_unique<MappedFile>(address, mapped);
-            result->runs_.push_back({result->file_->bytes() + layout.data->offset, bytes});
-            result->bytes_ = bytes;
-        }
+        if (bytes > 0) result->pieces_.push_back({nullptr, layout.data->offset, bytes});
+        result->bytes_ = bytes;
+        result->file_ = std::move(fd);
         element = std::move(result);
         return AudioError::None;
     }
@@ -311,51 +426,57 @@ public:
     void setFormat(const PcmFormat& format) { format_ = withDerivedFields(format); }
     std::size_t frameBytes() const { return format_.blockAlign; }
     std::uint64_t frames() const { return bytes_ / frameBytes(); }
-    const std::vector<ByteRun>& runs() const { return runs_; }
+    std::uint64_t bytes() const { return bytes_; }
 
-    // The runs that hold frames [from, to).
-    std::vector<ByteRun> slice(std::uint64_t from, std::uint64_t to) const
+    // A reader of frames [from, to).
+    PieceReader reader(std::uint64_t from, std::uint64_t to) const
     {
-        return sliceBytes(from * frameBytes(), to * frameBytes());
+        return PieceReader(file_ ? file_->get() : -1, slice(from * frameBytes(), to * frameBytes()),
+                           frameBytes());
     }
 
     void erase(std::uint64_t from, std::uint64_t to)
     {
-        std::vector<ByteRun> kept = slice(0, from);
-        const std::vector<ByteRun> after = slice(to, frames());
+        std::vector<Piece> kept = slice(0, from * frameBytes());
+        const std::vector<Piece> after = slice(to * frameBytes(), bytes_);
         kept.insert(kept.end(), after.begin(), after.end());
-        runs_ = std::move(kept);
+        pieces_ = std::move(kept);
         bytes_ -= (to - from) * frameBytes();
     }
 
     void append(std::unique_ptr<CaptureBuffer> recording)
     {
-        for (const ByteRun& run : recording->runs()) {
-            runs_.push_back(run);
-            bytes_ += run.bytes;
+        for (const Piece& piece : recording->pieces()) {
+            pieces_.push_back(piece);
+            bytes_ += piece.bytes;
         }
         recordings_.push_back(std::move(recording));
     }
 
 private:
-    std::vector<ByteRun> sliceBytes(std::uint64_t from, std::uint64_t to) const
+    // The pieces that hold bytes [from, to).
+    std::vector<Piece> slice(std::uint64_t from, std::uint64_t to) const
     {
-        std::vector<ByteRun> result;
-        std::uint64_t start = 0;  // where the current run begins in the element
-        for (const ByteRun& run : runs_) {
-            const std::uint64_t end = start + run.bytes;
+        std::vector<Piece> result;
+        std::uint64_t start = 0;  // where the current piece begins in the element
+        for (const Piece& piece : pieces_) {
+            const std::uint64_t end = start + piece.bytes;
             const std::uint64_t first = std::max(from, start);
             const std::uint64_t last = std::min(to, end);
-            if (first < last) result.push_back({run.data + (first - start), last - first});
+            if (first < last) {
+                const std::uint64_t skip = first - start;
+                result.push_back({piece.memory ? piece.memory + skip : nullptr,
+                                  piece.memory ? 0 : piece.offset + skip, last - first});
+            }
             start = end;
         }
         return result;
     }
 
     PcmFormat format_;
-    std::unique_ptr<MappedFile> file_;
+    std::unique_ptr<FileDescriptor> file_;
     std::vector<std::unique_ptr<CaptureBuffer>> recordings_;
-    std::vector<ByteRun> runs_;
+    std::vector<Piece> pieces_;
     std::uint64_t bytes_ = 0;
 };
 
@@ -389,7 +510,7 @@ public:
         const std::uint64_t last = to ? std::min(toFrames(*to), end) : end;
         std::unique_ptr<OutputStream> stream;
         if (first < last) {
-            stream = std::make_unique<OutputStream>(element_->slice(first, last),
+            stream = std::make_unique<OutputStream>(element_->reader(first, last),
                                                     [this] { finish(MciNotifyCode::Successful); });
             if (!stream->start(element_->format())) return AudioError::NoOutputDevice;
         }
@@ -440,8 +561,12 @@ public:
     AudioError save(const std::string& path) const
     {
         if (input_) return AudioError::DeviceBusy;
-        if (element_->frames() * element_->frameBytes() > kMaxWaveDataBytes) return AudioError::TooLarge;
-        const auto result = writeWaveFileReplacing(path, element_->format(), element_->runs());
+        if (element_->bytes() > kMaxWaveDataBytes) return AudioError::TooLarge;
+        PieceReader source = element_->reader(0, element_->frames());
+        // A file that shrank under the element cannot give all its bytes: the save fails.
+        const auto result = writeWaveFileReplacing(
+            path, element_->format(), static_cast<std::uint32_t>(element_->bytes()),
+            [&source](std::uint8_t* buffer, std::size_t bytes) { return source.read(buffer, bytes) == bytes; });
         return result == WaveWriteResult::Written ? AudioError::None : AudioError::CannotSave;
     }
 
@@ -503,7 +628,8 @@ public:
             finish();
             return AudioError::None;
         }
-        stream_ = std::make_unique<OutputStream>(std::vector<ByteRun>{{data, bytes}}, [this] { finish(); });
+        stream_ = std::make_unique<OutputStream>(PieceReader(-1, {{data, 0, bytes}}, frameBytes),
+                                                 [this] { finish(); });
         if (stream_->start(format)) return AudioError::None;
         stream_.reset();
         playing_ = false;

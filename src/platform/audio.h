@@ -61,8 +61,11 @@ struct AudioOpenResult {
 // --- The waveaudio device -------------------------------------------------------------
 //
 // Positions are in the device's time format: milliseconds until setTimeFormatSamples,
-// then sample frames. The element is read straight from a read-only mapping of its file;
-// deleting a range only rearranges pieces of it, so nothing is copied.
+// then sample frames. The element's file is kept open and read, a little ahead of the
+// output, while it plays; deleting a range only rearranges pieces of it, so nothing is
+// copied. A file that another program shrinks while it plays ends the play early (with
+// silence and the usual Successful notification); one that is rewritten plays what it
+// holds now.
 
 // Opens the WAVE file at elementPath; an empty path opens a new, untitled element for
 // recording (8-bit mono at 22050 samples per second unless setRecordingFormat says

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -233,12 +235,17 @@ std::array<std::uint8_t, kWaveHeaderBytes> waveHeader(const PcmFormat& format,
 WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
                                        const std::uint8_t* data, std::uint32_t dataBytes)
 {
-    const ByteRun run{data, dataBytes};
-    return writeWaveFileReplacing(path, format, std::span<const ByteRun>(&run, 1));
+    std::size_t at = 0;
+    return writeWaveFileReplacing(path, format, dataBytes,
+                                  [&](std::uint8_t* buffer, std::size_t bytes) {
+                                      std::memcpy(buffer, data + at, bytes);
+                                      at += bytes;
+                                      return true;
+                                  });
 }
 
 WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
-                                       std::span<const ByteRun> runs)
+                                       std::uint32_t dataBytes, const DataSource& source)
 {
     if (path.empty() || path.back() == '/') return WaveWriteResult::CannotCreate;
     const std::string target = resolvedTarget(path);
@@ -246,20 +253,28 @@ WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat&
     const bool existed = ::stat(target.c_str(), &existing) == 0;
     // A directory or a device at the path is not a file we may replace.
     if (existed && !S_ISREG(existing.st_mode)) return WaveWriteResult::CannotCreate;
+    if (dataBytes > kMaxWaveDataBytes) return WaveWriteResult::WriteFailed;
 
     TemporaryFile file(target);
     if (!file.created()) return WaveWriteResult::CannotCreate;
-    std::uint64_t total = 0;
-    for (const ByteRun& run : runs) total += run.bytes;
-    if (total > kMaxWaveDataBytes) return WaveWriteResult::WriteFailed;
-    const auto dataBytes = static_cast<std::uint32_t>(total);
 
     const mode_t mode = existed ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
     const auto header = waveHeader(format, dataBytes);
-    const std::uint8_t pad = 0;
     bool written = ::fchmod(file.fd(), mode) == 0 &&
                    writeAll(file.fd(), header.data(), header.size());
-    for (const ByteRun& run : runs) written = written && writeAll(file.fd(), run.data, run.bytes);
+    constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+    std::vector<std::uint8_t> chunk;
+    try {
+        chunk.resize(std::min<std::size_t>(kChunkBytes, dataBytes));
+    } catch (const std::bad_alloc&) {
+        return WaveWriteResult::WriteFailed;
+    }
+    for (std::uint64_t left = dataBytes; written && left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkBytes));
+        written = source(chunk.data(), n) && writeAll(file.fd(), chunk.data(), n);
+        left -= n;
+    }
+    const std::uint8_t pad = 0;
     written = written && ((dataBytes & 1u) == 0 || writeAll(file.fd(), &pad, 1)) &&
               file.commit(target);
     if (!written) return WaveWriteResult::WriteFailed;

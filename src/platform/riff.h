@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
+#include <functional>
 #include <string>
 
 #include "platform/system.h"
@@ -70,15 +70,13 @@ enum class WaveWriteResult {
 WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
                                        const std::uint8_t* data, std::uint32_t dataBytes);
 
-// A run of bytes of a sound held in pieces (an edited element over a mapped file).
-struct ByteRun {
-    const std::uint8_t* data = nullptr;
-    std::size_t bytes = 0;
-};
+// Hands out a sound's data in order: fills `buffer` with exactly the next `bytes` bytes,
+// or returns false when they cannot be had.
+using DataSource = std::function<bool(std::uint8_t* buffer, std::size_t bytes)>;
 
-// As above, with the data given as consecutive runs; WriteFailed when together they
-// exceed kMaxWaveDataBytes.
+// As above, with the data read from a source in pieces (a sound held in a file and in
+// memory); WriteFailed when the source fails.
 WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
-                                       std::span<const ByteRun> runs);
+                                       std::uint32_t dataBytes, const DataSource& source);
 
 }  // namespace ardeko::platform

@@ -15,6 +15,8 @@ int riffChunkWalk(const std::uint8_t* data, std::size_t size);
 // The WAVE reader as the program runs it: both readers, every read purpose, with the
 // message boxes answered by the test prompter. Needs a platform::Application.
 int waveReader(const std::uint8_t* data, std::size_t size);
+// The structure check every MIDI file passes before the synthesizer sees it.
+int midiFileCheck(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;  // the folder of its seeds and reproducers
@@ -24,6 +26,7 @@ struct Target {
 inline constexpr Target kTargets[] = {
     {"riff_chunk_walk", riffChunkWalk},
     {"wave_reader", waveReader},
+    {"midi_file_check", midiFileCheck},
 };
 
 }  // namespace ardeko::fuzz

@@ -50,6 +50,59 @@ def wave_seeds():
     }
 
 
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, 0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(out)
+
+
+def track(*events):
+    return b"".join(vlq(delta) + ev for delta, ev in events)
+
+
+def mchunk(cid, body):
+    # MIDI lengths are big-endian, unlike RIFF's.
+    return cid + struct.pack(">I", len(body)) + body
+
+
+END = (0, b"\xff\x2f\x00")
+
+
+def midi(fmt_type, tracks, division=96, count=None):
+    header = struct.pack(">HHH", fmt_type, len(tracks) if count is None else count, division)
+    return mchunk(b"MThd", header) + b"".join(mchunk(b"MTrk", t) for t in tracks)
+
+
+def midi_seeds():
+    notes = track((0, b"\x90\x3c\x40"), (96, b"\x80\x3c\x00"), (0, b"\x3e\x40"),
+                  (96, b"\x3e\x00"), END)
+    tempo = track((0, b"\xff\x51\x03\x07\xa1\x20"), (0, b"\xff\x58\x04\x04\x02\x18\x08"),
+                  (0, b"\xff\x59\x02\x00\x00"), (0, b"\xff\x03\x04name"), END)
+    sysex = track((0, b"\xf0\x05\x7e\x7f\x09\x01\xf7"), (0, b"\xc0\x05"), (10, b"\xe0\x00\x40"), END)
+    smf0 = midi(0, [notes])
+    smf1 = midi(1, [tempo, notes, sysex])
+    return {
+        "format0": smf0,
+        "format1": smf1,
+        "format2": midi(2, [notes, notes]),
+        "rmi": riff([chunk(b"data", smf0)], form=b"RMID"),
+        "rmi_with_list": riff([chunk(b"LIST", b"INFOabcd"), chunk(b"data", smf1)], form=b"RMID"),
+        "smpte_division": midi(0, [notes], division=0xE728),
+        "zero_division": midi(0, [notes], division=0),
+        "no_tracks": midi(1, [], count=0),
+        "fewer_tracks_than_counted": midi(1, [notes], count=3),
+        "truncated": smf1[:-7],
+        "running_status_first": midi(0, [track((0, b"\x3c\x40"), END)]),
+        "huge_meta": midi(0, [track((0, b"\xff\x01\x8f\xff\xff\x7f"), END)]),
+        "no_end_of_track": midi(0, [track((0, b"\x90\x3c\x40"))]),
+        "header_only": b"MThd\0\0\0\6\0\0\0\1\0\x60",
+        "empty": b"",
+    }
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -60,3 +113,4 @@ def write(target, seeds):
 
 write("riff_chunk_walk", wave_seeds())
 write("wave_reader", wave_seeds())
+write("midi_file_check", midi_seeds())

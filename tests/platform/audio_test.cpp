@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -341,6 +342,28 @@ TEST_F(AudioDeviceTest, SavingOverTheElementsOwnFileKeepsPlayingItsOldData)
     ASSERT_EQ(save(device, dir_.file("again.wav")), AudioError::None);
     EXPECT_EQ(readFile(path), waveFileBytes(without(data, 0, 100)));
     EXPECT_EQ(readFile(dir_.file("again.wav")), readFile(path));
+}
+
+// Another program cuts the file short while it plays: the play ends early, with one
+// Successful notification, and the process goes on (a mapping of the file would fault).
+TEST_F(AudioDeviceTest, AFileThatShrinksWhilePlayingEndsThePlayEarly)
+{
+    constexpr std::uint32_t kFrames = 44100 * 10;  // ten seconds
+    const std::string path = waveFile("long.wav", Bytes(kFrames * 4, 0x11), pcm(44100, 2, 16));
+    const AudioId device = openSamples(path);
+    ASSERT_EQ(play(device, 0, std::nullopt, sink_), AudioError::None);
+    pumpMessagesUntil([] { return false; }, 100);
+    ASSERT_EQ(::truncate(path.c_str(), 44 + 4002), 0);  // half a frame at the end
+    const auto cut = std::chrono::steady_clock::now();
+    waitForNotices(1);
+    EXPECT_EQ(notices, std::vector{mciNotice(device, MciNotifyCode::Successful)});
+    EXPECT_LT(std::chrono::steady_clock::now() - cut, std::chrono::seconds(3));
+    EXPECT_LT(*playPosition(device), kFrames / 2);
+
+    // What it no longer holds cannot be saved either; the target stays as it was.
+    writeFile(dir_.file("kept.wav"), {1, 2, 3});
+    EXPECT_EQ(save(device, dir_.file("kept.wav")), AudioError::CannotSave);
+    EXPECT_EQ(readFile(dir_.file("kept.wav")), (Bytes{1, 2, 3}));
 }
 
 TEST_F(AudioDeviceTest, AFailedSaveReportsItAndLeavesTheTargetAlone)

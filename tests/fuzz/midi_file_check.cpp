@@ -1,0 +1,27 @@
+#include "fuzz/fuzz_entries.h"
+#include "fuzz/memory_file.h"
+
+#include <memory>
+
+#include "platform/midi_file.h"
+
+namespace ardeko::fuzz {
+
+int midiFileCheck(const std::uint8_t* data, std::size_t size)
+{
+    // A copy of exactly the input's size, so a read past its end is caught.
+    const auto copy = std::make_unique<std::uint8_t[]>(size);
+    std::copy(data, data + size, copy.get());
+    const auto midi = platform::playableMidiData(copy.get(), size);
+    if (midi) {
+        require(!midi->empty(), "an empty MIDI file passed the check");
+        require(midi->data() >= copy.get() && midi->data() + midi->size() <= copy.get() + size,
+                "the MIDI data lies outside the file");
+        require(platform::isPlayableMidiFile(midi->data(), midi->size()) ||
+                    midi->data() != copy.get(),
+                "the check does not accept its own answer");
+    }
+    return 0;
+}
+
+}  // namespace ardeko::fuzz
