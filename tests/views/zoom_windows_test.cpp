@@ -165,6 +165,26 @@ TEST_F(ZoomTest, TheEndLineStandsOverTheLastMarkedSample)
     EXPECT_EQ(platform::surfacePixel(zoom, 0, 2), kBlack);
 }
 
+TEST_F(ZoomTest, AStereoFileShowsOnePositionPerColumnSoADragMovesWhatItShows)
+{
+    // The first channel a staircase, the second on the zero line: a column showing a unit
+    // of the second channel would draw no line at all.
+    Bytes data;
+    for (std::uint32_t i = 0; i < kOneSecond; ++i) data.insert(data.end(), {std::uint8_t(i % 256), 95});
+    openWave(data, 22050, 2);
+    markArea(100, 300);
+    const std::uint32_t begin = marks().beginMark;
+    choose(cmd::ZoomMarkedLeft);
+    ASSERT_TRUE(platform::isWindowVisible(w().zoomLeft));
+    platform::processPendingMessages();
+    for (const int column : {60, 101, 156, 158, 159}) {
+        SCOPED_TRACE(column);
+        const int h = halfHeight(begin - 157 + column);
+        EXPECT_EQ(platform::surfacePixel(w().zoomLeft, column, kCentre - h), kRed);
+        EXPECT_NE(platform::surfacePixel(w().zoomLeft, column, kCentre - h - 1), kRed);
+    }
+}
+
 TEST_F(ZoomTest, DraggingTheBeginLineSevenColumnsLeftMovesTheBeginMarkSevenPositions)
 {
     openWave(test::staircase(kOneSecond));
