@@ -57,6 +57,13 @@ public:
     }
 
 protected:
+    // The bar takes no focus of its own: a press gives its window the keys.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (const WindowRecord* record = detail::findWindow(handle_)) platform::setFocus(record->parent);
+        QScrollBar::mousePressEvent(event);
+    }
+
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         QScrollBar::mouseReleaseEvent(event);

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QSaveFile>
@@ -171,10 +172,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { press(*event, false); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { press(*event, true); }
 
+    // The press captured the mouse: its release comes back here wherever the pointer is.
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() != Qt::LeftButton) return;
-        if (auto point = clientPoint(*event)) deliver(MessageKind::LButtonUp, *point);
+        if (event->button() != Qt::LeftButton || !std::exchange(pressed_, false)) return;
+        deliver(MessageKind::LButtonUp, rawClientPoint(*event));
     }
 
     void mouseMoveEvent(QMouseEvent* event) override
@@ -183,18 +185,42 @@ protected:
         if (!record || !record->enabled) return;
         const auto point = clientPoint(*event);
         // As the platform does on every move: the class cursor, the arrow over the caption.
-        detail::applyClassCursor(point ? record->windowClass.cursor : kArrowCursor);
-        if (point) deliver(MessageKind::MouseMove, *point);
+        if (!pressed_) detail::applyClassCursor(point ? record->windowClass.cursor : kArrowCursor);
+        if (point || pressed_) deliver(MessageKind::MouseMove, rawClientPoint(*event));
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        deliver(Message::of(MessageKind::KeyDown, static_cast<int>(keyOf(event->key()))));
     }
 
 private:
+    Point rawClientPoint(const QMouseEvent& event) const
+    {
+        const WindowRecord* record = detail::findWindow(handle_);
+        const QPoint p = event.position().toPoint() - (record ? detail::clientOrigin(*record) : QPoint());
+        return {p.x(), p.y()};
+    }
+
     std::optional<Point> clientPoint(const QMouseEvent& event) const
     {
         const WindowRecord* record = detail::findWindow(handle_);
-        if (!record) return std::nullopt;
-        const QPoint p = event.position().toPoint() - detail::clientOrigin(*record);
-        if (!record->surface->rect().contains(p)) return std::nullopt;
-        return Point{p.x(), p.y()};
+        const Point p = rawClientPoint(event);
+        if (!record || !record->surface->rect().contains(QPoint(p.x, p.y))) return std::nullopt;
+        return p;
+    }
+
+    static Key keyOf(int qtKey)
+    {
+        switch (qtKey) {
+        case Qt::Key_Left: return Key::Left;
+        case Qt::Key_Right: return Key::Right;
+        case Qt::Key_Home: return Key::Home;
+        case Qt::Key_End: return Key::End;
+        case Qt::Key_PageUp: return Key::PageUp;
+        case Qt::Key_PageDown: return Key::PageDown;
+        default: return Key::Other;
+        }
     }
 
     void press(const QMouseEvent& event, bool doubleClick)
@@ -203,6 +229,7 @@ private:
         if (!record || !record->enabled || event.button() != Qt::LeftButton) return;
         if (auto point = clientPoint(event)) {
             // The classes take no double-clicks: a second press is a press.
+            pressed_ = true;
             deliver(MessageKind::LButtonDown, *point);
         } else if (record->kind == WindowKind::Tool) {
             sendMessage(handle_, Message::of(doubleClick ? MessageKind::NcLButtonDblClk
@@ -210,13 +237,15 @@ private:
         }
     }
 
-    void deliver(MessageKind kind, Point point)
+    void deliver(MessageKind kind, Point point) { deliver(Message::mouse(kind, point)); }
+    void deliver(const Message& message)
     {
         const WindowRecord* record = detail::findWindow(handle_);
-        if (record && record->enabled) sendMessage(handle_, Message::mouse(kind, point));
+        if (record && record->enabled) sendMessage(handle_, message);
     }
 
     Hwnd handle_;
+    bool pressed_ = false;  // a left press in the client area awaits its release
 };
 
 Placement placementOf(Qt::WindowStates states)
@@ -760,6 +789,34 @@ void flashWindow(Hwnd window)
 }
 
 // ---- test support ----------------------------------------------------------------------
+
+void mouseInput(Hwnd window, MouseAction action, Point point)
+{
+    const WindowRecord* record = detail::findWindow(window);
+    if (!record || !record->clientHost) return;
+    QWidget* widget = record->clientHost.get();
+    const QPointF local = QPointF(point.x, point.y) + detail::clientOrigin(*record);
+    const QPointF global = widget->mapToGlobal(local);
+    const QEvent::Type type = action == MouseAction::Press     ? QEvent::MouseButtonPress
+                              : action == MouseAction::Release ? QEvent::MouseButtonRelease
+                                                               : QEvent::MouseMove;
+    const Qt::MouseButton button = action == MouseAction::Move ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = action == MouseAction::Release ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void keyInput(Key key)
+{
+    static constexpr int kQtKeys[] = {Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Home, Qt::Key_End,
+                                      Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_A};
+    const WindowRecord* record = detail::findWindow(focusWindow());
+    if (!record || !record->clientHost) return;
+    QKeyEvent press(QEvent::KeyPress, kQtKeys[static_cast<int>(key)], Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, kQtKeys[static_cast<int>(key)], Qt::NoModifier);
+    QApplication::sendEvent(record->clientHost.get(), &press);
+    QApplication::sendEvent(record->clientHost.get(), &release);
+}
 
 Rgb surfacePixel(Hwnd window, int x, int y)
 {

@@ -36,8 +36,9 @@ enum class MessageKind {
     SysCommand,     // id: a SysCommand value
     HScroll,        // id: a ScrollCode value; code: thumb position; source: the scroll bar
     LButtonDown,    // point: client coordinates
-    LButtonUp,      // point: client coordinates
-    MouseMove,      // point: client coordinates
+    LButtonUp,      // point: client coordinates, outside the client area after a press there
+    MouseMove,      // point: client coordinates, outside the client area while pressed
+    KeyDown,        // id: a Key value; to the window with the keyboard focus
     NcLButtonDown,  // a press on the caption strip or frame
     NcLButtonDblClk,
     Timer,          // id: the timer id
@@ -59,6 +60,9 @@ enum class ScrollCode {
     Bottom,
     EndScroll,
 };
+
+// The keys a window procedure tells apart; Other stands for every other key.
+enum class Key { Left, Right, Home, End, PageUp, PageDown, Other };
 
 // Notification codes of the controls, carried in Message::code with a Command message.
 enum class ControlNotify { Clicked = 0, SelChange = 1, DblClk = 2, EditChange = 3 };
@@ -209,6 +213,13 @@ bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs);
 // message loop next runs. A dialog's title-bar close is asked for the same way (its
 // procedure hears of that at once).
 void requestFromWindowManager(Hwnd mainWindow, SysCommand command);
+
+// Test support: the user's mouse and keys as the windows get them from Qt. The point is
+// in the window's client coordinates and may lie outside its client area; a key goes to
+// the window with the keyboard focus.
+enum class MouseAction { Press, Move, Release };
+void mouseInput(Hwnd window, MouseAction action, Point point);
+void keyInput(Key key);
 
 // Test support: what the window's retained surface holds, in client coordinates, and
 // the window as it would appear on screen (frame and caption included).

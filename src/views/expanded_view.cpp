@@ -261,6 +261,18 @@ void scroll(ScrollCode code)
     showScrollPosition(minimum, maximum, stepDelta);
 }
 
+// The scroll bar's keys while the view has the focus, as the scroll bar reports them.
+void answerKey(platform::Key key)
+{
+    switch (key) {
+    case platform::Key::Left: scroll(ScrollCode::LineLeft); break;
+    case platform::Key::Right: scroll(ScrollCode::LineRight); break;
+    case platform::Key::Home: scroll(ScrollCode::Top); break;
+    case platform::Key::End: scroll(ScrollCode::Bottom); break;
+    default: break;  // page steps are ignored, as from the bar itself
+    }
+}
+
 }  // namespace
 
 long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message)
@@ -277,7 +289,11 @@ long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message)
         scroll(static_cast<ScrollCode>(message.id));
         return 0;
     case MessageKind::LButtonDown:
+        platform::setFocus(window);  // the keys now step the view
         pressAt(static_cast<std::int16_t>(message.point.x));
+        return 0;
+    case MessageKind::KeyDown:
+        answerKey(static_cast<platform::Key>(message.id));
         return 0;
     case MessageKind::MouseMove:
         if (state().view.dragging && !state().activity.playing) platform::setCursor(moveMarkCursor);

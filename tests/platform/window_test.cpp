@@ -348,6 +348,44 @@ TEST_F(WindowTest, FocusGoesToTheWindowNamed)
     EXPECT_EQ(focusWindow(), 0u);
 }
 
+// A press captures the mouse: the window hears the moves and the release wherever the
+// pointer goes, in its own client coordinates. Without a press nothing outside counts.
+TEST_F(WindowTest, APressedWindowGetsItsReleaseAnywhere)
+{
+    const Hwnd w = tool("Tool", at(3, 39, 634, 178));  // client 632 x 157
+    mouseInput(w, MouseAction::Move, {700, 40});
+    mouseInput(w, MouseAction::Release, {-30, 40});
+    EXPECT_TRUE(received(MessageKind::MouseMove, w).empty());
+    EXPECT_TRUE(received(MessageKind::LButtonUp, w).empty());
+
+    mouseInput(w, MouseAction::Press, {300, 40});
+    mouseInput(w, MouseAction::Move, {700, -25});
+    mouseInput(w, MouseAction::Release, {-30, 200});
+    ASSERT_EQ(received(MessageKind::LButtonDown, w).size(), 1u);
+    ASSERT_EQ(received(MessageKind::MouseMove, w).size(), 1u);
+    EXPECT_EQ(received(MessageKind::MouseMove, w)[0].point, (Point{700, -25}));
+    ASSERT_EQ(received(MessageKind::LButtonUp, w).size(), 1u);
+    EXPECT_EQ(received(MessageKind::LButtonUp, w)[0].point, (Point{-30, 200}));
+
+    mouseInput(w, MouseAction::Release, {-30, 200});  // one release per press
+    EXPECT_EQ(received(MessageKind::LButtonUp, w).size(), 1u);
+}
+
+TEST_F(WindowTest, KeysGoToTheWindowWithTheFocus)
+{
+    const Hwnd first = tool("First", at(3, 39, 634, 178));
+    const Hwnd second = tool("Second", at(3, 303, 634, 68));
+    setFocus(second);
+    for (Key key : {Key::Right, Key::Left, Key::Home, Key::End, Key::PageUp, Key::Other})
+        keyInput(key);
+    EXPECT_TRUE(received(MessageKind::KeyDown, first).empty());
+    const std::vector<Received> keys = received(MessageKind::KeyDown, second);
+    ASSERT_EQ(keys.size(), 6u);
+    EXPECT_EQ(keys[0].id, static_cast<int>(Key::Right));
+    EXPECT_EQ(keys[2].id, static_cast<int>(Key::Home));
+    EXPECT_EQ(keys[5].id, static_cast<int>(Key::Other));
+}
+
 TEST_F(WindowTest, CursorsReplaceEachOtherAndCount)
 {
     const CursorId made = createCursor({{"X..", ".o.", "..X"}, {1, 1}});

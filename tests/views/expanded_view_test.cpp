@@ -458,6 +458,67 @@ TEST_F(ExpandedViewTest, DroppedMarksMoveUnlessTheyMeetTheOtherMark)
     }
 }
 
+// Through the mouse as Qt delivers it: a drag let go beyond the view's edge still drops,
+// on the nearest column.
+TEST_F(ExpandedViewTest, AMarkLetGoOutsideTheViewLandsOnItsNearestColumn)
+{
+    const struct {
+        int from, to;
+        int beginColumn, endColumn;
+    } cases[] = {{300, 900, 100, 631}, {100, -40, 0, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        load(flat(kOneSecond));
+        markArea(100, 300);
+        using platform::MouseAction;
+        platform::mouseInput(view_, MouseAction::Press, {c.from, 40});
+        platform::mouseInput(view_, MouseAction::Move, {c.to, 40});
+        EXPECT_EQ(platform::currentCursor() == platform::kArrowCursor, false) << "still dragging";
+        platform::mouseInput(view_, MouseAction::Release, {c.to, 170});
+        EXPECT_FALSE(state().view.dragging);
+        EXPECT_EQ(platform::currentCursor(), platform::kArrowCursor);
+        EXPECT_EQ(state().view.beginColumn, c.beginColumn);
+        EXPECT_EQ(state().view.endColumn, c.endColumn);
+        EXPECT_EQ(state().marks.beginMark, positionOfColumn(c.beginColumn));
+        EXPECT_EQ(state().marks.endMark, positionOfColumn(c.endColumn));
+    }
+}
+
+// A click in the view gives it the keys of its scroll bar: Right and Left step, Home goes
+// to the left end, End stays.
+TEST_F(ExpandedViewTest, KeysStepTheViewOnceAClickGaveItTheFocus)
+{
+    load(flat(3 * kOneSecond));
+    platform::setFocus(state().windows.main);
+    platform::keyInput(platform::Key::Right);
+    EXPECT_EQ(p(), 0) << "the view has no focus yet";
+
+    platform::mouseInput(view_, platform::MouseAction::Press, {200, 40});
+    platform::mouseInput(view_, platform::MouseAction::Release, {200, 40});
+    EXPECT_EQ(platform::focusWindow(), view_);
+    const struct {
+        platform::Key key;
+        int toP, toN;
+    } keys[] = {{platform::Key::Right, 11, 1},   {platform::Key::Right, 22, 2},
+                {platform::Key::Right, 33, 3},   {platform::Key::Left, 22, 2},
+                {platform::Key::PageDown, 22, 2}, {platform::Key::End, 22, 2},
+                {platform::Key::Home, 0, 0}};
+    for (const auto& k : keys) {
+        platform::keyInput(k.key);
+        EXPECT_EQ(p(), k.toP) << static_cast<int>(k.key);
+        EXPECT_EQ(n(), k.toN);
+        EXPECT_EQ(platform::scrollPos(bar_), k.toP);
+        EXPECT_EQ(state().wave.expandedStartOffset, std::uint32_t(k.toP) * 22050u / 100u);
+    }
+
+    platform::setFocus(state().windows.main);
+    platform::mouseInput(bar_, platform::MouseAction::Press, {1, 5});  // the left arrow
+    platform::mouseInput(bar_, platform::MouseAction::Release, {1, 5});
+    EXPECT_EQ(platform::focusWindow(), view_) << "a press on the bar gives the view the keys";
+    platform::keyInput(platform::Key::Right);
+    EXPECT_EQ(p(), 11);
+}
+
 TEST_F(ExpandedViewTest, EndMarkDroppedBeyondTheFileEndIsTheFileEnd)
 {
     load(flat(kTwoSecondsAndMore));
