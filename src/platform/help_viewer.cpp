@@ -194,6 +194,9 @@ class HelpBrowser final : public QTextBrowser {
 public:
     explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent)
     {
+        // The navy of the tool windows' captions, and their pale yellow for table heads.
+        document()->setDefaultStyleSheet(QStringLiteral(
+            "h1, h2 { color: #000080; } th { background-color: #ffffbf; } dt { margin-top: 4px; }"));
         setOpenLinks(false);
         connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { follow(link); });
     }
