@@ -567,7 +567,7 @@ public:
         const auto result = writeWaveFileReplacing(
             path, element_->format(), static_cast<std::uint32_t>(element_->bytes()),
             [&source](std::uint8_t* buffer, std::size_t bytes) { return source.read(buffer, bytes) == bytes; });
-        return result == WaveWriteResult::Written ? AudioError::None : AudioError::CannotSave;
+        return result == WriteResult::Written ? AudioError::None : AudioError::CannotSave;
     }
 
     // Ends the pending play or recording, if any, and posts its one notification.

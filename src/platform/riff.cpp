@@ -2,14 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ardeko::platform {
@@ -66,99 +60,6 @@ private:
     int fd_;
     std::uint64_t position_;
     std::uint64_t end_;
-};
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t bytes)
-{
-    while (bytes > 0) {
-        const ssize_t n = ::write(fd, data, bytes);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        data += n;
-        bytes -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-mode_t currentUmask()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-std::string directoryOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Where the finished file goes: the file a symbolic link names, so the link survives.
-std::string resolvedTarget(const std::string& path)
-{
-    struct stat link{};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-void syncDirectory(const std::string& directory)
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);  // best effort: the data itself is already on disk
-    ::close(fd);
-}
-
-// The new file beside the target; removed unless it has been renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& target)
-    {
-        // Hidden, and short enough that a long target name still leaves room for the suffix.
-        path_ = directoryOf(target) + "/." + baseNameOf(target).substr(0, 200) + ".XXXXXX";
-        fd_ = ::mkstemp(path_.data());
-    }
-    ~TemporaryFile()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        if (!committed_ && fd_ != kNeverCreated) ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool created() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-
-    // Flushes, closes and renames the file over the target.
-    bool commit(const std::string& target)
-    {
-        if (::fsync(fd_) != 0) return false;
-        const int fd = fd_;
-        fd_ = kClosed;
-        if (::close(fd) != 0) return false;
-        if (::rename(path_.c_str(), target.c_str()) != 0) return false;
-        committed_ = true;
-        return true;
-    }
-
-private:
-    static constexpr int kNeverCreated = -1;
-    static constexpr int kClosed = -2;
-    std::string path_;
-    int fd_ = kNeverCreated;
-    bool committed_ = false;
 };
 
 }  // namespace
@@ -232,8 +133,8 @@ std::array<std::uint8_t, kWaveHeaderBytes> waveHeader(const PcmFormat& format,
     return h;
 }
 
-WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
-                                       const std::uint8_t* data, std::uint32_t dataBytes)
+WriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
+                                   const std::uint8_t* data, std::uint32_t dataBytes)
 {
     std::size_t at = 0;
     return writeWaveFileReplacing(path, format, dataBytes,
@@ -244,42 +145,35 @@ WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat&
                                   });
 }
 
-WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
-                                       std::uint32_t dataBytes, const DataSource& source)
+WriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
+                                   std::uint32_t dataBytes, const DataSource& source)
 {
-    if (path.empty() || path.back() == '/') return WaveWriteResult::CannotCreate;
-    const std::string target = resolvedTarget(path);
-    struct stat existing{};
-    const bool existed = ::stat(target.c_str(), &existing) == 0;
-    // A directory or a device at the path is not a file we may replace.
-    if (existed && !S_ISREG(existing.st_mode)) return WaveWriteResult::CannotCreate;
-    if (dataBytes > kMaxWaveDataBytes) return WaveWriteResult::WriteFailed;
-
-    TemporaryFile file(target);
-    if (!file.created()) return WaveWriteResult::CannotCreate;
-
-    const mode_t mode = existed ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
+    if (dataBytes > kMaxWaveDataBytes) return WriteResult::WriteFailed;
     const auto header = waveHeader(format, dataBytes);
-    bool written = ::fchmod(file.fd(), mode) == 0 &&
-                   writeAll(file.fd(), header.data(), header.size());
-    constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-    std::vector<std::uint8_t> chunk;
-    try {
-        chunk.resize(std::min<std::size_t>(kChunkBytes, dataBytes));
-    } catch (const std::bad_alloc&) {
-        return WaveWriteResult::WriteFailed;
-    }
-    for (std::uint64_t left = dataBytes; written && left > 0;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkBytes));
-        written = source(chunk.data(), n) && writeAll(file.fd(), chunk.data(), n);
-        left -= n;
-    }
-    const std::uint8_t pad = 0;
-    written = written && ((dataBytes & 1u) == 0 || writeAll(file.fd(), &pad, 1)) &&
-              file.commit(target);
-    if (!written) return WaveWriteResult::WriteFailed;
-    syncDirectory(directoryOf(target));
-    return WaveWriteResult::Written;
+    const std::uint64_t dataEnd = header.size() + std::uint64_t{dataBytes};
+    const std::uint64_t fileBytes = dataEnd + (dataBytes & 1u);  // the pad byte
+    // The file's bytes in order: the header, the data, the pad byte.
+    std::uint64_t at = 0;
+    const DataSource file = [&](std::uint8_t* buffer, std::size_t bytes) {
+        while (bytes > 0) {
+            std::size_t n = 0;
+            if (at < header.size()) {
+                n = std::min<std::size_t>(bytes, header.size() - static_cast<std::size_t>(at));
+                std::memcpy(buffer, header.data() + at, n);
+            } else if (at < dataEnd) {
+                n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, dataEnd - at));
+                if (!source(buffer, n)) return false;
+            } else {
+                n = 1;
+                *buffer = 0;
+            }
+            buffer += n;
+            bytes -= n;
+            at += n;
+        }
+        return true;
+    };
+    return writeFileReplacing(path, fileBytes, file);
 }
 
 }  // namespace ardeko::platform

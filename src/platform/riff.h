@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <functional>
 #include <string>
 
+#include "platform/safe_write.h"
 #include "platform/system.h"
 
 namespace ardeko::platform {
@@ -57,26 +57,13 @@ inline constexpr std::uint32_t kMaxWaveDataBytes = 0xFFFFFFFFu - 37u;
 std::array<std::uint8_t, kWaveHeaderBytes> waveHeader(const PcmFormat& format,
                                                       std::uint32_t dataBytes);
 
-enum class WaveWriteResult {
-    Written,
-    CannotCreate,  // the file cannot be made at that path
-    WriteFailed,   // writing, flushing or moving the finished file into place failed
-};
-
-// Writes header + data (+ a pad byte when the size is odd) to a new file beside the target
-// and renames it over the target only when it is complete and flushed to disk. On failure
-// the new file is removed and whatever stood at the path is untouched. An existing target
-// keeps its permission bits.
-WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
-                                       const std::uint8_t* data, std::uint32_t dataBytes);
-
-// Hands out a sound's data in order: fills `buffer` with exactly the next `bytes` bytes,
-// or returns false when they cannot be had.
-using DataSource = std::function<bool(std::uint8_t* buffer, std::size_t bytes)>;
-
+// Writes header + data (+ a pad byte when the size is odd) with writeFileReplacing, so a
+// failure leaves whatever stood at the path as it was.
+WriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
+                                   const std::uint8_t* data, std::uint32_t dataBytes);
 // As above, with the data read from a source in pieces (a sound held in a file and in
 // memory); WriteFailed when the source fails.
-WaveWriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
-                                       std::uint32_t dataBytes, const DataSource& source);
+WriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
+                                   std::uint32_t dataBytes, const DataSource& source);
 
 }  // namespace ardeko::platform

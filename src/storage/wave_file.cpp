@@ -207,12 +207,12 @@ bool WriteWaveFile(Hwnd /*owner*/, const std::string& path, const std::uint8_t* 
     format.bitsPerSample = static_cast<std::uint16_t>(bits);
 
     switch (platform::writeWaveFileReplacing(path, format, data, dataBytes)) {
-    case platform::WaveWriteResult::Written:
+    case platform::WriteResult::Written:
         return true;
-    case platform::WaveWriteResult::CannotCreate:
+    case platform::WriteResult::CannotCreate:
         ReportMessage(kUnknownError, kCannotCreateText, Icon::Error, Beep::No);
         return false;
-    case platform::WaveWriteResult::WriteFailed:
+    case platform::WriteResult::WriteFailed:
         break;
     }
     ReportMessage(kUnknownError, kWriteErrorText, Icon::Error, Beep::No);

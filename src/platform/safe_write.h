@@ -1,0 +1,48 @@
+// Writing a whole file so that a failure never leaves a damaged one behind, and the test
+// seam that makes the disk fail. No messages here; the callers decide what the user is
+// told.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ardeko::platform {
+
+enum class WriteResult {
+    Written,
+    CannotCreate,  // the file cannot be made at that path
+    WriteFailed,   // writing, flushing or moving the finished file into place failed
+};
+
+// Hands out a file's bytes in order: fills `buffer` with exactly the next `bytes` bytes,
+// or returns false when they cannot be had.
+using DataSource = std::function<bool(std::uint8_t* buffer, std::size_t bytes)>;
+
+// Writes `bytes` bytes from the source to a new file beside the target and renames it
+// over the target only when it is complete and flushed to disk; a symbolic link at the
+// path keeps pointing at the new file, and an existing target keeps its permission bits.
+// Where the directory refuses a new file but the target itself is writable, or the target
+// has other hard links that a rename would cut off, the complete file is first written to
+// the private temporary directory and then copied over the target in place (a failure
+// while doing so puts the old bytes back). On failure whatever stood at the path is as it
+// was and no new file is left behind.
+WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, const DataSource& source);
+
+// Test seam: the disk fails as given for every file written until the seam is cleared.
+struct DiskFault {
+    enum class Kind {
+        FailAfterBytes,  // a write that would pass `afterBytes` bytes of one file fails (EIO)
+        NoSpace,         // the same, with the disk full (ENOSPC)
+        FailFsync,       // flushing a file to disk fails
+        FailRename,      // moving a finished file into place fails
+        ReadOnlyDirectory,  // the target's directory refuses new files (EACCES)
+    };
+    Kind kind = Kind::FailAfterBytes;
+    std::uint64_t afterBytes = 0;
+};
+void overrideDiskFault(std::optional<DiskFault> fault);
+
+}  // namespace ardeko::platform
