@@ -145,6 +145,26 @@ TEST_F(RecordTest, TheRecordButtonSwapsTheViewsForTheRecordWindowSetFromTheDefau
     // The read-outs start at zero, the indicators gray.
     EXPECT_EQ(recordReadoutTexts(), (std::vector<std::string>{"0", "0 : 0 : 0.0"}));
     EXPECT_EQ(platform::surfacePixel(w().record, kLeftIndicator.x, kLeftIndicator.y), kGrey);
+
+    // The panels, the icons and the labels stand where the window draws them.
+    const Hwnd r = w().record;
+    const auto dark = [&](const Rect& area) {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) {
+                const Rgb p = platform::surfacePixel(r, x, y);
+                count += p.r < 100 && p.g < 100 && p.b < 100;
+            }
+        return count;
+    };
+    EXPECT_EQ(platform::surfacePixel(r, 150, 100), platform::kWhite);       // the options panel
+    EXPECT_EQ(platform::surfacePixel(r, 20, 100), (Rgb{192, 192, 192}));    // the window beside it
+    EXPECT_EQ(platform::surfacePixel(r, 480, 262), platform::kWhite);       // the read-out panels
+    EXPECT_EQ(platform::surfacePixel(r, 480, 297), platform::kWhite);
+    for (int top : {37, 67, 97}) EXPECT_GT(dark({245, top, 277, top + 30}), 20) << top;  // icons
+    EXPECT_GT(dark({28, 10, 150, 26}), 20);    // "Recording Options"
+    EXPECT_GT(dark({302, 254, 350, 268}), 10);  // "Samples:"
+    EXPECT_GT(dark({302, 289, 370, 303}), 10);  // "Time Elapsed:"
 }
 
 TEST_F(RecordTest, ACancelledRecordWaveFileAsClosesTheCurrentWaveFileAndStaysInTheViews)
