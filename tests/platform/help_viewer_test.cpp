@@ -158,6 +158,7 @@ TEST_F(HelpViewerTest, SearchFindsTopicsByTheStartsOfWords)
     const std::vector<Case> cases = {
         {"record", {"recording.html", "menus.html"}},  // "Recording" twice, "recorder" once
         {"RECORD start", {"recording.html"}},
+        {"record&start#", {"recording.html"}},  // the query survives its own URL
         {"open wavefile", {"menus.html"}},
         {"cord", {}},  // inside a word only
         {"zebra", {}},
