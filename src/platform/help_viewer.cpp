@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <span>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "platform/prompter.h"
