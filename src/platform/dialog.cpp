@@ -171,8 +171,7 @@ Hwnd createDialog(const DialogTemplate& dialogTemplate, DialogProc procedure, Hw
     record->kind = WindowKind::Dialog;
     record->frame = place;
     record->text = dialogTemplate.caption;
-    record->surface = std::make_shared<QImage>(size, QImage::Format_RGB32);
-    record->surface->fill(detail::toQColor(*record->windowClass.background));
+    record->surface = detail::makeSurface(size, detail::toQColor(*record->windowClass.background));
     const QPoint at = dialogOrigin(ownerRecord) + QPoint(place.left, place.top);
     const Hwnd handle = detail::addWindow(std::move(record));
 

@@ -105,6 +105,7 @@ struct WindowRecord {
     QPointer<QWidget> clientHost;  // where the client area and the children live
 
     // Painted windows only; shared so that a paint survives the window's destruction.
+    // Held at the screen's device pixel ratio and addressed in client coordinates.
     std::shared_ptr<QImage> surface;
     QRegion updateRegion;
     bool erasePending = false;
@@ -120,6 +121,11 @@ struct WindowRecord {
 };
 
 // nullptr for 0 or a dead handle.
+// A retained surface of the client size, filled, with one pixel of it per device pixel
+// of the screen (two by two on a screen at twice the density); and its client rectangle.
+std::shared_ptr<QImage> makeSurface(QSize clientSize, const QColor& fill);
+QRect surfaceRect(const QImage& surface);
+
 WindowRecord* findWindow(Hwnd window);
 // Enters a new record in the table, linked to its parent; returns its handle.
 Hwnd addWindow(std::unique_ptr<WindowRecord> record);

@@ -63,7 +63,7 @@ void schedulePaint();
 void invalidate(WindowRecord& record, const QRect& area, bool erase)
 {
     if (!record.surface) return;
-    const QRect part = area & record.surface->rect();
+    const QRect part = area & detail::surfaceRect(*record.surface);
     if (part.isEmpty()) return;
     record.updateRegion += part;
     if (erase) record.erasePending = true;
@@ -73,7 +73,7 @@ void invalidate(WindowRecord& record, const QRect& area, bool erase)
 // The window and its plain child windows, whole, as when they appear.
 void invalidateShown(WindowRecord& record)
 {
-    if (record.surface) invalidate(record, record.surface->rect(), true);
+    if (record.surface) invalidate(record, detail::surfaceRect(*record.surface), true);
     for (Hwnd child : record.children) {
         WindowRecord* c = detail::findWindow(child);
         if (c && c->kind == WindowKind::Child && c->visible) invalidateShown(*c);
@@ -160,7 +160,7 @@ protected:
         const WindowRecord* record = detail::findWindow(handle_);
         if (!record) return;
         if (record->kind == WindowKind::Tool) drawToolFrame(painter, size(), record->text, record->captionFlashed);
-        const QRect client(detail::clientOrigin(*record), record->surface->size());
+        const QRect client(detail::clientOrigin(*record), detail::surfaceRect(*record->surface).size());
         if (!record->painting) painter.drawImage(client.topLeft(), *record->surface);
         if (record->kind == WindowKind::Main) {
             // Beyond the desktop area, on a screen larger than the layout's.
@@ -206,7 +206,8 @@ private:
     {
         const WindowRecord* record = detail::findWindow(handle_);
         const Point p = rawClientPoint(event);
-        if (!record || !record->surface->rect().contains(QPoint(p.x, p.y))) return std::nullopt;
+        if (!record || !detail::surfaceRect(*record->surface).contains(QPoint(p.x, p.y)))
+            return std::nullopt;
         return p;
     }
 
@@ -452,6 +453,20 @@ QPoint clientOrigin(const WindowRecord& record)
     return record.kind == WindowKind::Tool ? kToolClientOrigin : QPoint(0, 0);
 }
 
+std::shared_ptr<QImage> makeSurface(QSize clientSize, const QColor& fill)
+{
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    auto surface = std::make_shared<QImage>(clientSize * ratio, QImage::Format_RGB32);
+    surface->setDevicePixelRatio(ratio);
+    surface->fill(fill);
+    return surface;
+}
+
+QRect surfaceRect(const QImage& surface)
+{
+    return QRect(QPoint(0, 0), surface.deviceIndependentSize().toSize());
+}
+
 QRect placeInParent(const WindowRecord& parent, const Rect& frame)
 {
     return toQRect(frame).translated(clientOrigin(parent));
@@ -509,8 +524,7 @@ Hwnd createWindow(const WindowSpec& spec)
     record->id = spec.id;
     record->frame = spec.frame;
     record->text = spec.caption;
-    record->surface = std::make_shared<QImage>(clientSizeOf(spec), QImage::Format_RGB32);
-    record->surface->fill(backgroundOf(*record));
+    record->surface = detail::makeSurface(clientSizeOf(spec), backgroundOf(*record));
     const Hwnd handle = detail::addWindow(std::move(record));
     buildWidgets(*detail::findWindow(handle), parent);
 
@@ -641,7 +655,8 @@ Rect clientRect(Hwnd window)
     const WindowRecord* record = detail::findWindow(window);
     if (!record) return {};
     if (!record->surface) return {0, 0, record->frame.width(), record->frame.height()};
-    return {0, 0, record->surface->width(), record->surface->height()};
+    const QRect client = detail::surfaceRect(*record->surface);
+    return {0, 0, client.width(), client.height()};
 }
 
 Hwnd parentWindow(Hwnd window)
@@ -716,7 +731,7 @@ void invalidateRect(Hwnd window, std::optional<Rect> rect, bool erase)
 {
     WindowRecord* record = detail::findWindow(window);
     if (!record || !record->surface) return;
-    invalidate(*record, rect ? detail::toQRect(*rect) : record->surface->rect(), erase);
+    invalidate(*record, rect ? detail::toQRect(*rect) : detail::surfaceRect(*record->surface), erase);
 }
 
 void updateWindow(Hwnd window)
@@ -751,7 +766,7 @@ void drawInWindow(Hwnd window, const std::function<void(Canvas&)>& draw)
     // A surface takes one painter at a time; a paint under way has the window's canvas.
     if (!record || !record->surface || record->painting) return;
     const std::shared_ptr<QImage> surface = record->surface;
-    const QRect whole = surface->rect();
+    const QRect whole = detail::surfaceRect(*surface);
     record->painting = true;
     {
         Canvas::Impl impl(*surface, QRegion(whole));
@@ -819,6 +834,22 @@ void keyInput(Key key)
 }
 
 Rgb surfacePixel(Hwnd window, int x, int y)
+{
+    const WindowRecord* record = detail::findWindow(window);
+    if (!record || !record->surface || !detail::surfaceRect(*record->surface).contains(x, y)) return {};
+    // The first device pixel of the client pixel.
+    const qreal ratio = record->surface->devicePixelRatio();
+    return detail::toRgb(record->surface->pixel(int(x * ratio), int(y * ratio)));
+}
+
+Rect surfaceDeviceRect(Hwnd window)
+{
+    const WindowRecord* record = detail::findWindow(window);
+    if (!record || !record->surface) return {};
+    return {0, 0, record->surface->width(), record->surface->height()};
+}
+
+Rgb surfaceDevicePixel(Hwnd window, int x, int y)
 {
     const WindowRecord* record = detail::findWindow(window);
     if (!record || !record->surface || !record->surface->valid(x, y)) return {};

@@ -224,6 +224,10 @@ void keyInput(Key key);
 // Test support: what the window's retained surface holds, in client coordinates, and
 // the window as it would appear on screen (frame and caption included).
 Rgb surfacePixel(Hwnd window, int x, int y);
+// The surface as it is held: its size and pixels in device pixels, which on a screen at
+// twice the density are two per client pixel each way.
+Rect surfaceDeviceRect(Hwnd window);
+Rgb surfaceDevicePixel(Hwnd window, int x, int y);
 // Copies the whole screen image of the main window into a PNG file.
 bool saveScreenshot(Hwnd mainWindow, const std::string& pngPath);
 

@@ -8,6 +8,7 @@
 
 #include "platform/canvas.h"
 #include "platform/window.h"
+#include "support/child_process.h"
 #include "window_fixture.h"
 
 namespace ardeko::platform::wintest {
@@ -199,6 +200,44 @@ TEST_F(CanvasTest, BitmapPixelsAreCopiedAsTheyAre)
     EXPECT_EQ(surfacePixel(window_, 30, 41), kBlack);
     EXPECT_EQ(surfacePixel(window_, 31, 41), kWhite);
     EXPECT_EQ(drawn().size(), 4u);
+}
+
+// On a screen at twice the density the surface holds one pixel per device pixel: the
+// client keeps its size and coordinates, a line covers its client pixels whole and no
+// more, and text is drawn at the finer grain instead of as a small picture scaled up.
+TEST_F(CanvasTest, AtTwiceTheDensityTextAndLinesAreDrawnInDevicePixels)
+{
+    if (!test::continueInChildProcess({"QT_SCALE_FACTOR=2"})) return;
+    EXPECT_EQ(clientRect(window_), at(0, 0, 64, 48));
+    ASSERT_EQ(surfaceDeviceRect(window_), at(0, 0, 128, 96));
+    paint([](Canvas& c) {
+        c.setPen(kRed, 1);
+        c.line(5, 2, 5, 10);
+        c.text(10, 20, "Ardeko iii");
+    });
+    for (int y = 4; y < 20; ++y) {
+        EXPECT_EQ(surfaceDevicePixel(window_, 9, y), kChildBlue) << y;
+        EXPECT_EQ(surfaceDevicePixel(window_, 10, y), kRed) << y;
+        EXPECT_EQ(surfaceDevicePixel(window_, 11, y), kRed) << y;
+        EXPECT_EQ(surfaceDevicePixel(window_, 12, y), kChildBlue) << y;
+    }
+    EXPECT_EQ(surfacePixel(window_, 5, 2), kRed) << "client coordinates stay";
+    EXPECT_EQ(surfacePixel(window_, 5, 10), kChildBlue);
+
+    // A picture scaled up from client pixels has only two-by-two blocks of one colour.
+    int inked = 0, finer = 0;
+    for (int y = 40; y < 96; y += 2) {
+        for (int x = 20; x < 128; x += 2) {
+            const Rgb corner = surfaceDevicePixel(window_, x, y);
+            const bool uniform = surfaceDevicePixel(window_, x + 1, y) == corner &&
+                                 surfaceDevicePixel(window_, x, y + 1) == corner &&
+                                 surfaceDevicePixel(window_, x + 1, y + 1) == corner;
+            if (corner != kChildBlue || !uniform) ++inked;
+            if (!uniform) ++finer;
+        }
+    }
+    EXPECT_GT(inked, 20) << "the text is drawn";
+    EXPECT_GT(finer, 5) << "the text is drawn at device pixels";
 }
 
 }  // namespace
