@@ -183,6 +183,8 @@ protected:
     {
         const WindowRecord* record = detail::findWindow(handle_);
         if (!record || !record->enabled) return;
+        // A release that a message box took meanwhile ends the capture too.
+        if (!(event->buttons() & Qt::LeftButton)) pressed_ = false;
         const auto point = clientPoint(*event);
         // As the platform does on every move: the class cursor, the arrow over the caption.
         if (!pressed_) detail::applyClassCursor(point ? record->windowClass.cursor : kArrowCursor);

@@ -1,7 +1,7 @@
 // The numbers every waveform view rests on: positions per column, the scroll step, where
 // a mark falls on screen, and the minutes:seconds read-outs of the rulers and Loop Play.
 //
-// Positions are units of one channel (see shell/program_state.h); columns are client x
+// Positions are units of one channel (see core/program_state.h); columns are client x
 // coordinates, signed 16-bit. The derived fields live in state().geometry and are written
 // only by RecomputeViewGeometry.
 #pragma once
