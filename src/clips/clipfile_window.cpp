@@ -1,12 +1,78 @@
 #include "clips/clipfile_window.h"
 
+#include "audio/wave_device.h"
+#include "clips/clip_storage.h"
+#include "core/control_ids.h"
+#include "core/modal_guard.h"
+#include "core/program_state.h"
 #include "core/tool_window.h"
+#include "platform/controls.h"
+#include "storage/wave_file.h"
 
 namespace ardeko {
 
+namespace {
+
+using platform::ControlNotify;
+
+std::string selectedName()
+{
+    const Hwnd list = state().windows.clipList;
+    const int index = list ? platform::listCurSel(list) : -1;
+    return index < 0 ? std::string() : platform::listText(list, index);
+}
+
+void selectClipArea()
+{
+    state().clipFile.selectedClipAreaPath = ClipAreaPath(selectedName(), kClipAreaExtension);
+}
+
+// The whole ClipArea, with the windows disabled until its notification comes. A ClipArea
+// that cannot be read has been reported (which lifted the guard) and is not played.
+void playSelectedClipArea(Hwnd window)
+{
+    ProgramState& s = state();
+    selectClipArea();
+    DisableWindows();
+    std::uint32_t bytes = 0;
+    if (!ReadWaveFilePlain(s.windows.main, s.clipFile.selectedClipAreaPath, s.clips.playback,
+                           bytes, s.clips.playbackRate)) {
+        EnableWindows();
+        return;
+    }
+    if (!PlayClipAreaFile(window, s.clipFile.selectedClipAreaPath)) EnableWindows();
+}
+
+void clipAreaPlayEnded()
+{
+    ProgramState& s = state();
+    s.activity.playing = false;
+    CloseWaveDevice();
+    s.clips.playback.reset();
+    s.clips.playbackRate = 0;
+    EnableWindows();
+    s.activity.clipAreaPlaying = false;
+}
+
+}  // namespace
+
 long CLIPAREASPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
-    return ToolWindowDefault(window, message);
+    using platform::MessageKind;
+    switch (message.kind) {
+    case MessageKind::Command:
+        if (message.id != ctl::ClipList || state().activity.clipAreaPlaying) return 0;
+        if (message.code == static_cast<int>(ControlNotify::SelChange)) selectClipArea();
+        else if (message.code == static_cast<int>(ControlNotify::DblClk)) playSelectedClipArea(window);
+        return 0;
+    case MessageKind::MciNotify:
+        clipAreaPlayEnded();
+        return 0;
+    case MessageKind::Destroy:
+        return 0;
+    default:
+        return ToolWindowDefault(window, message);
+    }
 }
 
 }  // namespace ardeko

@@ -1,4 +1,6 @@
-// The ClipFile Window: the list of ClipAreas of the open ClipFile.
+// The ClipFile Window: the list of ClipAreas. A selection makes that ClipArea the one the
+// clip commands and edits work on; a double click plays it, with every window disabled
+// until the play ends.
 #pragma once
 
 #include "platform/window.h"

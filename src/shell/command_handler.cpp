@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "clips/clip_commands.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/controls.h"
@@ -91,15 +92,15 @@ const std::vector<CommandRow>& commandTable()
         {cmd::DecreaseWaveFileVolume, Open | NotPlaying, nullptr},
         {cmd::ZoomMarkedLeft, None, ZoomMarkedLeftCommand},
         {cmd::ZoomMarkedRight, None, ZoomMarkedRightCommand},
-        {cmd::OpenClipFile, None, nullptr},
-        {cmd::CloseClipFile, NotPlaying, nullptr},
-        {cmd::SaveClipFile, None, nullptr},
-        {cmd::DeleteClipFile, None, nullptr},
-        {cmd::NameMarkedArea, MarkedArea | NotPlaying, nullptr},
+        {cmd::OpenClipFile, NotPlaying, OpenClipFileCommand},
+        {cmd::CloseClipFile, NotPlaying, CloseClipFileCommand},
+        {cmd::SaveClipFile, NotPlaying, SaveClipFileCommand},
+        {cmd::DeleteClipFile, NotPlaying, DeleteClipFileCommand},
+        {cmd::NameMarkedArea, MarkedArea | NotPlaying, NameMarkedAreaCommand},
         {cmd::ClearMarkedArea, Open | NotPlaying | MarkedArea, ClearMarkedAreaCommand},
         {cmd::DeleteMarkedArea, MarkedArea | NotPlaying, nullptr},
         {cmd::InsertClipArea, Open | NotPlaying | Visible | Selection, nullptr, &kInsertRefusals},
-        {cmd::DeleteClipArea, NotPlaying | Visible | Selection, nullptr},
+        {cmd::DeleteClipArea, NotPlaying | Visible | Selection, DeleteClipAreaCommand},
         {cmd::MixClipArea, Open | NotPlaying | Visible | Selection, nullptr, &kMixClipRefusals},
         {cmd::EchoClipArea, Open | NotPlaying | Visible | Selection, nullptr},
         {cmd::IncreaseClipAreaVolume, Open | NotPlaying | Selection, nullptr},

@@ -115,49 +115,83 @@ void storeFormat(const platform::PcmFormat& played)
     }
 }
 
-bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
-              std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)
-{
-    const InputFile file(path);
-    if (!file.isOpen()) {
-        ReportMessage(kUnknownError, kCannotOpenText, Icon::Information, Beep::Yes);
-        return false;
-    }
+// What stands in the way of reading a file as a WAVE file, checked in the order the
+// reader reports it; the format and the data chunk are set when nothing does.
+enum class WaveProblem { None, CannotOpen, NotRiffWave, BadFormat, Unplayable, BadData };
 
+struct WaveCheck {
+    WaveProblem problem = WaveProblem::None;
+    platform::PcmFormat format;  // as recorded in the file
+    platform::ChunkSpan data;
+};
+
+WaveCheck failed(WaveProblem problem)
+{
+    WaveCheck check;
+    check.problem = problem;
+    return check;
+}
+
+WaveCheck checkWave(const InputFile& file, bool askOutput)
+{
+    WaveCheck check;
+    if (!file.isOpen()) return failed(WaveProblem::CannotOpen);
     const platform::WaveLayout layout = platform::scanWaveFile(file.fd(), file.size());
-    if (!layout.isRiffWave) {
-        ReportMessage(kInvalidCaption, kInvalidText, Icon::Error, Beep::Yes);
-        if (readsCurrentWaveFile(reader)) closeDocument();
-        return false;
-    }
-    if (!layout.format) {
-        reportReadError();
-        return false;
-    }
+    if (!layout.isRiffWave) return failed(WaveProblem::NotRiffWave);
+    if (!layout.format) return failed(WaveProblem::BadFormat);
     const std::optional<platform::PcmFormat> format =
         platform::readFormatRecord(file.fd(), file.size(), *layout.format);
-    if (!format || !layout.formatComplete || format->formatTag != 1) {
-        reportReadError();
-        return false;
-    }
+    if (!format || !layout.formatComplete || format->formatTag != 1)
+        return failed(WaveProblem::BadFormat);
+    check.format = *format;
     // Ask about the format as it will be played, so an odd channel or bit field reads as
     // mono or 16-bit instead of being refused.
-    const platform::PcmFormat played = playedFormat(*format);
-    if (QueryOutputFormat(played) != 0) {
-        ReportMessage(kUnsupportedCaption, kUnsupportedText, Icon::Warning, Beep::Yes);
-        if (readsCurrentWaveFile(reader)) closeDocument();
-        return false;
+    if (askOutput && QueryOutputFormat(playedFormat(*format)) != 0) {
+        check.problem = WaveProblem::Unplayable;
+        return check;
     }
-    if (reader == Reader::Full) storeFormat(played);
-
     // A data chunk that claims more than the file holds could never be read whole: refuse
     // it before asking for the memory.
     if (!layout.data || layout.data->size == 0 ||
         layout.data->offset + layout.data->size > file.size()) {
+        check.problem = WaveProblem::BadData;
+        return check;
+    }
+    check.data = *layout.data;
+    return check;
+}
+
+bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
+              std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)
+{
+    const InputFile file(path);
+    const WaveCheck check = checkWave(file, true);
+    switch (check.problem) {
+    case WaveProblem::CannotOpen:
+        ReportMessage(kUnknownError, kCannotOpenText, Icon::Information, Beep::Yes);
+        return false;
+    case WaveProblem::NotRiffWave:
+        ReportMessage(kInvalidCaption, kInvalidText, Icon::Error, Beep::Yes);
+        if (readsCurrentWaveFile(reader)) closeDocument();
+        return false;
+    case WaveProblem::BadFormat:
+        reportReadError();
+        return false;
+    case WaveProblem::Unplayable:
+        ReportMessage(kUnsupportedCaption, kUnsupportedText, Icon::Warning, Beep::Yes);
+        if (readsCurrentWaveFile(reader)) closeDocument();
+        return false;
+    case WaveProblem::BadData:
+    case WaveProblem::None:
+        break;
+    }
+    const platform::PcmFormat played = playedFormat(check.format);
+    if (reader == Reader::Full) storeFormat(played);
+    if (check.problem == WaveProblem::BadData) {
         reportReadError();
         return false;
     }
-    const std::uint32_t size = layout.data->size;
+    const std::uint32_t size = check.data.size;
 
     WaveBuffer block;
     try {
@@ -167,20 +201,25 @@ bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
         if (readsCurrentWaveFile(reader)) CloseCurrentWaveFile();
         return false;
     }
-    if (!platform::readExactly(file.fd(), layout.data->offset, block.data(), size)) {
+    if (!platform::readExactly(file.fd(), check.data.offset, block.data(), size)) {
         reportReadError();
         return false;
     }
 
     buffer = std::move(block);
     dataBytes = size;
-    samplesPerSecond = format->samplesPerSecond;
+    samplesPerSecond = check.format.samplesPerSecond;
     return true;
 }
 
 }  // namespace
 
 int QueryOutputFormat(const platform::PcmFormat& format) { return platform::queryOutputFormat(format); }
+
+bool IsWaveFile(const std::string& path)
+{
+    return checkWave(InputFile(path), false).problem == WaveProblem::None;
+}
 
 bool ReadWaveFile(Hwnd /*owner: boxes are always owned by the main window*/, const std::string& path,
                   WaveBuffer& buffer, std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)

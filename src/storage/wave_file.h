@@ -14,6 +14,10 @@ namespace ardeko {
 // 0 when the sound output can play the format.
 int QueryOutputFormat(const platform::PcmFormat& format);
 
+// Whether the file is a PCM WAVE file whose data chunk can be read whole; asks nothing of
+// the sound output and shows nothing.
+bool IsWaveFile(const std::string& path);
+
 // Reads the data chunk into a new buffer and stores the channels and bits where the read
 // purpose says. A file that is not a WAVE file, or whose format cannot be played, closes
 // the current WaveFile when it was being read as the current WaveFile.

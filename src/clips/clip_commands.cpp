@@ -1,0 +1,303 @@
+#include "clips/clip_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "clips/clip_storage.h"
+#include "clips/file_dialogs.h"
+#include "clips/naming_dialogs.h"
+#include "core/modal_guard.h"
+#include "core/program_state.h"
+#include "platform/controls.h"
+#include "platform/prompter.h"
+#include "platform/window.h"
+#include "storage/open_close.h"
+#include "storage/wave_file.h"
+
+namespace ardeko {
+
+namespace {
+
+using platform::Answer;
+using platform::Icon;
+
+constexpr const char* kDroppedEnding =
+    ", which once resided in this ClipFile has been deleted or is corrupted in some way. "
+    "Therefore, it will be deleted from this ClipFile.";
+
+Hwnd clipList() { return state().windows.clipList; }
+
+std::vector<std::string> listedNames()
+{
+    std::vector<std::string> names;
+    const Hwnd list = clipList();
+    for (int i = 0; list && i < platform::listCount(list); ++i) names.push_back(platform::listText(list, i));
+    return names;
+}
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// A missing file is no error: there is nothing left to delete.
+void deleteClipArea(const std::string& name)
+{
+    const std::string path = ClipAreaPath(name, kClipAreaExtension);
+    if (!path.empty()) std::remove(path.c_str());
+}
+
+void setCaption(const std::string& caption)
+{
+    ProgramState& s = state();
+    s.clipFile.caption = caption;
+    if (s.windows.clipFileWindow) platform::setWindowText(s.windows.clipFileWindow, caption);
+}
+
+// No ClipFile open, the list empty, no ClipArea directory.
+void forgetList()
+{
+    ClipFileState& c = state().clipFile;
+    if (clipList()) platform::listReset(clipList());
+    c.saved = true;
+    c.clipFilePath.clear();
+    c.clipAreaDirectory.clear();
+    c.selectedClipAreaPath.clear();
+    setCaption(kClipFileWindowCaption);
+}
+
+// Deletes the ClipArea files of the list, except those named in keep (compared without
+// regard to case), and forgets the list.
+void closeList(const std::vector<std::string>& keep)
+{
+    std::set<std::string> kept;
+    for (const std::string& name : keep) kept.insert(lowered(name));
+    for (const std::string& name : listedNames()) {
+        if (!kept.contains(lowered(name))) deleteClipArea(name);
+    }
+    forgetList();
+}
+
+// Control characters of a name read from a file are not shown as they are.
+std::string printable(std::string name)
+{
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return name;
+}
+
+void noticeDropped(const std::string& name)
+{
+    ReportMessage("ClipArea Not Found", printable(name) + kDroppedEnding, Icon::Information,
+                  Beep::Yes);
+}
+
+// Lists the names that are valid, new to the list and name a WaveFile in the ClipArea
+// directory; each other name is dropped after its notice. Returns whether any was dropped.
+bool listUsableNames(const std::vector<std::string>& names)
+{
+    std::set<std::string> listed;
+    bool dropped = false;
+    for (const std::string& name : names) {
+        const bool usable = IsValidClipName(name) && !listed.contains(lowered(name)) &&
+                            IsWaveFile(ClipAreaPath(name, kClipAreaExtension));
+        if (!usable) {
+            noticeDropped(name);
+            dropped = true;
+            continue;
+        }
+        listed.insert(lowered(name));
+        platform::listAddString(clipList(), name);
+    }
+    return dropped;
+}
+
+// The list holds ClipAreas that no ClipFile keeps: ask before they go.
+bool unsavedListMayGo()
+{
+    const Hwnd list = clipList();
+    if (!list || platform::listCount(list) == 0 || state().clipFile.saved) return true;
+    return ReportMessage("ClipFile Not Saved",
+                         "The ClipAreas in the ClipFile Window are not saved in a ClipFile and "
+                         "will be lost.  Do you wish to continue?",
+                         Icon::Question, Beep::Yes, platform::Buttons::YesNo) == Answer::Yes;
+}
+
+std::string titleOf(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(a, b, error);
+    return error ? a == b : same;
+}
+
+// The file dialog applied the modal guard; the drive check's box, if any, is shown
+// inside it, and the guard is lifted either way.
+bool chosenOnAllowedDrive(bool chosen, const FileChoice& choice)
+{
+    const bool allowed = chosen && DriveCheck(choice.path);
+    EnableWindows();
+    return allowed;
+}
+
+// After entries have left the list: the open ClipFile is rewritten to match it, or deleted
+// when no entry remains; with none open the list is unsaved while it has entries.
+void listShrunk()
+{
+    ClipFileState& c = state().clipFile;
+    const Hwnd list = clipList();
+    const bool entriesRemain = platform::listCount(list) != 0;
+    if (!ClipFileOpen()) {
+        c.saved = !entriesRemain;
+        return;
+    }
+    if (!entriesRemain) {
+        // A ClipFile is never kept without names.
+        std::remove(c.clipFilePath.c_str());
+        c.clipFilePath.clear();
+        setCaption(kClipFileWindowCaption);
+        c.saved = true;
+        return;
+    }
+    // When the ClipFile cannot be rewritten the list is the one not saved.
+    if (!WriteClipFile(c.clipFilePath)) {
+        c.saved = false;
+        return;
+    }
+    const auto names = ClipFileNames(c.clipFilePath);
+    platform::listReset(list);
+    if (names) listUsableNames(*names);
+    c.saved = true;
+}
+
+// Entries whose ClipArea file has gone leave the list.
+void dropEntriesWithoutFiles()
+{
+    const Hwnd list = clipList();
+    bool dropped = false;
+    for (int i = platform::listCount(list) - 1; i >= 0; --i) {
+        if (IsWaveFile(ClipAreaPath(platform::listText(list, i), kClipAreaExtension))) continue;
+        platform::listDeleteString(list, i);
+        dropped = true;
+    }
+    if (dropped) listShrunk();
+}
+
+}  // namespace
+
+bool ClipFileOpen() { return lowered(state().clipFile.caption) != lowered(kClipFileWindowCaption); }
+
+void NameMarkedAreaCommand()
+{
+    DisableWindows();
+    NameMarkedArea();
+}
+
+void DeleteClipAreaCommand()
+{
+    const Answer answer = ReportMessage(
+        "Delete Current ClipArea?",
+        "Currently selected ClipArea data will be lost.  Do you wish to continue?",
+        Icon::Question, Beep::Yes, platform::Buttons::YesNo);
+    if (answer != Answer::Yes) return;
+    const Hwnd list = clipList();
+    const int index = platform::listCurSel(list);
+    if (index < 0) return;
+    deleteClipArea(platform::listText(list, index));
+    platform::listDeleteString(list, index);
+    state().clipFile.selectedClipAreaPath.clear();
+    listShrunk();
+}
+
+void CloseClipFileCommand()
+{
+    const ClipFileState& c = state().clipFile;
+    // A saved library keeps its ClipAreas; a ClipFile changed since it was saved keeps
+    // the ones it lists.
+    std::vector<std::string> keep;
+    if (ClipFileOpen()) {
+        if (c.saved) keep = listedNames();
+        else keep = ClipFileNames(c.clipFilePath).value_or(std::vector<std::string>{});
+    }
+    closeList(keep);
+}
+
+void OpenClipFileCommand()
+{
+    FileChoice choice;
+    if (!chosenOnAllowedDrive(OpenClipFileDialog(choice), choice)) return;
+    const auto names = ReadClipFile(choice.path);
+    if (!names || !unsavedListMayGo()) return;
+
+    CloseClipFileCommand();
+    ProgramState& s = state();
+    // The ClipFile stores no directory: its ClipAreas lie beside it.
+    s.clipFile.clipAreaDirectory = std::filesystem::path(choice.path).parent_path().string();
+    const bool dropped = listUsableNames(*names);
+    if (platform::listCount(clipList()) == 0) {
+        forgetList();
+        return;
+    }
+    s.clipFile.clipFilePath = choice.path;
+    // The caption tells that a ClipFile is open, so it must not read "ClipFile Window".
+    const std::string title = titleOf(choice.path);
+    setCaption(lowered(title) == lowered(kClipFileWindowCaption) ? choice.path : title);
+    // The notices said the dropped names leave the ClipFile.
+    s.clipFile.saved = !dropped || WriteClipFile(choice.path);
+}
+
+void SaveClipFileCommand()
+{
+    ProgramState& s = state();
+    if (!clipList() || platform::listCount(clipList()) == 0) return;
+    if (ClipFileOpen()) {
+        if (WriteClipFile(s.clipFile.clipFilePath)) s.clipFile.saved = true;
+        return;
+    }
+    DisableWindows();
+    const std::string name = SaveClipFileAs();
+    EnableWindows();
+    const std::string path = ClipAreaPath(name, kClipFileExtension);
+    if (path.empty() || !WriteClipFile(path)) return;
+    s.clipFile.clipFilePath = path;
+    setCaption(name + kClipFileExtension);
+    s.clipFile.saved = true;
+}
+
+void DeleteClipFileCommand()
+{
+    FileChoice choice;
+    if (!chosenOnAllowedDrive(DeleteClipFileDialog(choice), choice)) return;
+    const Answer answer = ReportMessage(
+        "Delete " + choice.path,
+        "Warning:  This ClipFile and All Related ClipAreas Will Be Lost!!  Proceed Anyway?",
+        Icon::Error, Beep::Yes, platform::Buttons::YesNo);
+    if (answer != Answer::Yes) return;
+    const auto names = ReadClipFile(choice.path);
+    if (!names) return;
+
+    ProgramState& s = state();
+    const bool isOpen = ClipFileOpen() && sameFile(choice.path, s.clipFile.clipFilePath);
+    // The ClipFile's ClipAreas lie beside it; only valid names are made into paths.
+    const std::string directory = s.clipFile.clipAreaDirectory;
+    s.clipFile.clipAreaDirectory = std::filesystem::path(choice.path).parent_path().string();
+    for (const std::string& name : *names) deleteClipArea(name);
+    s.clipFile.clipAreaDirectory = directory;
+    std::remove(choice.path.c_str());
+    if (isOpen) closeList({});
+    else dropEntriesWithoutFiles();
+}
+
+}  // namespace ardeko

@@ -1,0 +1,185 @@
+#include "clips/clip_storage.h"
+
+#include <cstring>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/modal_guard.h"
+#include "platform/controls.h"
+#include "platform/safe_write.h"
+#include "platform/riff.h"
+#include "storage/wave_file.h"
+
+namespace ardeko {
+
+namespace {
+
+using platform::Icon;
+
+constexpr std::string_view kNamePunctuation = "_-!#$%&'()@^{}~`";
+
+bool isNameCharacter(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return false;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return kNamePunctuation.find(c) != std::string_view::npos;
+}
+
+// The whole of a regular file, when it is at most maxBytes long; nullopt when it cannot be
+// read. tooLarge tells a file over the limit apart.
+std::optional<std::vector<std::uint8_t>> readSmallFile(const std::string& path,
+                                                       std::size_t maxBytes, bool& tooLarge)
+{
+    tooLarge = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> bytes;
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        if (size > maxBytes) {
+            tooLarge = true;
+        } else {
+            std::vector<std::uint8_t> content(static_cast<std::size_t>(size));
+            if (platform::readExactly(fd, 0, content.data(), content.size()))
+                bytes = std::move(content);
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::vector<std::string> listEntries()
+{
+    std::vector<std::string> names;
+    const Hwnd list = state().windows.clipList;
+    if (!list) return names;
+    for (int i = 0; i < platform::listCount(list); ++i) names.push_back(platform::listText(list, i));
+    return names;
+}
+
+}  // namespace
+
+std::size_t ClipNameLength(const std::string& name)
+{
+    std::size_t characters = 0;
+    for (const char c : name) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    }
+    return characters;
+}
+
+bool IsValidClipName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxClipNameChars) return false;
+    for (const char c : name) {
+        if (!isNameCharacter(c)) return false;
+    }
+    return true;
+}
+
+std::string ClipAreaPath(const std::string& name, const std::string& extension)
+{
+    if (!IsValidClipName(name)) return {};
+    const std::string& directory = state().clipFile.clipAreaDirectory;
+    const std::string separator = directory == "/" ? "" : "/";
+    return directory + separator + name + extension;
+}
+
+std::vector<std::uint8_t> ClipFileImage(const std::vector<std::string>& names)
+{
+    std::vector<std::uint8_t> image;
+    for (const std::string& name : names) {
+        image.insert(image.end(), name.begin(), name.end());
+        image.push_back(0);
+    }
+    const auto count = static_cast<std::uint16_t>(names.size());
+    image.push_back(static_cast<std::uint8_t>(count));
+    image.push_back(static_cast<std::uint8_t>(count >> 8));
+    return image;
+}
+
+std::optional<std::vector<std::string>> ParseClipFile(const std::vector<std::uint8_t>& image)
+{
+    if (image.size() < 2 || image.size() > kMaxClipFileBytes) return std::nullopt;
+    const std::size_t namesEnd = image.size() - 2;
+    const auto count = static_cast<std::int16_t>(image[namesEnd] | image[namesEnd + 1] << 8);
+    if (count <= 0) return std::nullopt;
+
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        // Every name ends with its NUL before the count.
+        const auto* begin = image.data() + at;
+        const void* nul = std::memchr(begin, 0, namesEnd - at);
+        if (!nul) return std::nullopt;
+        const auto length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - begin);
+        names.emplace_back(reinterpret_cast<const char*>(begin), length);
+        at += length + 1;
+    }
+    return names;
+}
+
+bool WriteClipFile(const std::string& path)
+{
+    const std::vector<std::uint8_t> image = ClipFileImage(listEntries());
+    std::size_t at = 0;
+    const auto written = platform::writeFileReplacing(
+        path, image.size(), [&](std::uint8_t* buffer, std::size_t bytes) {
+            std::memcpy(buffer, image.data() + at, bytes);
+            at += bytes;
+            return true;
+        });
+    if (written == platform::WriteResult::Written) return true;
+    ReportMessage("Unknown Error",
+                  "An error occured while trying to write the ClipFile " + path +
+                      ".  Please make sure the filename is valid and the disk is not full.",
+                  Icon::Error, Beep::No);
+    return false;
+}
+
+std::optional<std::vector<std::string>> ClipFileNames(const std::string& path)
+{
+    bool tooLarge = false;
+    const auto image = readSmallFile(path, kMaxClipFileBytes, tooLarge);
+    return image ? ParseClipFile(*image) : std::nullopt;
+}
+
+std::optional<std::vector<std::string>> ReadClipFile(const std::string& path)
+{
+    bool tooLarge = false;
+    const auto image = readSmallFile(path, kMaxClipFileBytes, tooLarge);
+    if (!image && !tooLarge) {
+        ReportMessage("Unknown Error",
+                      "An error occured while trying to read the ClipFile " + path +
+                          ".  Please try this operation again.",
+                      Icon::Information, Beep::Yes);
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::string>> names;
+    if (image) names = ParseClipFile(*image);
+    if (!names) {
+        ReportMessage("ClipFile Invalid",
+                      path + " is not a valid ClipFile or has been damaged.  Please choose "
+                             "another ClipFile.",
+                      Icon::Information, Beep::Yes);
+    }
+    return names;
+}
+
+bool ReadClipArea(ReadPurpose purpose, WaveBuffer& buffer, std::uint32_t& dataBytes,
+                  std::uint32_t& samplesPerSecond)
+{
+    ProgramState& s = state();
+    s.slots.purpose = purpose;
+    const bool read =
+        ReadWaveFile(s.windows.main, s.clipFile.selectedClipAreaPath, buffer, dataBytes, samplesPerSecond);
+    s.slots.purpose = ReadPurpose::CurrentWaveFile;
+    return read;
+}
+
+}  // namespace ardeko

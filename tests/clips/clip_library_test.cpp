@@ -1,0 +1,632 @@
+// The ClipArea library as a user reaches it: Name Marked Area with its dialogs, the
+// ClipFile Window's list, and Open, Save, Close and Delete ClipFile, over real files.
+#include "clips/clip_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "clips/clip_storage.h"
+#include "core/program_state.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "support/app_fixture.h"
+#include "support/temp_dir.h"
+#include "views/view_geometry.h"
+
+namespace ardeko {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Answer;
+using platform::Icon;
+using Bytes = std::vector<std::uint8_t>;
+
+// Dialog item ids, as the templates give them.
+constexpr int kNameField = 12666, kNameOk = 30001, kNameCancel = 30002;
+constexpr int kDirList = 30009, kDirOk = 30003, kDirCancel = 30004, kDirPath = 30010;
+constexpr int kClipFileField = 30060, kClipFileOk = 30061;
+
+constexpr const char* kDropped =
+    ", which once resided in this ClipFile has been deleted or is corrupted in some way. "
+    "Therefore, it will be deleted from this ClipFile.";
+
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST(ClipFileFormat, NamesWithTheirNulThenTheCount)
+{
+    EXPECT_EQ(ClipFileImage({"DRUM", "BASS"}),
+              (Bytes{0x44, 0x52, 0x55, 0x4D, 0x00, 0x42, 0x41, 0x53, 0x53, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(ClipFileImage({"A"}), (Bytes{0x41, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(ParseClipFile(Bytes{0x41, 0x00, 0x01, 0x00}), (std::vector<std::string>{"A"}));
+    // A count smaller than the names stored reads that many.
+    EXPECT_EQ(ParseClipFile(bytesOf(std::string("AB\0CD\0\x01\x00", 8))),
+              (std::vector<std::string>{"AB"}));
+
+    struct Bad {
+        const char* what;
+        Bytes image;
+    };
+    Bytes huge = bytesOf(std::string("A\0", 2));
+    huge.resize(kMaxClipFileBytes + 1, 0);
+    huge[huge.size() - 2] = 1;
+    for (const Bad& c : {Bad{"empty", {}}, Bad{"one byte", {0x01}},
+                         Bad{"count too large", bytesOf(std::string("A\0\x02\x00", 4))},
+                         Bad{"no NUL", bytesOf(std::string("ABC\x01\x00", 5))},
+                         Bad{"negative count", bytesOf(std::string("A\0\xFF\xFF", 4))},
+                         Bad{"zero count", {0x00, 0x00}}, Bad{"over 32,767 bytes", huge}}) {
+        EXPECT_EQ(ParseClipFile(c.image), std::nullopt) << c.what;
+    }
+}
+
+TEST(ClipNames, TheRuleAndThePathInTheClipAreaDirectory)
+{
+    resetProgramState();
+    for (const char* good : {"A", "DRUMS2", "12345678", "-lead", "a_b(1)~"})
+        EXPECT_TRUE(IsValidClipName(good)) << good;
+    for (const char* bad : {"", "123456789", "two words", "a/b", "..", ".", "../x", "a.b",
+                            "M\xC3\xBCll", "tab\there", "a\\b", "a*", "con:"})
+        EXPECT_FALSE(IsValidClipName(bad)) << bad;
+
+    state().clipFile.clipAreaDirectory = "/home/u/clips";
+    EXPECT_EQ(ClipAreaPath("DRUM", ".cpa"), "/home/u/clips/DRUM.cpa");
+    EXPECT_EQ(ClipAreaPath("../x", ".cpa"), "");
+    state().clipFile.clipAreaDirectory = "/";
+    EXPECT_EQ(ClipAreaPath("DRUM", ".cpf"), "/DRUM.cpf");
+    resetProgramState();
+}
+
+class ClipLibraryTest : public test::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        startApp();
+        ASSERT_TRUE(startup_->run);
+        clips_ = fs::canonical(dir_.path()).string() + "/clips";
+        fs::create_directory(clips_);
+    }
+
+    static Hwnd main() { return state().windows.main; }
+    static Hwnd list() { return state().windows.clipList; }
+    static Hwnd window() { return state().windows.clipFileWindow; }
+
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < platform::listCount(list()); ++i) names.push_back(platform::listText(list(), i));
+        return names;
+    }
+
+    void openWave(const Bytes& data, std::uint16_t channels = 1, std::uint32_t rate = 22050)
+    {
+        const std::string path = dir_.file("song.wav");
+        test::writeFile(path, test::waveFileBytes(data, rate, channels));
+        prompter().chooseFile(path);
+        platform::chooseMenuItem(main(), cmd::OpenWaveFile);
+        ASSERT_TRUE(state().wave.isOpen());
+        // The directory dialog opens on the current directory, which the file dialog moved.
+        fs::current_path(clips_);
+    }
+
+    // Mrk B Clip at one column of the Expanded View, Mrk E Clip at another.
+    void markArea(int beginX, int endX)
+    {
+        const Hwnd view = state().windows.expandedView;
+        platform::sendMessage(view, platform::Message::mouse(platform::MessageKind::LButtonDown, {beginX, 40}));
+        platform::clickControl(state().windows.markBeginButton);
+        platform::sendMessage(view, platform::Message::mouse(platform::MessageKind::LButtonDown, {endX, 40}));
+        platform::clickControl(state().windows.markEndButton);
+        ASSERT_TRUE(state().marks.markedArea);
+    }
+
+    // Runs steps on the dialog of that caption once it is up (later dialogs of one command
+    // come up after earlier ones end). A dialog the steps leave running is cancelled.
+    void onDialog(const std::string& caption, std::function<void(Hwnd)> steps, int tries = 200)
+    {
+        platform::runWhenIdle([this, caption, steps, tries] {
+            const Hwnd dialog = platform::activeDialog();
+            if (!dialog || platform::windowText(dialog) != caption) {
+                if (tries > 0) onDialog(caption, steps, tries - 1);
+                else ADD_FAILURE() << "no dialog " << caption;
+                return;
+            }
+            steps(dialog);
+            platform::runWhenIdle([dialog] {
+                if (platform::activeDialog() == dialog) platform::endDialog(dialog, 0);
+            });
+        });
+    }
+
+    static void type(Hwnd dialog, int field, const std::string& text)
+    {
+        platform::setWindowText(platform::dialogItem(dialog, field), text);
+    }
+
+    void answerName(const std::string& name)
+    {
+        onDialog("Name Marked Area", [name](Hwnd d) {
+            type(d, kNameField, name);
+            platform::clickControl(platform::dialogItem(d, kNameOk));
+        });
+    }
+
+    void chooseCurrentDirectory()
+    {
+        onDialog("Choose ClipArea Attributes",
+                 [](Hwnd d) { platform::clickControl(platform::dialogItem(d, kDirOk)); });
+    }
+
+    // Name Marked Area as a user answers it; the first of a list also picks the directory.
+    void name(const std::string& clipName)
+    {
+        answerName(clipName);
+        if (entries().empty()) chooseCurrentDirectory();
+        platform::chooseMenuItem(main(), cmd::NameMarkedArea);
+    }
+
+    void saveClipFileAs(const std::string& clipFileName)
+    {
+        onDialog("Save ClipFile As", [clipFileName](Hwnd d) {
+            type(d, kClipFileField, clipFileName);
+            platform::clickControl(platform::dialogItem(d, kClipFileOk));
+        });
+        platform::chooseMenuItem(main(), cmd::SaveClipFile);
+    }
+
+    void openClipFile(const std::string& path)
+    {
+        prompter().chooseFile(path);
+        platform::chooseMenuItem(main(), cmd::OpenClipFile);
+    }
+
+    std::string clip(const std::string& file) const { return clips_ + "/" + file; }
+
+    // ClipAreas of a one-second file, named in order.
+    void nameClipAreas(const std::vector<std::string>& names)
+    {
+        if (!state().wave.isOpen()) openWave(test::staircase(22050));
+        for (const std::string& n : names) {
+            markArea(100, 300);
+            name(n);
+            platform::sendMessage(main(), platform::Message::command(cmd::ClearMarkedArea));
+        }
+    }
+    void threeClipAreas()
+    {
+        nameClipAreas({"DRUM", "BASS", "LEAD"});
+        ASSERT_EQ(entries(), (std::vector<std::string>{"DRUM", "BASS", "LEAD"}));
+    }
+
+    static void expectWindowsEnabled()
+    {
+        const WindowHandles& w = state().windows;
+        for (Hwnd h : {w.main, w.compressedView, w.expandedView, w.manipControls, w.attributes,
+                       w.clipFileWindow})
+            EXPECT_TRUE(platform::isWindowEnabled(h));
+    }
+
+    test::TempDir dir_;
+    std::string clips_;
+};
+
+TEST_F(ClipLibraryTest, NameMarkedAreaWritesTheMarkedBytesOfAStereoFileFromTheChannelOffset)
+{
+    // 1.6 s of 8-bit stereo at 22050, a staircase, so every byte names its offset; its
+    // Expanded View shows position 1,000 at a column.
+    const Bytes data = test::staircase(70560);
+    openWave(data, 2);
+    // Find the column whose position is 1,000.
+    int column = -1;
+    for (int x = 0; x < 633 && column < 0; ++x) {
+        if (ColumnToPosition(static_cast<std::int16_t>(x)) == 1000) column = x;
+    }
+    ASSERT_GE(column, 0) << "no column shows position 1000";
+    markArea(column, column + 200);
+    ASSERT_EQ(state().marks.beginMark, 1000u);
+    const auto size = static_cast<std::size_t>(state().marks.markedAreaSize);
+    ASSERT_GT(size, 0u);
+
+    name("STEREO");
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_EQ(entries(), (std::vector<std::string>{"STEREO"}));
+    EXPECT_EQ(state().clipFile.clipAreaDirectory, clips_);
+    EXPECT_FALSE(state().clipFile.saved);
+    const Bytes expected(data.begin() + 2000, data.begin() + 2000 + static_cast<long>(size));
+    EXPECT_EQ(test::readFile(clip("STEREO.cpa")), test::waveFileBytes(expected, 22050, 2));
+    expectWindowsEnabled();
+}
+
+TEST_F(ClipLibraryTest, NameMarkedAreaRefusesNamesAndKeepsTheDialogOpenOrEndsTheNaming)
+{
+    openWave(test::staircase(22050));
+    markArea(100, 300);
+    name("DRUMS");
+    ASSERT_EQ(entries(), (std::vector<std::string>{"DRUMS"}));
+    test::writeFile(clip("TAKEN.cpa"), {1});
+
+    // Refusals that keep the dialog open, with their box on the dialog.
+    struct OnDialog {
+        const char* typed;
+        const char* caption;
+        const char* text;
+    };
+    const OnDialog kept[] = {
+        {"NINECHARS", "ClipArea Names Limited",
+         "ClipArea names are limited to 8 characters.  Please rename."},
+        {"drum", "ClipArea Name Already Exists",
+         "This ClipArea name is already present in the ClipFile Window in some form.  Please "
+         "use another name."},
+        {"DRUMS", "ClipArea Name Already Exists", nullptr},
+    };
+    for (const OnDialog& c : kept) {
+        SCOPED_TRACE(c.typed);
+        prompter().clear();
+        bool stillOpen = false;
+        onDialog("Name Marked Area", [&](Hwnd d) {
+            EXPECT_EQ(platform::windowText(platform::dialogItem(d, kNameField)), "ClipArea");
+            type(d, kNameField, "");
+            platform::clickControl(platform::dialogItem(d, kNameOk));  // empty: nothing
+            EXPECT_TRUE(prompter().boxes().empty());
+            type(d, kNameField, c.typed);
+            platform::clickControl(platform::dialogItem(d, kNameOk));
+            stillOpen = platform::activeDialog() == d;
+            ASSERT_EQ(prompter().boxes().size(), 1u);
+            EXPECT_EQ(prompter().lastBox().owner, d);
+            platform::clickControl(platform::dialogItem(d, kNameCancel));
+        });
+        platform::chooseMenuItem(main(), cmd::NameMarkedArea);
+        EXPECT_TRUE(stillOpen);
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().lastBox().caption, c.caption);
+        if (c.text) {
+            EXPECT_EQ(prompter().lastBox().text, c.text);
+        }
+        EXPECT_EQ(prompter().lastBox().icon, Icon::Information);
+        EXPECT_TRUE(prompter().beepBefore(0));
+        expectWindowsEnabled();
+    }
+
+    // Names that end the naming with a box on the main window; nothing is created.
+    const std::string invalid =
+        "The name you entered is not a valid ClipArea name. It contains a space or non-standard "
+        "DOS character. Please try renaming the Marked Area (without the extension).";
+    struct Ended {
+        const char* typed;
+        const char* caption;
+        Icon icon;
+        bool beep;
+    };
+    for (const Ended& c : {Ended{"two word", "Name Entered Invalid", Icon::Information, true},
+                           Ended{"a/b", "Name Entered Invalid", Icon::Information, true},
+                           Ended{"..", "Name Entered Invalid", Icon::Information, true},
+                           Ended{".", "Name Entered Invalid", Icon::Information, true},
+                           Ended{"M\xC3\xBCll", "Name Entered Invalid", Icon::Information, true},
+                           Ended{"TAKEN", "ClipArea Already Exists", Icon::Error, false}}) {
+        SCOPED_TRACE(c.typed);
+        prompter().clear();
+        answerName(c.typed);
+        platform::chooseMenuItem(main(), cmd::NameMarkedArea);
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().lastBox().caption, c.caption);
+        EXPECT_EQ(prompter().lastBox().icon, c.icon);
+        EXPECT_EQ(prompter().lastBox().owner, 0u);
+        EXPECT_EQ(prompter().beepBefore(0), c.beep);
+        if (c.icon == Icon::Information) {
+            EXPECT_EQ(prompter().lastBox().text, invalid);
+        }
+        EXPECT_EQ(entries(), (std::vector<std::string>{"DRUMS"}));
+        expectWindowsEnabled();
+    }
+    EXPECT_EQ(test::readFile(clip("TAKEN.cpa")), Bytes{1});
+    EXPECT_FALSE(fs::exists(dir_.path() / "b.cpa"));
+
+    // An 8-character name, a leading '-', and DRUMS2 (DRUMS does not begin with it).
+    prompter().clear();
+    for (const char* n : {"EIGHTCHR", "-lead", "DRUMS2"}) name(n);
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_EQ(entries(), (std::vector<std::string>{"DRUMS", "EIGHTCHR", "-lead", "DRUMS2"}));
+    for (const char* f : {"EIGHTCHR.cpa", "-lead.cpa", "DRUMS2.cpa"}) EXPECT_TRUE(fs::exists(clip(f))) << f;
+}
+
+TEST_F(ClipLibraryTest, TheFirstClipAreaChoosesItsDirectoryByBrowsing)
+{
+    openWave(test::staircase(22050));
+    markArea(100, 300);
+    fs::create_directory(clips_ + "/inner");
+
+    // Cancelled: nothing is created and the windows are enabled again.
+    answerName("DRUM");
+    onDialog("Choose ClipArea Attributes",
+             [](Hwnd d) { platform::clickControl(platform::dialogItem(d, kDirCancel)); });
+    platform::chooseMenuItem(main(), cmd::NameMarkedArea);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(fs::is_empty(clips_ + "/inner"));
+    EXPECT_EQ(state().clipFile.clipAreaDirectory, "");
+    expectWindowsEnabled();
+
+    // A CD-ROM is refused and the dialog stays; a double click enters a subdirectory.
+    answerName("DRUM");
+    onDialog("Choose ClipArea Attributes", [this](Hwnd d) {
+        const Hwnd dirs = platform::dialogItem(d, kDirList);
+        EXPECT_EQ(platform::windowText(platform::dialogItem(d, kDirPath)), clips_);
+        std::vector<std::string> listed;
+        for (int i = 0; i < platform::listCount(dirs); ++i) listed.push_back(platform::listText(dirs, i));
+        EXPECT_EQ(listed, (std::vector<std::string>{"[..]", "[/]", "[inner]"}));
+        platform::overrideDriveType(platform::DriveType::CdRom);
+        platform::clickControl(platform::dialogItem(d, kDirOk));
+        EXPECT_EQ(platform::activeDialog(), d);
+        EXPECT_EQ(prompter().lastBox().caption, "CD-ROM or Network Access Denied");
+        platform::overrideDriveType(std::nullopt);
+        platform::doubleClickListItem(dirs, 2);
+        EXPECT_EQ(platform::windowText(platform::dialogItem(d, kDirPath)), clips_ + "/inner");
+        platform::clickControl(platform::dialogItem(d, kDirOk));
+    });
+    platform::chooseMenuItem(main(), cmd::NameMarkedArea);
+    EXPECT_EQ(state().clipFile.clipAreaDirectory, clips_ + "/inner");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"DRUM"}));
+    EXPECT_TRUE(fs::exists(clips_ + "/inner/DRUM.cpa"));
+    expectWindowsEnabled();
+}
+
+TEST_F(ClipLibraryTest, AClipAreaDirectoryThatWentAwayLeavesNoFileAndNoEntry)
+{
+    openWave(test::staircase(22050));
+    markArea(100, 300);
+    name("DRUM");
+    fs::remove_all(clips_);
+    prompter().clear();
+    name("BASS");
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().caption, "Unknown Error");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"DRUM"}));
+    EXPECT_FALSE(fs::exists(clips_));
+    EXPECT_EQ(state().activity.busyDepth, 0);
+    expectWindowsEnabled();
+}
+
+TEST_F(ClipLibraryTest, SaveClipFileWritesTheListAndCloseAndOpenBringItBack)
+{
+    nameClipAreas({"DRUM", "BASS"});
+
+    // Save ClipFile As refuses, with the dialog kept open, then accepts.
+    test::writeFile(clip("OLD.cpf"), {1});
+    std::vector<std::string> refusals;
+    onDialog("Save ClipFile As", [&](Hwnd d) {
+        EXPECT_EQ(platform::windowText(platform::dialogItem(d, 30064)), clips_);
+        for (const char* typed : {"", "NINECHARS", "a b", "OLD", "LIB"}) {
+            prompter().clear();
+            type(d, kClipFileField, typed);
+            platform::clickControl(platform::dialogItem(d, kClipFileOk));
+            if (!prompter().boxes().empty()) refusals.push_back(prompter().lastBox().caption);
+        }
+    });
+    platform::chooseMenuItem(main(), cmd::SaveClipFile);
+    EXPECT_EQ(refusals, (std::vector<std::string>{"ClipFile Names Limited", "Name Entered Invalid",
+                                                  "ClipFile Name Already Exists in Directory"}));
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"DRUM", "BASS"}));
+    EXPECT_EQ(test::readFile(clip("OLD.cpf")), Bytes{1});
+    EXPECT_EQ(platform::windowText(window()), "LIB.cpf");
+    EXPECT_TRUE(ClipFileOpen());
+    EXPECT_TRUE(state().clipFile.saved);
+
+    // Closing a saved ClipFile keeps its ClipAreas; opening it lists them again.
+    platform::chooseMenuItem(main(), cmd::CloseClipFile);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(platform::windowText(window()), "ClipFile Window");
+    EXPECT_EQ(state().clipFile.clipAreaDirectory, "");
+    EXPECT_TRUE(fs::exists(clip("DRUM.cpa")));
+    EXPECT_TRUE(fs::exists(clip("BASS.cpa")));
+
+    fs::current_path(dir_.path());
+    prompter().clear();
+    openClipFile(clip("LIB.cpf"));
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_EQ(entries(), (std::vector<std::string>{"DRUM", "BASS"}));
+    EXPECT_EQ(state().clipFile.clipAreaDirectory, clips_);
+    EXPECT_EQ(state().clipFile.clipFilePath, clip("LIB.cpf"));
+    EXPECT_EQ(platform::windowText(window()), "LIB.cpf");
+    EXPECT_TRUE(state().clipFile.saved);
+
+    // A new ClipArea is saved into the open ClipFile by Save ClipFile alone.
+    nameClipAreas({"LEAD"});
+    EXPECT_FALSE(state().clipFile.saved);
+    platform::chooseMenuItem(main(), cmd::SaveClipFile);
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"DRUM", "BASS", "LEAD"}));
+    EXPECT_TRUE(state().clipFile.saved);
+}
+
+TEST_F(ClipLibraryTest, CloseClipFileDeletesTheUnsavedClipAreas)
+{
+    threeClipAreas();
+    platform::chooseMenuItem(main(), cmd::CloseClipFile);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(fs::is_empty(clips_));
+    EXPECT_EQ(state().clipFile.clipAreaDirectory, "");
+    EXPECT_TRUE(state().clipFile.saved);
+
+    // An open ClipFile changed since it was saved keeps only the ClipAreas it lists.
+    threeClipAreas();
+    saveClipFileAs("LIB");
+    nameClipAreas({"NEW"});
+    platform::chooseMenuItem(main(), cmd::CloseClipFile);
+    EXPECT_FALSE(fs::exists(clip("NEW.cpa")));
+    for (const char* f : {"DRUM.cpa", "BASS.cpa", "LEAD.cpa", "LIB.cpf"}) EXPECT_TRUE(fs::exists(clip(f))) << f;
+}
+
+TEST_F(ClipLibraryTest, DeleteClipAreaRewritesTheOpenClipFileAndDeletesItWithTheLastEntry)
+{
+    nameClipAreas({"DRUM", "BASS"});
+    saveClipFileAs("LIB");
+
+    const auto deleteEntry = [this](int index, Answer answer) {
+        platform::listSetCurSel(list(), index);
+        platform::sendMessage(window(), platform::Message::command(
+                                            30070, static_cast<int>(platform::ControlNotify::SelChange), list()));
+        prompter().clear();
+        prompter().answer(answer);
+        platform::chooseMenuItem(main(), cmd::DeleteClipArea);
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().lastBox().caption, "Delete Current ClipArea?");
+        EXPECT_EQ(prompter().lastBox().text,
+                  "Currently selected ClipArea data will be lost.  Do you wish to continue?");
+        EXPECT_EQ(prompter().lastBox().icon, Icon::Question);
+        EXPECT_TRUE(prompter().beepBefore(0));
+    };
+    deleteEntry(0, Answer::No);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"DRUM", "BASS"}));
+    deleteEntry(0, Answer::Yes);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"BASS"}));
+    EXPECT_FALSE(fs::exists(clip("DRUM.cpa")));
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"BASS"}));
+    EXPECT_TRUE(state().clipFile.saved);
+
+    deleteEntry(0, Answer::Yes);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_FALSE(fs::exists(clip("BASS.cpa")));
+    EXPECT_FALSE(fs::exists(clip("LIB.cpf")));
+    EXPECT_EQ(platform::windowText(window()), "ClipFile Window");
+    EXPECT_FALSE(ClipFileOpen());
+    EXPECT_EQ(state().clipFile.clipFilePath, "");
+    EXPECT_TRUE(state().clipFile.saved);
+
+    // With no entry selected the command does nothing at all.
+    prompter().clear();
+    platform::chooseMenuItem(main(), cmd::DeleteClipArea);
+    EXPECT_TRUE(prompter().boxes().empty());
+}
+
+TEST_F(ClipLibraryTest, OpenClipFileDropsMissingDamagedAndHostileNames)
+{
+    const Bytes wave = test::waveFileBytes(test::staircase(4000));
+    test::writeFile(clip("GOOD.cpa"), wave);
+    test::writeFile(clip("NOTWAVE.cpa"), bytesOf("plain text, not a WaveFile"));
+    test::writeFile(dir_.file("x.cpa"), wave);        // outside the ClipArea directory
+    fs::create_directory(clips_ + "/a");
+    test::writeFile(clips_ + "/a/b.cpa", wave);
+    const std::vector<std::string> stored = {"GOOD", "MISSING", "NOTWAVE", "../x", "a/b",
+                                             "NINECHARS", "good"};
+    test::writeFile(clip("LIB.cpf"), ClipFileImage(stored));
+
+    openClipFile(clip("LIB.cpf"));
+    std::vector<std::string> notices;
+    for (const auto& box : prompter().boxes()) {
+        EXPECT_EQ(box.icon, Icon::Information);
+        notices.push_back(box.text);
+    }
+    std::vector<std::string> expected;
+    for (const char* n : {"MISSING", "NOTWAVE", "../x", "a/b", "NINECHARS", "good"})
+        expected.push_back(n + std::string(kDropped));
+    EXPECT_EQ(notices, expected);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"GOOD"}));
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"GOOD"})) << "the notices said so";
+    EXPECT_EQ(platform::windowText(window()), "LIB.cpf");
+
+    // Deleting the ClipFile and closing the list touch nothing outside the directory.
+    prompter().clear();
+    test::writeFile(clip("LIB.cpf"), ClipFileImage(stored));
+    prompter().chooseFile(clip("LIB.cpf"));
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::DeleteClipFile);
+    ASSERT_FALSE(prompter().boxes().empty());
+    EXPECT_EQ(prompter().boxes()[0].caption, "Delete " + clip("LIB.cpf"));
+    EXPECT_EQ(prompter().boxes()[0].text,
+              "Warning:  This ClipFile and All Related ClipAreas Will Be Lost!!  Proceed Anyway?");
+    EXPECT_FALSE(fs::exists(clip("LIB.cpf")));
+    EXPECT_FALSE(fs::exists(clip("GOOD.cpa")));
+    EXPECT_FALSE(fs::exists(clip("NOTWAVE.cpa")));
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(platform::windowText(window()), "ClipFile Window");
+    EXPECT_EQ(test::readFile(dir_.file("x.cpa")), wave);
+    EXPECT_EQ(test::readFile(clips_ + "/a/b.cpa"), wave);
+}
+
+TEST_F(ClipLibraryTest, ADamagedClipFileIsRefusedAndTheListStaysAsItWas)
+{
+    threeClipAreas();
+    struct Damaged {
+        const char* what;
+        Bytes image;
+    };
+    Bytes huge(40000, 'A');
+    for (const Damaged& c : {Damaged{"empty", {}}, Damaged{"one byte", {0x01}},
+                             Damaged{"count too large", bytesOf(std::string("DRUM\0\x05\x00", 7))},
+                             Damaged{"no NUL", bytesOf(std::string("DRUM\x01\x00", 6))},
+                             Damaged{"negative count", bytesOf(std::string("DRUM\0\x00\x80", 7))},
+                             Damaged{"huge", huge}}) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_.file("BAD.cpf");
+        test::writeFile(path, c.image);
+        prompter().clear();
+        openClipFile(path);
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().lastBox().caption, "ClipFile Invalid");
+        EXPECT_EQ(prompter().lastBox().text,
+                  path + " is not a valid ClipFile or has been damaged.  Please choose another "
+                         "ClipFile.");
+        EXPECT_EQ(entries(), (std::vector<std::string>{"DRUM", "BASS", "LEAD"}));
+        EXPECT_EQ(platform::windowText(window()), "ClipFile Window");
+        EXPECT_EQ(state().clipFile.clipAreaDirectory, clips_);
+        expectWindowsEnabled();
+    }
+    for (const char* f : {"DRUM.cpa", "BASS.cpa", "LEAD.cpa"}) EXPECT_TRUE(fs::exists(clip(f))) << f;
+}
+
+TEST_F(ClipLibraryTest, OpeningAClipFileOverUnsavedClipAreasAsksFirst)
+{
+    threeClipAreas();
+    test::writeFile(clip("ONE.cpa"), test::waveFileBytes(test::staircase(4000)));
+    test::writeFile(dir_.file("ONE.cpf"), ClipFileImage({"ONE"}));
+    fs::rename(clip("ONE.cpa"), dir_.file("ONE.cpa"));
+
+    prompter().answer(Answer::No);
+    openClipFile(dir_.file("ONE.cpf"));
+    EXPECT_EQ(prompter().lastBox().caption, "ClipFile Not Saved");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"DRUM", "BASS", "LEAD"}));
+
+    prompter().clear();
+    prompter().answer(Answer::Yes);
+    openClipFile(dir_.file("ONE.cpf"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"ONE"}));
+    EXPECT_TRUE(fs::is_empty(clips_)) << "the unsaved ClipAreas went with their list";
+    EXPECT_EQ(state().clipFile.clipAreaDirectory, fs::canonical(dir_.path()).string());
+}
+
+TEST_F(ClipLibraryTest, ADoubleClickPlaysTheClipAreaWithTheWindowsDisabledUntilItEnds)
+{
+    threeClipAreas();
+    platform::doubleClickListItem(list(), 1);
+    EXPECT_EQ(state().clipFile.selectedClipAreaPath, clip("BASS.cpa"));
+    ASSERT_TRUE(state().activity.clipAreaPlaying);
+    EXPECT_FALSE(platform::isWindowEnabled(main()));
+    EXPECT_FALSE(platform::isWindowEnabled(window()));
+    // Selections are ignored meanwhile.
+    platform::listSetCurSel(list(), 2);
+    platform::sendMessage(window(), platform::Message::command(
+                                        30070, static_cast<int>(platform::ControlNotify::SelChange), list()));
+    EXPECT_EQ(state().clipFile.selectedClipAreaPath, clip("BASS.cpa"));
+
+    ASSERT_TRUE(platform::pumpMessagesUntil([] { return !state().activity.clipAreaPlaying; }, 5000));
+    EXPECT_EQ(state().activity.mciDevice, 0);
+    EXPECT_TRUE(state().clips.playback.empty());
+    expectWindowsEnabled();
+
+    // A ClipArea whose file has gone is reported and not played.
+    fs::remove(clip("LEAD.cpa"));
+    prompter().clear();
+    platform::doubleClickListItem(list(), 2);
+    EXPECT_FALSE(state().activity.clipAreaPlaying);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().caption, "Unknown Error");
+    expectWindowsEnabled();
+}
+
+}  // namespace
+}  // namespace ardeko
