@@ -219,9 +219,9 @@ protected:
 
 TEST_F(ClipLibraryTest, NameMarkedAreaWritesTheMarkedBytesOfAStereoFileFromTheChannelOffset)
 {
-    // 1.6 s of 8-bit stereo at 22050, a staircase, so every byte names its offset; its
+    // 1.1 s of 8-bit stereo at 22050, a staircase, so every byte names its offset; its
     // Expanded View shows position 1,000 at a column.
-    const Bytes data = test::staircase(70560);
+    const Bytes data = test::staircase(48510);
     openWave(data, 2);
     // Find the column whose position is 1,000.
     int column = -1;
