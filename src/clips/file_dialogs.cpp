@@ -5,6 +5,7 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "platform/dialog.h"
 #include "platform/prompter.h"
 #include "platform/window.h"
 
@@ -12,9 +13,13 @@ namespace ardeko {
 
 namespace {
 
+using platform::ControlKind;
+using platform::DialogTemplate;
 using platform::FileDialogMode;
 using platform::FileDialogRequest;
 using platform::FileFilter;
+using platform::Rect;
+namespace item = platform::file_dialog;
 
 enum class Guard { ModalGuard, MainAndMidiPanel, None };
 
@@ -29,15 +34,52 @@ constexpr const char* kAudioFileTypeLabel = "Audio File &Type:";
 constexpr const char* kClipFileNameLabel = "Clip&File Name: ";
 constexpr const char* kFileTypeLabel = "File &Type:";
 
-FileDialogRequest request(FileDialogMode mode, const char* caption, const char* fileNameLabel,
-                          const char* fileTypeLabel, std::vector<FileFilter> filters,
-                          const char* defaultExtension)
+constexpr Rect at(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
+
+// Where a template puts its dialog and its controls, in dialog units.
+struct FileDialogLayout {
+    Rect dialog, nameLabel, name, files, directoriesLabel, directory, directories, typeLabel,
+        types, drivesLabel, drives, ok, cancel;
+};
+
+// Every template but Open Midi File's.
+constexpr FileDialogLayout kStandardLayout{
+    at(67, 30, 233, 203), at(5, 12, 76, 9),     at(5, 22, 90, 12),   at(5, 38, 90, 68),
+    at(133, 13, 92, 9),   at(133, 25, 92, 9),   at(133, 39, 92, 68), at(6, 121, 90, 9),
+    at(6, 131, 90, 36),   at(133, 121, 92, 9),  at(133, 131, 92, 48), at(57, 184, 50, 14),
+    at(123, 184, 50, 14)};
+
+constexpr FileDialogLayout kOpenMidiLayout{
+    at(67, 64, 233, 173), at(7, 4, 76, 9),      at(7, 14, 90, 12),   at(7, 30, 90, 68),
+    at(135, 5, 92, 9),    at(135, 17, 92, 9),   at(135, 31, 92, 68), at(8, 101, 90, 9),
+    at(8, 111, 90, 36),   at(135, 101, 92, 9),  at(135, 111, 92, 40), at(59, 155, 50, 14),
+    at(125, 155, 50, 14)};
+
+DialogTemplate fileDialogTemplate(const char* caption, const FileDialogLayout& l,
+                                  const char* fileNameLabel, const char* fileTypeLabel)
+{
+    return {caption,
+            l.dialog,
+            {{ControlKind::StaticText, fileNameLabel, item::kFileNameLabel, l.nameLabel},
+             {ControlKind::EditField, "", item::kFileName, l.name},
+             {ControlKind::ListBox, "", item::kFileList, l.files},
+             {ControlKind::StaticText, "Disk &Directories:", -1, l.directoriesLabel},
+             {ControlKind::StaticText, "", item::kDirectory, l.directory},
+             {ControlKind::ListBox, "", item::kDirectoryList, l.directories},
+             {ControlKind::StaticText, fileTypeLabel, item::kFileTypeLabel, l.typeLabel},
+             {ControlKind::DropDownList, "", item::kFileType, l.types},
+             {ControlKind::StaticText, "Available Disk Dri&ves:", item::kDrivesLabel, l.drivesLabel},
+             {ControlKind::DropDownList, "", item::kDrives, l.drives},
+             {ControlKind::PushButton, "OK", item::kOk, l.ok, true},
+             {ControlKind::PushButton, "Cancel", item::kCancel, l.cancel}}};
+}
+
+FileDialogRequest request(FileDialogMode mode, DialogTemplate dialogTemplate,
+                          std::vector<FileFilter> filters, const char* defaultExtension)
 {
     FileDialogRequest r;
     r.mode = mode;
-    r.caption = caption;
-    r.fileNameLabel = fileNameLabel;
-    r.fileTypeLabel = fileTypeLabel;
+    r.dialogTemplate = std::move(dialogTemplate);
     r.filters = std::move(filters);
     r.defaultExtension = defaultExtension;
     return r;
@@ -73,58 +115,74 @@ bool choose(const FileDialogRequest& request, Guard guard, FileChoice& choice)
 
 bool OpenWaveFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open, "Open WaveFile", kWaveFileNameLabel,
-                          kAudioFileTypeLabel, kWaveFilters, "WAV"),
+    return choose(request(FileDialogMode::Open,
+                          fileDialogTemplate("Open WaveFile", kStandardLayout, kWaveFileNameLabel,
+                                             kAudioFileTypeLabel),
+                          kWaveFilters, "WAV"),
                   Guard::ModalGuard, choice);
 }
 
 bool RecordWaveFileAsDialog(FileChoice& choice)
 {
-    FileDialogRequest r = request(FileDialogMode::Save, "Record WaveFile As", kWaveFileNameLabel,
-                                  kAudioFileTypeLabel, kWaveFilters, "WAV");
+    FileDialogRequest r = request(FileDialogMode::Save,
+                                  fileDialogTemplate("Record WaveFile As", kStandardLayout,
+                                                     kWaveFileNameLabel, kAudioFileTypeLabel),
+                                  kWaveFilters, "WAV");
     r.confirmOverwrite = true;
     return choose(r, Guard::ModalGuard, choice);
 }
 
 bool OpenMidiFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open, "Open Midi File", "Midi &File Name: ",
-                          kAudioFileTypeLabel, kMidiFilters, "MID"),
+    return choose(request(FileDialogMode::Open,
+                          fileDialogTemplate("Open Midi File", kOpenMidiLayout, "Midi &File Name: ",
+                                             kAudioFileTypeLabel),
+                          kMidiFilters, "MID"),
                   Guard::MainAndMidiPanel, choice);
 }
 
 bool DeleteWaveFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open, "Delete WaveFile", kWaveFileNameLabel,
-                          kAudioFileTypeLabel, {kWaveFilters.front()}, "WAV"),
+    return choose(request(FileDialogMode::Open,
+                          fileDialogTemplate("Delete WaveFile", kStandardLayout, kWaveFileNameLabel,
+                                             kAudioFileTypeLabel),
+                          {kWaveFilters.front()}, "WAV"),
                   Guard::ModalGuard, choice);
 }
 
 bool DeleteMidiFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open, "Delete MIDI File", "&MIDI File Name: ",
-                          kAudioFileTypeLabel, kMidiFilters, "MID"),
+    return choose(request(FileDialogMode::Open,
+                          fileDialogTemplate("Delete MIDI File", kStandardLayout,
+                                             "&MIDI File Name: ", kAudioFileTypeLabel),
+                          kMidiFilters, "MID"),
                   Guard::ModalGuard, choice);
 }
 
 bool MixWaveFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open, "Mix WaveFile", kWaveFileNameLabel,
-                          kAudioFileTypeLabel, kWaveFilters, "WAV"),
+    return choose(request(FileDialogMode::Open,
+                          fileDialogTemplate("Mix WaveFile", kStandardLayout, kWaveFileNameLabel,
+                                             kAudioFileTypeLabel),
+                          kWaveFilters, "WAV"),
                   Guard::None, choice);
 }
 
 bool OpenClipFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open, "Open ClipFile", kClipFileNameLabel,
-                          kFileTypeLabel, kClipFileFilters, "CPF"),
+    return choose(request(FileDialogMode::Open,
+                          fileDialogTemplate("Open ClipFile", kStandardLayout, kClipFileNameLabel,
+                                             kFileTypeLabel),
+                          kClipFileFilters, "CPF"),
                   Guard::ModalGuard, choice);
 }
 
 bool DeleteClipFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open, "Delete ClipFile", kClipFileNameLabel,
-                          kFileTypeLabel, kClipFileFilters, "CPF"),
+    return choose(request(FileDialogMode::Open,
+                          fileDialogTemplate("Delete ClipFile", kStandardLayout,
+                                             kClipFileNameLabel, kFileTypeLabel),
+                          kClipFileFilters, "CPF"),
                   Guard::ModalGuard, choice);
 }
 

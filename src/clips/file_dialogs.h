@@ -1,7 +1,8 @@
-// The eight file selection dialogs. Each clears the caller's choice, asks the prompter
-// for a file and returns true when the user confirmed one (the choice then holds the full
-// path and the file name with extension), false when the dialog was cancelled. None of
-// them requires the file to exist: the caller's reader reports a missing file.
+// The eight file selection dialogs, each drawn from its own template. Each clears the
+// caller's choice, asks the prompter for a file and returns true when the user confirmed
+// one (the choice then holds the full path and the file name with extension), false when
+// the dialog was cancelled. None of them requires the file to exist: the caller's reader
+// reports a missing file.
 //
 // Guards: the Open/Delete WaveFile, Record WaveFile As, Delete MIDI File and Open/Delete
 // ClipFile dialogs apply the modal guard and leave it to the caller to lift; Open Midi File

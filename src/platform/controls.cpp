@@ -2,7 +2,12 @@
 // did: Command with the control's id and a notification code, or HScroll.
 #include "platform/controls.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -143,6 +148,13 @@ QWidget* makeWidget(ControlKind kind, Hwnd handle, const std::string& text, QWid
         return edit;
     }
     case ControlKind::StaticText: return new QLabel(qtext, host);
+    case ControlKind::DropDownList: {
+        auto* box = new QComboBox(host);
+        // Only the user's choice is reported, not the program's.
+        QObject::connect(box, &QComboBox::activated,
+                         [handle] { notifyParent(handle, ControlNotify::SelChange); });
+        return box;
+    }
     }
     return nullptr;
 }
@@ -154,6 +166,7 @@ const char* classNameOf(ControlKind kind)
     case ControlKind::ListBox: return "LISTBOX";
     case ControlKind::EditField: return "EDIT";
     case ControlKind::StaticText: return "STATIC";
+    case ControlKind::DropDownList: return "COMBOBOX";
     default: return "BUTTON";
     }
 }
@@ -172,7 +185,8 @@ bool reachable(Hwnd control)
     return record && isWindowVisible(control) && record->widget->isEnabled();
 }
 
-int boundedIndex(const QListWidget& list, int index)
+template <class W>
+int boundedIndex(const W& list, int index)
 {
     return index >= 0 && index < list.count() ? index : -1;
 }
@@ -213,7 +227,9 @@ Hwnd createControl(Hwnd parent, const ControlSpec& spec)
     detail::tagWidget(*widget, handle);
     // A click on a disabled control goes nowhere, not to the window under it.
     widget->setAttribute(Qt::WA_NoMousePropagation);
-    widget->setGeometry(detail::placeInParent(*owner, spec.frame));
+    if (spec.kind == ControlKind::DropDownList)
+        made.frame.bottom = std::min(made.frame.bottom, made.frame.top + widget->sizeHint().height());
+    widget->setGeometry(detail::placeInParent(*owner, made.frame));
     widget->setVisible(spec.visible);
     made.widget = detail::LaterDeleted<QWidget>(widget);
     made.clientHost = widget;
@@ -239,6 +255,28 @@ void doubleClickListItem(Hwnd listBox, int index)
     // The first click selects; the second reports the double click.
     list->setCurrentRow(index);
     emit list->itemDoubleClicked(list->item(index));
+}
+
+void chooseDropDownItem(Hwnd dropDownList, int index)
+{
+    auto* box = widgetOf<QComboBox>(dropDownList);
+    if (!box || !reachable(dropDownList) || boundedIndex(*box, index) < 0) return;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void pressKey(Hwnd control, Key key)
+{
+    const WindowRecord* record = detail::findWindow(control);
+    if (!record || !reachable(control)) return;
+    QWidget* widget = record->widget.get();
+    widget->setFocus();
+    const int code = key == Key::Return ? Qt::Key_Return : Qt::Key_Escape;
+    // Sent like the window system's: a key the widget leaves goes on to its parents.
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
 }
 
 void scrollControl(Hwnd scrollBar, ScrollCode code, int thumbPosition)
@@ -371,6 +409,50 @@ std::string listText(Hwnd listBox, int index)
     const auto* list = widgetOf<QListWidget>(listBox);
     if (!list || boundedIndex(*list, index) < 0) return {};
     return list->item(index)->text().toStdString();
+}
+
+int dropDownAddString(Hwnd dropDownList, const std::string& text)
+{
+    auto* box = widgetOf<QComboBox>(dropDownList);
+    if (!box) return -1;
+    const QSignalBlocker quiet(box);
+    box->addItem(QString::fromStdString(text));
+    return box->count() - 1;
+}
+
+void dropDownReset(Hwnd dropDownList)
+{
+    auto* box = widgetOf<QComboBox>(dropDownList);
+    if (!box) return;
+    const QSignalBlocker quiet(box);
+    box->clear();
+}
+
+int dropDownCount(Hwnd dropDownList)
+{
+    const auto* box = widgetOf<QComboBox>(dropDownList);
+    return box ? box->count() : 0;
+}
+
+int dropDownCurSel(Hwnd dropDownList)
+{
+    const auto* box = widgetOf<QComboBox>(dropDownList);
+    return box ? box->currentIndex() : -1;
+}
+
+void dropDownSetCurSel(Hwnd dropDownList, int index)
+{
+    auto* box = widgetOf<QComboBox>(dropDownList);
+    if (!box) return;
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(boundedIndex(*box, index));
+}
+
+std::string dropDownText(Hwnd dropDownList, int index)
+{
+    const auto* box = widgetOf<QComboBox>(dropDownList);
+    if (!box || boundedIndex(*box, index) < 0) return {};
+    return box->itemText(index).toStdString();
 }
 
 void setEditLimit(Hwnd editField, int maxChars)

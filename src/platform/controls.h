@@ -17,6 +17,7 @@ enum class ControlKind {
     ListBox,          // bordered, vertical scroll bar, notifies selection and double click
     EditField,
     StaticText,
+    DropDownList,     // a closed box that drops its list; notifies the user's choice as SelChange
 };
 
 struct ControlSpec {
@@ -32,6 +33,10 @@ ControlKind controlKind(Hwnd control);
 // Test support: what a user's click or scroll does, delivered the way the user's would be.
 void clickControl(Hwnd control);
 void doubleClickListItem(Hwnd listBox, int index);
+void chooseDropDownItem(Hwnd dropDownList, int index);
+enum class Key { Return, Escape };
+// The key pressed and released while the control has the focus.
+void pressKey(Hwnd control, Key key);
 // ThumbTrack and ThumbPosition: the thumb dragged to thumbPosition and let go.
 void scrollControl(Hwnd scrollBar, ScrollCode code, int thumbPosition = 0);
 
@@ -54,6 +59,15 @@ int listCount(Hwnd listBox);
 int listCurSel(Hwnd listBox);
 void listSetCurSel(Hwnd listBox, int index);
 std::string listText(Hwnd listBox, int index);
+
+// Drop-down lists; indexes from 0, -1 for no selection. The frame given when one is
+// created includes the dropped list; the closed box is as high as its text needs.
+int dropDownAddString(Hwnd dropDownList, const std::string& text);
+void dropDownReset(Hwnd dropDownList);
+int dropDownCount(Hwnd dropDownList);
+int dropDownCurSel(Hwnd dropDownList);
+void dropDownSetCurSel(Hwnd dropDownList, int index);
+std::string dropDownText(Hwnd dropDownList, int index);
 
 // Edit fields and static texts use setWindowText / windowText; edit fields also:
 void setEditLimit(Hwnd editField, int maxChars);

@@ -69,7 +69,7 @@ public:
     }
 
     // Escape: what ends the dialog is its procedure's business.
-    void reject() override {}
+    void reject() override { sendMessage(handle_, Message::command(kEscapeCommand)); }
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -3,9 +3,10 @@
 // A dialog is a fixed popup owned by the main window, with a handle like any window: the
 // controls of controls.h work on its items, it has a retained surface that its procedure
 // paints like a window's (the controls stand on it), and it gets InitDialog first, then
-// Paint and Command messages. It cannot be moved, Escape does not close it and its
-// title-bar close only sends Close, which does nothing unless the procedure acts on it:
-// only endDialog ends it. A dialog procedure returns 0 for what it does not handle.
+// Paint and Command messages. It cannot be moved, Escape only sends the Command of
+// kEscapeCommand and its title-bar close only sends Close: neither does anything unless
+// the procedure acts on it, and only endDialog ends it. A dialog procedure returns 0 for
+// what it does not handle.
 //
 // Template places and sizes are dialog units of the dialog font (our stand-in for 8-point
 // "Helv" is the program's proportional font): x units are a quarter of the font's average
@@ -44,6 +45,9 @@ struct DialogTemplate {
 };
 
 using DialogProc = long (*)(Hwnd dialog, const Message& message);
+
+// The Command id that Escape sends, the id a dialog's own Cancel button has by custom.
+inline constexpr int kEscapeCommand = 2;
 
 // Shows the dialog modally over the owner (0: the main window) and returns the result
 // given to endDialog. InitDialog is sent once the items exist and before the dialog shows;

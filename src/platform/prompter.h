@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/types.h"
 
 namespace ardeko::platform {
@@ -26,17 +27,32 @@ struct MessageBoxRequest {
 };
 
 struct FileFilter {
-    std::string description;  // "WaveFiles (*.WAV)"
-    std::string pattern;      // "*.wav"
+    std::string description;  // "WaveFiles (*.wav)"
+    std::string pattern;      // "*.wav"; several are separated by ';'
 };
 
 enum class FileDialogMode { Open, Save };
 
+// The items of a file dialog's template, by the ids the dialog works them by. The template
+// places them and gives the caption and the labels; the dialog fills in the lists, the
+// boxes and the current directory.
+namespace file_dialog {
+inline constexpr int kFileNameLabel = 1090;
+inline constexpr int kFileName = 1152;       // edit field: a name, a path or a pattern
+inline constexpr int kFileList = 1120;       // the current directory's files that match
+inline constexpr int kDirectory = 1088;      // static text: the current directory
+inline constexpr int kDirectoryList = 1121;  // the directory listing (dialog.h)
+inline constexpr int kFileTypeLabel = 1089;
+inline constexpr int kFileType = 1136;       // drop-down list of the filters
+inline constexpr int kDrivesLabel = 1091;
+inline constexpr int kDrives = 1137;         // drop-down list of availableDrives() (system.h)
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = kEscapeCommand;
+}  // namespace file_dialog
+
 struct FileDialogRequest {
     FileDialogMode mode = FileDialogMode::Open;
-    std::string caption;
-    std::string fileNameLabel;
-    std::string fileTypeLabel;
+    DialogTemplate dialogTemplate;  // caption, place and the items above, in dialog units
     std::vector<FileFilter> filters;
     std::string defaultExtension;  // without the dot; appended when the name has none
     std::string directory;         // where the dialog starts; empty: the current directory
@@ -54,7 +70,8 @@ public:
     virtual Answer messageBox(const MessageBoxRequest& request) = 0;
     virtual void beep() = 0;
     // nullopt when the user cancelled. A chosen file's directory becomes the current
-    // directory; the file itself need not exist.
+    // directory; the file itself need not exist. Cancel leaves the current directory as it
+    // was.
     virtual std::optional<FileDialogResult> fileDialog(const FileDialogRequest& request) = 0;
 };
 

@@ -25,6 +25,7 @@
 #include "platform/canvas.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
+#include "platform/prompter.h"
 #include "platform/window.h"
 
 namespace ardeko::platform {
@@ -160,6 +161,9 @@ inline Rgb toRgb(QRgb c) { return {std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)
 inline QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 QFont qtFont(Font font);
+
+// The real prompter's file dialog (file_dialog.cpp).
+std::optional<FileDialogResult> runFileDialog(const FileDialogRequest& request);
 
 // Set on a list box's widget whose entries are kept in order, ignoring case.
 inline constexpr const char* kSortedListProperty = "ardekoSortedList";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -100,6 +101,46 @@ DriveType typeOfFileSystem(unsigned long magic)
     return DriveType::Fixed;
 }
 
+struct MountEntry {
+    std::string mountPoint;
+    std::string type;    // "ext4", "fuse.sshfs"
+    std::string source;  // "/dev/sda1", "server:/export", "proc"
+};
+
+// "36 35 98:0 /root /mnt/point rw,noatime shared:1 - ext4 /dev/sda1 rw": the mount point is
+// the fifth field, the type and the source the first two after the "-". In mount order.
+std::vector<MountEntry> mountEntries(const std::string& mountInfo)
+{
+    std::vector<MountEntry> entries;
+    std::istringstream lines(mountInfo);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> before;
+        std::string field;
+        while (fields >> field && field != "-") before.push_back(field);
+        MountEntry entry;
+        if (before.size() < 5 || !(fields >> entry.type)) continue;
+        fields >> entry.source;
+        entry.mountPoint = unescapeMountField(before[4]);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// Drives are where users keep files: a disk, a stick, a CD, a share. A network mount's
+// source names its host; the desktop's own FUSE mounts (portal, gvfsd-fuse) name none.
+bool isUserDrive(const MountEntry& entry)
+{
+    const std::string& at = entry.mountPoint;
+    if (at.empty() || at.front() != '/') return false;
+    for (const char* system : {"/proc", "/sys", "/dev"})
+        if (holds(system, at)) return false;
+    if (driveTypeOfFileSystem(entry.type) == DriveType::Remote)
+        return entry.source.find(':') != std::string::npos || entry.source.starts_with("//");
+    return entry.source.starts_with("/dev/") && entry.type != "squashfs";
+}
+
 // A directory we may keep private files in: a real directory (no symlink), ours, and
 // closed to everyone else. Creates it when missing.
 bool privateDirectory(const std::string& path)
@@ -162,24 +203,14 @@ DriveType driveType(const std::string& path)
 std::optional<std::string> mountedFileSystemType(const std::string& mountInfo,
                                                  const std::string& path)
 {
-    // "36 35 98:0 /root /mnt/point rw,noatime shared:1 - ext4 /dev/sda1 rw": the mount point
-    // is the fifth field, the type the first after the "-". The deepest mount point that
-    // holds the path wins, and among equal ones the last (it is mounted over the others).
+    // The deepest mount point that holds the path wins, and among equal ones the last (it
+    // is mounted over the others).
     std::optional<std::string> type;
     std::size_t deepest = 0;
-    std::istringstream lines(mountInfo);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> before;
-        std::string field;
-        while (fields >> field && field != "-") before.push_back(field);
-        std::string fileSystem;
-        if (before.size() < 5 || !(fields >> fileSystem)) continue;
-        const std::string mountPoint = unescapeMountField(before[4]);
-        if (!holds(mountPoint, path) || mountPoint.size() < deepest) continue;
-        deepest = mountPoint.size();
-        type = fileSystem;
+    for (const MountEntry& entry : mountEntries(mountInfo)) {
+        if (!holds(entry.mountPoint, path) || entry.mountPoint.size() < deepest) continue;
+        deepest = entry.mountPoint.size();
+        type = entry.type;
     }
     return type;
 }
@@ -197,6 +228,27 @@ DriveType driveTypeOfFileSystem(const std::string& type)
 }
 
 void overrideDriveType(std::optional<DriveType> type) { driveTypeOverride = type; }
+
+std::vector<std::string> drivesOfMountTable(const std::string& mountInfo)
+{
+    std::set<std::string> mounted;
+    for (const MountEntry& entry : mountEntries(mountInfo))
+        if (entry.mountPoint != "/" && isUserDrive(entry)) mounted.insert(entry.mountPoint);
+    std::vector<std::string> drives{"/"};
+    drives.insert(drives.end(), mounted.begin(), mounted.end());
+    return drives;
+}
+
+std::vector<std::string> availableDrives()
+{
+    std::vector<std::string> drives = drivesOfMountTable(readMountTable());
+    // A container mounts single files too (/etc/hosts); only directories are drives.
+    std::erase_if(drives, [](const std::string& drive) {
+        std::error_code error;
+        return !std::filesystem::is_directory(drive, error);
+    });
+    return drives;
+}
 
 std::string tempDirectory()
 {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ardeko::platform {
 
@@ -29,6 +30,14 @@ std::optional<std::string> mountedFileSystemType(const std::string& mountInfo,
 // ISO 9660 and UDF are CD-ROMs; network file systems and user-space (FUSE) mounts other
 // than those of a local block device ("fuseblk": NTFS, exFAT) are remote.
 DriveType driveTypeOfFileSystem(const std::string& type);
+
+// The drives a file dialog offers: the root first, then the mount points of the file
+// systems on a disk or on the network that are directories, in order, each once. Kernel
+// and memory file systems (proc, sysfs, cgroup, tmpfs, ...) and read-only images
+// (squashfs) are left out.
+std::vector<std::string> availableDrives();
+// The same, from the text of a /proc/self/mountinfo.
+std::vector<std::string> drivesOfMountTable(const std::string& mountInfo);
 
 // A private per-user directory (mode 0700) for temporary files, created on first use.
 std::string tempDirectory();

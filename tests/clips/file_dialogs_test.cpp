@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/program_state.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
 #include "platform/prompter.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
@@ -14,8 +20,11 @@
 namespace ardeko {
 namespace {
 
+namespace fs = std::filesystem;
+namespace item = platform::file_dialog;
 using platform::FileDialogMode;
 using platform::FileFilter;
+using platform::Rect;
 
 enum class Guard { ModalGuard, MainAndMidiPanel, None };
 
@@ -30,7 +39,13 @@ struct DialogCase {
     const char* defaultExtension;
     bool confirmOverwrite;
     Guard guard;
+    bool midiLayout;                  // Open Midi File's template stands elsewhere
+    std::vector<std::string> listed;  // what the first filter lists of the fixture's files
 };
+
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr Rect at(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
 
 const std::vector<FileFilter> kWave = {{"WaveFiles (*.wav)", "*.wav"},
                                        {"ClipAreas (*.cpa)", "*.cpa"}};
@@ -38,24 +53,74 @@ const std::vector<FileFilter> kMidi = {{"MIDI Files (*.mid)", "*.mid"},
                                        {"RMI Files (*.rmi)", "*.rmi"}};
 const std::vector<FileFilter> kClipFile = {{"ClipFiles (*.cpf)", "*.cpf"}};
 
+const std::vector<std::string> kWaveListed = {"LOUD.WAV", "quiet.wav"};
+const std::vector<std::string> kMidiListed = {"tune.MID"};
+const std::vector<std::string> kClipFileListed = {"drums.cpf"};
+
 const DialogCase kCases[] = {
     {"OpenWaveFile", OpenWaveFileDialog, FileDialogMode::Open, "Open WaveFile",
-     "Wave&File Name: ", "Audio File &Type:", kWave, "WAV", false, Guard::ModalGuard},
+     "Wave&File Name: ", "Audio File &Type:", kWave, "WAV", false, Guard::ModalGuard, false,
+     kWaveListed},
     {"RecordWaveFileAs", RecordWaveFileAsDialog, FileDialogMode::Save, "Record WaveFile As",
-     "Wave&File Name: ", "Audio File &Type:", kWave, "WAV", true, Guard::ModalGuard},
+     "Wave&File Name: ", "Audio File &Type:", kWave, "WAV", true, Guard::ModalGuard, false,
+     kWaveListed},
     {"OpenMidiFile", OpenMidiFileDialog, FileDialogMode::Open, "Open Midi File",
-     "Midi &File Name: ", "Audio File &Type:", kMidi, "MID", false, Guard::MainAndMidiPanel},
+     "Midi &File Name: ", "Audio File &Type:", kMidi, "MID", false, Guard::MainAndMidiPanel, true,
+     kMidiListed},
     {"DeleteWaveFile", DeleteWaveFileDialog, FileDialogMode::Open, "Delete WaveFile",
-     "Wave&File Name: ", "Audio File &Type:", {kWave.front()}, "WAV", false, Guard::ModalGuard},
+     "Wave&File Name: ", "Audio File &Type:", {kWave.front()}, "WAV", false, Guard::ModalGuard,
+     false, kWaveListed},
     {"DeleteMidiFile", DeleteMidiFileDialog, FileDialogMode::Open, "Delete MIDI File",
-     "&MIDI File Name: ", "Audio File &Type:", kMidi, "MID", false, Guard::ModalGuard},
+     "&MIDI File Name: ", "Audio File &Type:", kMidi, "MID", false, Guard::ModalGuard, false,
+     kMidiListed},
     {"MixWaveFile", MixWaveFileDialog, FileDialogMode::Open, "Mix WaveFile", "Wave&File Name: ",
-     "Audio File &Type:", kWave, "WAV", false, Guard::None},
+     "Audio File &Type:", kWave, "WAV", false, Guard::None, false, kWaveListed},
     {"OpenClipFile", OpenClipFileDialog, FileDialogMode::Open, "Open ClipFile",
-     "Clip&File Name: ", "File &Type:", kClipFile, "CPF", false, Guard::ModalGuard},
+     "Clip&File Name: ", "File &Type:", kClipFile, "CPF", false, Guard::ModalGuard, false,
+     kClipFileListed},
     {"DeleteClipFile", DeleteClipFileDialog, FileDialogMode::Open, "Delete ClipFile",
-     "Clip&File Name: ", "File &Type:", kClipFile, "CPF", false, Guard::ModalGuard},
+     "Clip&File Name: ", "File &Type:", kClipFile, "CPF", false, Guard::ModalGuard, false,
+     kClipFileListed},
 };
+
+std::string itemText(const platform::DialogTemplate& dialogTemplate, int id)
+{
+    for (const platform::DialogItem& i : dialogTemplate.items)
+        if (i.id == id) return i.text;
+    return "<no item " + std::to_string(id) + ">";
+}
+
+std::vector<std::string> listEntries(Hwnd list)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < platform::listCount(list); ++i) entries.push_back(platform::listText(list, i));
+    return entries;
+}
+
+std::vector<std::string> dropDownEntries(Hwnd box)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < platform::dropDownCount(box); ++i)
+        entries.push_back(platform::dropDownText(box, i));
+    return entries;
+}
+
+// Works the dialog once it is up; a dialog the steps leave open is ended, so that a
+// failing test cannot hang.
+void whenDialogIsUp(std::function<void(Hwnd)> steps, int triesLeft = 100)
+{
+    platform::runWhenIdle([steps, triesLeft] {
+        const Hwnd dialog = platform::activeDialog();
+        if (!dialog && triesLeft > 0) return whenDialogIsUp(steps, triesLeft - 1);
+        ASSERT_NE(dialog, 0u) << "no dialog came";
+        steps(dialog);
+        platform::runWhenIdle([dialog] {
+            if (platform::activeDialog() != dialog) return;
+            ADD_FAILURE() << "the dialog was left open";
+            platform::endDialog(dialog, -1);
+        });
+    });
+}
 
 long plainProc(platform::Hwnd window, const platform::Message& message)
 {
@@ -64,7 +129,7 @@ long plainProc(platform::Hwnd window, const platform::Message& message)
 
 // The windows a guard can touch: the main window, the five view windows and the MIDI
 // Control Panel, all enabled.
-class FileDialogsTest : public ::testing::TestWithParam<DialogCase> {
+class GuardedWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -105,6 +170,9 @@ protected:
     test::ScopedTestPrompter prompter_;
 };
 
+class FileDialogsTest : public GuardedWindowsTest,
+                        public ::testing::WithParamInterface<DialogCase> {};
+
 TEST_P(FileDialogsTest, AsksWithItsOwnCaptionLabelsFiltersAndExtension)
 {
     const DialogCase& c = GetParam();
@@ -114,9 +182,9 @@ TEST_P(FileDialogsTest, AsksWithItsOwnCaptionLabelsFiltersAndExtension)
     ASSERT_EQ(prompter_->dialogs().size(), 1u);
     const platform::FileDialogRequest& r = prompter_->dialogs().front();
     EXPECT_EQ(r.mode, c.mode);
-    EXPECT_EQ(r.caption, c.caption);
-    EXPECT_EQ(r.fileNameLabel, c.fileNameLabel);
-    EXPECT_EQ(r.fileTypeLabel, c.fileTypeLabel);
+    EXPECT_EQ(r.dialogTemplate.caption, c.caption);
+    EXPECT_EQ(itemText(r.dialogTemplate, item::kFileNameLabel), c.fileNameLabel);
+    EXPECT_EQ(itemText(r.dialogTemplate, item::kFileTypeLabel), c.fileTypeLabel);
     ASSERT_EQ(r.filters.size(), c.filters.size());
     for (std::size_t i = 0; i < c.filters.size(); ++i) {
         EXPECT_EQ(r.filters[i].description, c.filters[i].description);
@@ -152,6 +220,245 @@ TEST_P(FileDialogsTest, ConfirmedFileFillsPathAndTitleEvenWhenItDoesNotExist)
     EXPECT_EQ(choice.title, "missing.dat");
     expectGuard(c.guard);
 }
+
+// The dialogs shown for real, over the fixture's directory, which is current.
+class RealFileDialogTest : public GuardedWindowsTest {
+protected:
+    void SetUp() override
+    {
+        GuardedWindowsTest::SetUp();
+        prompter_->showRealFileDialogs();
+        for (const char* name : {"LOUD.WAV", "quiet.wav", "bell.cpa", "tune.MID", "song.rmi",
+                                 "drums.cpf", "notes.txt", ".hidden.wav", "sub/inner.wav"}) {
+            fs::create_directories(fs::path(dir_.file(name)).parent_path());
+            test::writeFile(dir_.file(name), {1, 2, 3});
+        }
+        fs::create_directory(dir_.path() / "takes.wav");  // a directory is no file
+        home_ = fs::canonical(dir_.path());
+        fs::current_path(home_);
+    }
+
+    test::TempDir dir_;
+    fs::path home_;
+};
+
+class RealFileDialogsTest : public RealFileDialogTest,
+                            public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(RealFileDialogsTest, ShowsItsTemplateOverTheCurrentDirectory)
+{
+    const DialogCase& c = GetParam();
+    const Rect place = c.midiLayout ? at(67, 64, 233, 173) : at(67, 30, 233, 203);
+    const Rect ok = c.midiLayout ? at(59, 155, 50, 14) : at(57, 184, 50, 14);
+    whenDialogIsUp([&](Hwnd dialog) {
+        const auto text = [dialog](int id) { return platform::windowText(platform::dialogItem(dialog, id)); };
+        EXPECT_EQ(platform::windowText(dialog), c.caption);
+        EXPECT_EQ(platform::windowFrame(dialog), platform::dialogUnitsToPixels(place));
+        EXPECT_EQ(platform::windowFrame(platform::dialogItem(dialog, item::kOk)),
+                  platform::dialogUnitsToPixels(ok));
+        EXPECT_EQ(text(item::kFileNameLabel), c.fileNameLabel);
+        EXPECT_EQ(text(item::kFileTypeLabel), c.fileTypeLabel);
+        EXPECT_EQ(text(-1), "Disk &Directories:");
+        EXPECT_EQ(text(item::kDrivesLabel), "Available Disk Dri&ves:");
+        EXPECT_EQ(text(item::kOk), "OK");
+        EXPECT_EQ(text(item::kCancel), "Cancel");
+
+        const Hwnd types = platform::dialogItem(dialog, item::kFileType);
+        std::vector<std::string> descriptions;
+        for (const FileFilter& filter : c.filters) descriptions.push_back(filter.description);
+        EXPECT_EQ(dropDownEntries(types), descriptions);
+        EXPECT_EQ(platform::dropDownCurSel(types), 0);
+        EXPECT_EQ(text(item::kFileName), c.filters.front().pattern);
+        EXPECT_EQ(platform::focusWindow(), platform::dialogItem(dialog, item::kFileName));
+        EXPECT_EQ(listEntries(platform::dialogItem(dialog, item::kFileList)), c.listed);
+
+        EXPECT_TRUE(text(item::kDirectory).ends_with(home_.filename().string()))
+            << text(item::kDirectory);
+        EXPECT_EQ(listEntries(platform::dialogItem(dialog, item::kDirectoryList)),
+                  (std::vector<std::string>{"[..]", "[/]", "[sub]", "[takes.wav]"}));
+        const Hwnd drives = platform::dialogItem(dialog, item::kDrives);
+        ASSERT_GE(platform::dropDownCount(drives), 1);
+        EXPECT_EQ(platform::dropDownText(drives, 0), "/");
+        const std::string drive = platform::dropDownText(drives, platform::dropDownCurSel(drives));
+        EXPECT_TRUE(drive == "/" || home_.string().starts_with(drive + "/")) << drive;
+
+        platform::clickControl(platform::dialogItem(dialog, item::kCancel));
+    });
+    FileChoice choice{"/somewhere/old.wav", "old.wav"};
+    EXPECT_FALSE(c.dialog(choice));
+    EXPECT_EQ(choice.path, "");
+    EXPECT_EQ(fs::current_path(), home_);
+    expectGuard(c.guard);
+}
+
+// What the user types into the file name field, and what Open WaveFile then chooses.
+TEST_F(RealFileDialogTest, TypedNamesTakeTheDefaultExtensionAndAnyCase)
+{
+    test::TempDir elsewhere;
+    const fs::path far = fs::canonical(elsewhere.path());
+    struct Case {
+        std::string typed;
+        fs::path directory;
+        std::string title;
+        bool pressReturn;
+    };
+    const Case cases[] = {
+        {"newtake", home_, "newtake.WAV", true},  // need not exist
+        {"quiet", home_, "quiet.wav", false},
+        {"loud.wav", home_, "LOUD.WAV", true},
+        {"raw.", home_, "raw", true},  // a final dot: no extension
+        {"sub/INNER", home_ / "sub", "inner.wav", true},
+        {(far / "far.wav").string(), far, "far.wav", true},  // a full path
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fs::current_path(home_);
+        whenDialogIsUp([&](Hwnd dialog) {
+            const Hwnd name = platform::dialogItem(dialog, item::kFileName);
+            platform::setWindowText(name, c.typed);
+            if (c.pressReturn)
+                platform::pressKey(name, platform::Key::Return);
+            else
+                platform::clickControl(platform::dialogItem(dialog, item::kOk));
+        });
+        FileChoice choice;
+        ASSERT_TRUE(OpenWaveFileDialog(choice));
+        EXPECT_EQ(choice.path, (c.directory / c.title).string());
+        EXPECT_EQ(choice.title, c.title);
+        EXPECT_EQ(fs::current_path(), c.directory);
+    }
+    EXPECT_TRUE(prompter_->boxes().empty());
+}
+
+TEST_F(RealFileDialogTest, DirectoriesFileTypesAndPatternsChangeTheList)
+{
+    whenDialogIsUp([&](Hwnd dialog) {
+        const Hwnd directories = platform::dialogItem(dialog, item::kDirectoryList);
+        const Hwnd files = platform::dialogItem(dialog, item::kFileList);
+        const Hwnd name = platform::dialogItem(dialog, item::kFileName);
+        const auto entry = [directories](const std::string& text) {
+            const auto entries = listEntries(directories);
+            return int(std::find(entries.begin(), entries.end(), text) - entries.begin());
+        };
+
+        platform::doubleClickListItem(directories, entry("[sub]"));
+        EXPECT_EQ(fs::current_path(), home_ / "sub");
+        EXPECT_TRUE(platform::windowText(platform::dialogItem(dialog, item::kDirectory)).ends_with("/sub"));
+        EXPECT_EQ(listEntries(files), std::vector<std::string>{"inner.wav"});
+        EXPECT_EQ(listEntries(directories), (std::vector<std::string>{"[..]", "[/]"}));
+        platform::doubleClickListItem(directories, entry("[..]"));
+        EXPECT_EQ(fs::current_path(), home_);
+
+        platform::chooseDropDownItem(platform::dialogItem(dialog, item::kFileType), 1);
+        EXPECT_EQ(platform::windowText(name), "*.cpa");
+        EXPECT_EQ(listEntries(files), std::vector<std::string>{"bell.cpa"});
+
+        platform::setWindowText(name, "*.TXT");
+        platform::pressKey(name, platform::Key::Return);
+        EXPECT_EQ(platform::activeDialog(), dialog) << "a pattern only lists";
+        EXPECT_EQ(listEntries(files), std::vector<std::string>{"notes.txt"});
+
+        platform::setWindowText(name, "sub");
+        platform::pressKey(name, platform::Key::Return);
+        EXPECT_EQ(fs::current_path(), home_ / "sub") << "a typed directory is entered";
+        EXPECT_EQ(platform::windowText(name), "*.TXT");
+        platform::doubleClickListItem(directories, entry("[..]"));
+
+        platform::chooseDropDownItem(platform::dialogItem(dialog, item::kFileType), 0);
+        platform::doubleClickListItem(files, 1);  // quiet.wav, after LOUD.WAV
+    });
+    FileChoice choice;
+    ASSERT_TRUE(OpenWaveFileDialog(choice));
+    EXPECT_EQ(choice.path, (home_ / "quiet.wav").string());
+    EXPECT_EQ(choice.title, "quiet.wav");
+}
+
+// Escape, Cancel, the title bar's close: nothing chosen and the directory the dialog
+// started in is current again, wherever the user went.
+TEST_F(RealFileDialogTest, CancelLeavesTheCurrentDirectoryAsItWas)
+{
+    const std::function<void(Hwnd)> cancels[] = {
+        [](Hwnd dialog) {
+            platform::pressKey(platform::dialogItem(dialog, item::kFileName), platform::Key::Escape);
+        },
+        [](Hwnd dialog) { platform::clickControl(platform::dialogItem(dialog, item::kCancel)); },
+        [](Hwnd dialog) {
+            platform::requestFromWindowManager(dialog, platform::SysCommand::Close);
+        },
+    };
+    for (const auto& cancel : cancels) {
+        whenDialogIsUp([&](Hwnd dialog) {
+            const Hwnd drives = platform::dialogItem(dialog, item::kDrives);
+            platform::chooseDropDownItem(drives, 0);
+            EXPECT_EQ(fs::current_path(), fs::path("/"));
+            EXPECT_EQ(platform::dropDownCurSel(drives), 0);
+            EXPECT_EQ(platform::listText(platform::dialogItem(dialog, item::kDirectoryList), 0),
+                      "[/]") << "the root has no parent";
+            cancel(dialog);
+        });
+        FileChoice choice;
+        EXPECT_FALSE(OpenClipFileDialog(choice));
+        EXPECT_EQ(fs::current_path(), home_);
+    }
+}
+
+TEST_F(RealFileDialogTest, RecordWaveFileAsAsksBeforeReplacingAFile)
+{
+    prompter_->answer(platform::Answer::No);
+    prompter_->answer(platform::Answer::Yes);
+    whenDialogIsUp([&](Hwnd dialog) {
+        const Hwnd name = platform::dialogItem(dialog, item::kFileName);
+        platform::setWindowText(name, "quiet");
+        platform::pressKey(name, platform::Key::Return);
+        ASSERT_EQ(prompter_->boxes().size(), 1u);
+        EXPECT_EQ(platform::activeDialog(), dialog) << "No keeps the dialog open";
+        platform::clickControl(platform::dialogItem(dialog, item::kOk));
+    });
+    FileChoice choice;
+    ASSERT_TRUE(RecordWaveFileAsDialog(choice));
+    EXPECT_EQ(choice.path, (home_ / "quiet.wav").string());
+    ASSERT_EQ(prompter_->boxes().size(), 2u);
+    for (const platform::MessageBoxRequest& box : prompter_->boxes()) {
+        EXPECT_EQ(box.caption, "Record WaveFile As");
+        EXPECT_EQ(box.text, "quiet.wav already exists.\nDo you want to replace it?");
+        EXPECT_EQ(box.icon, platform::Icon::Warning);
+        EXPECT_EQ(box.buttons, platform::Buttons::YesNo);
+        EXPECT_NE(box.owner, 0u) << "on the dialog";
+    }
+    EXPECT_EQ(prompter_->beeps(), 0);
+
+    // A new name, or an existing one in a dialog that opens, asks nothing.
+    for (bool (*dialog)(FileChoice&) : {RecordWaveFileAsDialog, OpenWaveFileDialog}) {
+        whenDialogIsUp([&](Hwnd up) {
+            const Hwnd name = platform::dialogItem(up, item::kFileName);
+            platform::setWindowText(name, dialog == OpenWaveFileDialog ? "quiet" : "newtake");
+            platform::pressKey(name, platform::Key::Return);
+        });
+        EXPECT_TRUE(dialog(choice));
+    }
+    EXPECT_EQ(prompter_->boxes().size(), 2u);
+}
+
+TEST_F(RealFileDialogTest, AMissingDirectoryIsNamedAndTheDialogStays)
+{
+    whenDialogIsUp([&](Hwnd dialog) {
+        const Hwnd name = platform::dialogItem(dialog, item::kFileName);
+        platform::setWindowText(name, "nowhere/take.wav");
+        platform::pressKey(name, platform::Key::Return);
+        EXPECT_EQ(platform::activeDialog(), dialog);
+        EXPECT_EQ(fs::current_path(), home_);
+        platform::clickControl(platform::dialogItem(dialog, item::kCancel));
+    });
+    FileChoice choice;
+    EXPECT_FALSE(MixWaveFileDialog(choice));
+    ASSERT_EQ(prompter_->boxes().size(), 1u);
+    EXPECT_EQ(prompter_->lastBox().caption, "Mix WaveFile");
+    EXPECT_EQ(prompter_->lastBox().text, "The directory " + (home_ / "nowhere").string() + " does not exist.");
+    EXPECT_EQ(prompter_->lastBox().icon, platform::Icon::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(EightDialogs, RealFileDialogsTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EightDialogs, FileDialogsTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -171,6 +171,40 @@ TEST_F(ControlsTest, ListBoxNotifiesTheUsersSelectionAndDoubleClick)
     EXPECT_EQ(commands().size(), 3u);
 }
 
+TEST_F(ControlsTest, DropDownListNotifiesOnlyTheUsersChoice)
+{
+    const Hwnd box = control(ControlKind::DropDownList, "", 1136, at(6, 131, 135, 58));
+    EXPECT_EQ(windowClassName(box), "COMBOBOX");
+    const Rect frame = windowFrame(box);
+    EXPECT_EQ(frame.left, 6);
+    EXPECT_EQ(frame.top, 131);
+    EXPECT_LT(frame.height(), 58) << "the closed box, without its list";
+    EXPECT_GT(frame.height(), 10);
+
+    EXPECT_EQ(dropDownAddString(box, "WaveFiles (*.wav)"), 0);
+    EXPECT_EQ(dropDownAddString(box, "ClipAreas (*.cpa)"), 1);
+    EXPECT_EQ(dropDownCount(box), 2);
+    dropDownSetCurSel(box, 1);
+    EXPECT_EQ(dropDownCurSel(box), 1);
+    EXPECT_TRUE(commands().empty()) << "the program's own choice";
+
+    chooseDropDownItem(box, 0);
+    ASSERT_EQ(commands().size(), 1u);
+    EXPECT_EQ(commands()[0].id, 1136);
+    EXPECT_EQ(commands()[0].code, int(ControlNotify::SelChange));
+    EXPECT_EQ(commands()[0].source, box);
+    EXPECT_EQ(dropDownCurSel(box), 0);
+    chooseDropDownItem(box, 2);
+    EXPECT_EQ(dropDownText(box, 2), "");
+    enableWindow(box, false);
+    chooseDropDownItem(box, 1);
+    EXPECT_EQ(commands().size(), 1u);
+
+    dropDownReset(box);
+    EXPECT_EQ(dropDownCount(box), 0);
+    EXPECT_EQ(dropDownCurSel(box), -1);
+}
+
 TEST_F(ControlsTest, EditFieldAndStaticTextHoldTheirText)
 {
     const Hwnd edit = control(ControlKind::EditField, "", 100);

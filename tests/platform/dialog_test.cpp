@@ -148,6 +148,21 @@ TEST_F(DialogTest, OnlyEndDialogEndsIt)
     EXPECT_EQ(dialogMessages(MessageKind::Close).size(), 1u);
 }
 
+TEST_F(DialogTest, ReturnPressesTheDefaultButtonAndEscapeOnlyTellsTheProcedure)
+{
+    const int result = run(nameTemplate(), [](Hwnd dialog) {
+        const Hwnd edit = dialogItem(dialog, kEdit);
+        pressKey(edit, Key::Escape);
+        EXPECT_EQ(activeDialog(), dialog) << "the procedure does not end it on Escape";
+        pressKey(edit, Key::Return);
+    });
+    EXPECT_EQ(result, 1);
+    std::vector<int> commands;
+    for (const Received& command : dialogMessages(MessageKind::Command))
+        if (command.code == int(ControlNotify::Clicked)) commands.push_back(command.id);
+    EXPECT_EQ(commands, (std::vector<int>{kEscapeCommand, kOk}));
+}
+
 TEST_F(DialogTest, EndedWhileInitialisingItNeverShows)
 {
     extra() = [](Hwnd dialog, const Message& message) -> long {

@@ -1,22 +1,17 @@
 // The prompter seam: the recording test prompter that every other suite relies on, and
-// the real Qt boxes and file dialogs, driven as a user would under the offscreen platform.
+// the real Qt boxes, driven as a user would under the offscreen platform. The real file
+// dialogs are tested with the templates that draw them (tests/clips).
 #include "platform/prompter.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
 
-#include <QAbstractItemModel>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -177,187 +172,6 @@ TEST(QtMessageBox, BeforeTheMainWindowExistsHasNoOwner)
     qt->messageBox({"Ardeko Already Active", "running", Icon::Warning, Buttons::Ok, false});
     ASSERT_TRUE(driver.handled());
     EXPECT_EQ(owner, nullptr);
-}
-
-class QtFileDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* name : {"LOUD.WAV", "quiet.wav", "bell.cpa", "notes.txt"})
-            test::writeFile(dir_.file(name), {1, 2, 3});
-    }
-    void TearDown() override { std::filesystem::current_path(before_); }
-
-    static platform::FileDialogRequest openWaveFile()
-    {
-        platform::FileDialogRequest request;
-        request.mode = platform::FileDialogMode::Open;
-        request.caption = "Open WaveFile";
-        request.fileNameLabel = "Wave&File Name: ";
-        request.fileTypeLabel = "Audio File &Type:";
-        request.filters = {{"WaveFiles (*.wav)", "*.wav"}, {"ClipAreas (*.cpa)", "*.cpa"}};
-        request.defaultExtension = "WAV";
-        return request;
-    }
-
-    // The names the dialog lists, once its directory has been read.
-    static std::optional<std::set<std::string>> listed(QFileDialog* dialog)
-    {
-        auto* view = dialog->findChild<QListView*>("listView");
-        if (!view || !view->model()) return std::nullopt;
-        const QModelIndex root = view->rootIndex();
-        const int rows = view->model()->rowCount(root);
-        if (rows == 0) return std::nullopt;
-        std::set<std::string> names;
-        for (int row = 0; row < rows; ++row)
-            names.insert(view->model()->index(row, 0, root).data().toString().toStdString());
-        return names;
-    }
-
-    static void type(QFileDialog* dialog, const QString& name)
-    {
-        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
-    }
-
-    // Presses Open or Save.
-    static void confirm(QFileDialog* dialog)
-    {
-        auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
-        for (QAbstractButton* button : box->buttons())
-            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) return button->click();
-        ADD_FAILURE() << "the dialog has no Open or Save button";
-    }
-
-    test::TempDir dir_;
-    std::filesystem::path before_ = std::filesystem::current_path();
-};
-
-TEST_F(QtFileDialogTest, OpenShowsLabelsAndFiltersAndAppendsTheDefaultExtension)
-{
-    platform::FileDialogRequest request = openWaveFile();
-    request.directory = dir_.path().string();
-    auto qt = platform::makeQtPrompter();
-
-    QString caption, nameLabel, typeLabel, directory;
-    QStringList filters;
-    bool native = true;
-    std::set<std::string> names;
-    ModalDriver driver([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog) return false;
-        const auto shown = listed(dialog);
-        if (!shown) return false;
-        names = *shown;
-        caption = dialog->windowTitle();
-        nameLabel = dialog->labelText(QFileDialog::FileName);
-        typeLabel = dialog->labelText(QFileDialog::FileType);
-        filters = dialog->nameFilters();
-        directory = dialog->directory().absolutePath();
-        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
-        type(dialog, "newtake");
-        confirm(dialog);
-        return true;
-    });
-    const auto result = qt->fileDialog(request);
-
-    ASSERT_TRUE(driver.handled());
-    EXPECT_EQ(caption, "Open WaveFile");
-    EXPECT_EQ(nameLabel, "Wave&File Name: ");
-    EXPECT_EQ(typeLabel, "Audio File &Type:");
-    EXPECT_EQ(filters, (QStringList{"WaveFiles (*.wav)", "ClipAreas (*.cpa)"}));
-    EXPECT_EQ(directory.toStdString(), dir_.path().string());
-    EXPECT_FALSE(native);
-    // Matching ignores case; other types stay out.
-    EXPECT_EQ(names, (std::set<std::string>{"LOUD.WAV", "quiet.wav"}));
-    // The typed file need not exist.
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->path, dir_.file("newtake.WAV"));
-    EXPECT_EQ(result->title, "newtake.WAV");
-    EXPECT_EQ(std::filesystem::current_path(), dir_.path());
-}
-
-TEST_F(QtFileDialogTest, OpenStartsInTheCurrentDirectoryAndFindsANameWhateverItsCase)
-{
-    std::filesystem::current_path(dir_.path());
-    auto qt = platform::makeQtPrompter();
-    QString directory;
-    ModalDriver driver([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog) return false;
-        directory = dialog->directory().absolutePath();
-        type(dialog, "quiet");
-        confirm(dialog);
-        return true;
-    });
-    const auto result = qt->fileDialog(openWaveFile());
-
-    ASSERT_TRUE(driver.handled());
-    EXPECT_EQ(directory.toStdString(), dir_.path().string());
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->path, dir_.file("quiet.wav"));
-    EXPECT_EQ(result->title, "quiet.wav");
-}
-
-TEST_F(QtFileDialogTest, CancelReturnsNothingAndLeavesTheCurrentDirectory)
-{
-    test::TempDir elsewhere;
-    std::filesystem::current_path(elsewhere.path());
-    platform::FileDialogRequest request = openWaveFile();
-    request.directory = dir_.path().string();
-    auto qt = platform::makeQtPrompter();
-    ModalDriver driver([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog) return false;
-        dialog->reject();
-        return true;
-    });
-    EXPECT_FALSE(qt->fileDialog(request).has_value());
-    ASSERT_TRUE(driver.handled());
-    EXPECT_EQ(std::filesystem::current_path(), elsewhere.path());
-}
-
-// Replacing an existing file is asked about only when the request says so.
-TEST_F(QtFileDialogTest, SaveAsksBeforeReplacingOnlyWhenConfirmationIsAsked)
-{
-    struct Case {
-        bool confirmOverwrite;
-        const char* typed;
-        QMessageBox::StandardButton answer;  // what a question would be answered with
-    };
-    for (const Case c : {Case{true, "quiet.wav", QMessageBox::Yes},
-                         Case{false, "LOUD.WAV", QMessageBox::No}}) {
-        SCOPED_TRACE(c.typed);
-        platform::FileDialogRequest request = openWaveFile();
-        request.mode = platform::FileDialogMode::Save;
-        request.caption = "Record WaveFile As";
-        request.directory = dir_.path().string();
-        request.confirmOverwrite = c.confirmOverwrite;
-        auto qt = platform::makeQtPrompter();
-
-        bool asked = false;
-        ModalDriver question([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box) return false;
-            asked = true;
-            box->button(c.answer)->click();
-            return true;
-        });
-        ModalDriver dialogDriver([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog) return false;
-            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-            type(dialog, c.typed);
-            confirm(dialog);
-            return true;
-        });
-        const auto result = qt->fileDialog(request);
-
-        ASSERT_TRUE(dialogDriver.handled());
-        EXPECT_EQ(asked, c.confirmOverwrite);
-        ASSERT_TRUE(result.has_value());
-        EXPECT_EQ(result->path, dir_.file(c.typed));
-        EXPECT_EQ(result->title, c.typed);
-    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,42 @@ TEST(DriveTypeTest, TestsCanOverrideIt)
     EXPECT_EQ(platform::driveType("/tmp"), DriveType::Remote);
     platform::overrideDriveType(std::nullopt);
     EXPECT_EQ(platform::driveType("/tmp"), DriveType::Fixed);
+}
+
+TEST(AvailableDrives, TheRootAndTheMountedDisksAndShares)
+{
+    const std::string table =
+        "20 1 8:0 / /proc rw,relatime shared:1 - proc proc rw\n"
+        "21 1 8:1 / /sys rw,relatime shared:1 - sysfs sysfs rw\n"
+        "22 1 8:2 / /sys/fs/cgroup rw,relatime shared:1 - cgroup2 cgroup2 rw\n"
+        "23 1 8:3 / /dev rw,relatime shared:1 - devtmpfs devtmpfs rw\n"
+        "24 1 8:4 / /dev/oddity rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "25 1 8:5 / / rw,relatime shared:1 - overlay overlay rw\n"
+        "26 1 8:6 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+        "27 1 8:7 / /run rw,relatime shared:1 - tmpfs tmpfs rw\n"
+        "28 1 8:8 / /tmp rw,relatime shared:1 - tmpfs tmpfs rw\n"
+        "29 1 8:9 / /run/user/1000/doc rw,relatime shared:1 - fuse.portal portal rw\n"
+        "30 1 8:10 / /run/user/1000/gvfs rw,relatime shared:1 - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+        "31 1 8:11 / /snap/core/42 rw,relatime shared:1 - squashfs /dev/loop3 rw\n"
+        "32 1 8:12 / /home rw,relatime shared:1 - ext4 /dev/sda3 rw\n"
+        "33 1 8:13 / /run/media/ann/USB\\040STICK rw,relatime shared:1 - vfat /dev/sdb1 rw\n"
+        "34 1 8:14 / /media/cdrom rw,relatime shared:1 - iso9660 /dev/sr0 rw\n"
+        "35 1 8:15 / /media/ntfs rw,relatime shared:1 - fuseblk /dev/sdc1 rw\n"
+        "36 1 8:16 / /mnt/share rw,relatime shared:1 - nfs4 server:/export rw\n"
+        "37 1 8:17 / /mnt/music rw,relatime shared:1 - cifs //nas/music rw\n"
+        "38 1 8:18 / /mnt/remote rw,relatime shared:1 - fuse.sshfs ann@host:/ rw\n"
+        "39 1 8:19 / /home rw,relatime shared:1 - ext4 /dev/sda3 rw\n"  // mounted twice: listed once
+        "garbage\n";
+    EXPECT_EQ(platform::drivesOfMountTable(table),
+              (std::vector<std::string>{"/", "/home", "/media/cdrom", "/media/ntfs", "/mnt/music",
+                                        "/mnt/remote", "/mnt/share", "/run/media/ann/USB STICK"}));
+    EXPECT_EQ(platform::drivesOfMountTable(""), std::vector<std::string>{"/"});
+
+    const std::vector<std::string> here = platform::availableDrives();
+    ASSERT_FALSE(here.empty());
+    EXPECT_EQ(here.front(), "/");
+    for (const std::string& drive : here)
+        EXPECT_TRUE(std::filesystem::is_directory(drive)) << drive;
 }
 
 // Points XDG_RUNTIME_DIR somewhere else for one test.

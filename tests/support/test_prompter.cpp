@@ -36,6 +36,7 @@ std::optional<platform::FileDialogResult> TestPrompter::fileDialog(
 {
     events_.push_back({PromptEvent::Kind::FileDialog, {}, request});
     dialogs_.push_back(request);
+    if (realFileDialogs_) return platform::makeQtPrompter()->fileDialog(request);
     if (files_.empty()) return std::nullopt;
     auto result = files_.front();
     files_.pop_front();

@@ -28,6 +28,9 @@ public:
     void chooseFile(const std::string& path);
     // Unscripted file dialogs are cancelled.
     void cancelFileDialog() { files_.push_back(std::nullopt); }
+    // From now on file dialogs are shown for real, for the test to work them; they are
+    // still recorded, and the boxes they show are answered from the script.
+    void showRealFileDialogs() { realFileDialogs_ = true; }
     bool scriptUsedUp() const { return answers_.empty() && files_.empty(); }
 
     platform::Answer messageBox(const platform::MessageBoxRequest& request) override;
@@ -52,6 +55,7 @@ private:
     std::vector<platform::FileDialogRequest> dialogs_;
     std::deque<platform::Answer> answers_;
     std::deque<std::optional<platform::FileDialogResult>> files_;
+    bool realFileDialogs_ = false;
 };
 
 // Installs a TestPrompter for one scope; afterwards a fresh Qt prompter and the current
