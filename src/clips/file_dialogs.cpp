@@ -55,10 +55,10 @@ constexpr FileDialogLayout kOpenMidiLayout{
     at(8, 111, 90, 36),   at(135, 101, 92, 9),  at(135, 111, 92, 40), at(59, 155, 50, 14),
     at(125, 155, 50, 14)};
 
-DialogTemplate fileDialogTemplate(const char* caption, const FileDialogLayout& l,
-                                  const char* fileNameLabel, const char* fileTypeLabel)
+DialogTemplate fileDialogTemplate(const FileDialogLayout& l, const char* fileNameLabel,
+                                  const char* fileTypeLabel)
 {
-    return {caption,
+    return {"",
             l.dialog,
             {{ControlKind::StaticText, fileNameLabel, item::kFileNameLabel, l.nameLabel},
              {ControlKind::EditField, "", item::kFileName, l.name},
@@ -74,12 +74,14 @@ DialogTemplate fileDialogTemplate(const char* caption, const FileDialogLayout& l
              {ControlKind::PushButton, "Cancel", item::kCancel, l.cancel}}};
 }
 
-FileDialogRequest request(FileDialogMode mode, DialogTemplate dialogTemplate,
+FileDialogRequest request(FileDialogMode mode, const char* caption, const FileDialogLayout& layout,
+                          const char* fileNameLabel, const char* fileTypeLabel,
                           std::vector<FileFilter> filters, const char* defaultExtension)
 {
     FileDialogRequest r;
     r.mode = mode;
-    r.dialogTemplate = std::move(dialogTemplate);
+    r.caption = caption;
+    r.dialogTemplate = fileDialogTemplate(layout, fileNameLabel, fileTypeLabel);
     r.filters = std::move(filters);
     r.defaultExtension = defaultExtension;
     return r;
@@ -115,74 +117,58 @@ bool choose(const FileDialogRequest& request, Guard guard, FileChoice& choice)
 
 bool OpenWaveFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open,
-                          fileDialogTemplate("Open WaveFile", kStandardLayout, kWaveFileNameLabel,
-                                             kAudioFileTypeLabel),
-                          kWaveFilters, "WAV"),
+    return choose(request(FileDialogMode::Open, "Open WaveFile", kStandardLayout,
+                          kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "WAV"),
                   Guard::ModalGuard, choice);
 }
 
 bool RecordWaveFileAsDialog(FileChoice& choice)
 {
-    FileDialogRequest r = request(FileDialogMode::Save,
-                                  fileDialogTemplate("Record WaveFile As", kStandardLayout,
-                                                     kWaveFileNameLabel, kAudioFileTypeLabel),
-                                  kWaveFilters, "WAV");
+    FileDialogRequest r = request(FileDialogMode::Save, "Record WaveFile As", kStandardLayout,
+                                  kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "WAV");
     r.confirmOverwrite = true;
     return choose(r, Guard::ModalGuard, choice);
 }
 
 bool OpenMidiFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open,
-                          fileDialogTemplate("Open Midi File", kOpenMidiLayout, "Midi &File Name: ",
-                                             kAudioFileTypeLabel),
-                          kMidiFilters, "MID"),
+    return choose(request(FileDialogMode::Open, "Open Midi File", kOpenMidiLayout,
+                          "Midi &File Name: ", kAudioFileTypeLabel, kMidiFilters, "MID"),
                   Guard::MainAndMidiPanel, choice);
 }
 
 bool DeleteWaveFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open,
-                          fileDialogTemplate("Delete WaveFile", kStandardLayout, kWaveFileNameLabel,
-                                             kAudioFileTypeLabel),
-                          {kWaveFilters.front()}, "WAV"),
+    return choose(request(FileDialogMode::Open, "Delete WaveFile", kStandardLayout,
+                          kWaveFileNameLabel, kAudioFileTypeLabel, {kWaveFilters.front()}, "WAV"),
                   Guard::ModalGuard, choice);
 }
 
 bool DeleteMidiFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open,
-                          fileDialogTemplate("Delete MIDI File", kStandardLayout,
-                                             "&MIDI File Name: ", kAudioFileTypeLabel),
-                          kMidiFilters, "MID"),
+    return choose(request(FileDialogMode::Open, "Delete MIDI File", kStandardLayout,
+                          "&MIDI File Name: ", kAudioFileTypeLabel, kMidiFilters, "MID"),
                   Guard::ModalGuard, choice);
 }
 
 bool MixWaveFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open,
-                          fileDialogTemplate("Mix WaveFile", kStandardLayout, kWaveFileNameLabel,
-                                             kAudioFileTypeLabel),
-                          kWaveFilters, "WAV"),
+    return choose(request(FileDialogMode::Open, "Mix WaveFile", kStandardLayout,
+                          kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "WAV"),
                   Guard::None, choice);
 }
 
 bool OpenClipFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open,
-                          fileDialogTemplate("Open ClipFile", kStandardLayout, kClipFileNameLabel,
-                                             kFileTypeLabel),
-                          kClipFileFilters, "CPF"),
+    return choose(request(FileDialogMode::Open, "Open ClipFile", kStandardLayout,
+                          kClipFileNameLabel, kFileTypeLabel, kClipFileFilters, "CPF"),
                   Guard::ModalGuard, choice);
 }
 
 bool DeleteClipFileDialog(FileChoice& choice)
 {
-    return choose(request(FileDialogMode::Open,
-                          fileDialogTemplate("Delete ClipFile", kStandardLayout,
-                                             kClipFileNameLabel, kFileTypeLabel),
-                          kClipFileFilters, "CPF"),
+    return choose(request(FileDialogMode::Open, "Delete ClipFile", kStandardLayout,
+                          kClipFileNameLabel, kFileTypeLabel, kClipFileFilters, "CPF"),
                   Guard::ModalGuard, choice);
 }
 

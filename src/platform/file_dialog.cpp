@@ -129,7 +129,7 @@ void selectCurrentDrive(const Session& s)
 
 void warn(const Session& s, const std::string& text)
 {
-    messageBox(s.dialog, s.request.dialogTemplate.caption, text, Icon::Warning);
+    messageBox(s.dialog, s.request.caption, text, Icon::Warning);
 }
 
 // Lists the directory and makes it current; a directory that cannot be entered is named
@@ -185,7 +185,7 @@ void chooseFile(Session& s, const fs::path& directory, const std::string& name)
     std::error_code error;
     if (s.request.mode == FileDialogMode::Save && s.request.confirmOverwrite &&
         fs::exists(file, error)) {
-        const Answer replace = messageBox(s.dialog, s.request.dialogTemplate.caption,
+        const Answer replace = messageBox(s.dialog, s.request.caption,
                                           name + " already exists.\nDo you want to replace it?",
                                           Icon::Warning, Buttons::YesNo);
         if (replace != Answer::Yes) return focusFileName(s);
@@ -349,7 +349,9 @@ std::optional<FileDialogResult> detail::runFileDialog(const FileDialogRequest& r
 {
     Session session{request, currentDirectory(), {}, std::nullopt, 0};
     sessions().push_back(&session);
-    const int result = runDialog(request.dialogTemplate, fileDialogProcedure, 0);
+    DialogTemplate shown = request.dialogTemplate;
+    shown.caption = request.caption;
+    const int result = runDialog(shown, fileDialogProcedure, 0);
     std::erase(sessions(), &session);
     return result == 1 ? session.chosen : std::nullopt;
 }

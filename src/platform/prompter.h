@@ -34,8 +34,8 @@ struct FileFilter {
 enum class FileDialogMode { Open, Save };
 
 // The items of a file dialog's template, by the ids the dialog works them by. The template
-// places them and gives the caption and the labels; the dialog fills in the lists, the
-// boxes and the current directory.
+// places them and gives the labels their texts; the dialog fills in the lists, the boxes
+// and the current directory.
 namespace file_dialog {
 inline constexpr int kFileNameLabel = 1090;
 inline constexpr int kFileName = 1152;       // edit field: a name, a path or a pattern
@@ -52,7 +52,8 @@ inline constexpr int kCancel = kEscapeCommand;
 
 struct FileDialogRequest {
     FileDialogMode mode = FileDialogMode::Open;
-    DialogTemplate dialogTemplate;  // caption, place and the items above, in dialog units
+    std::string caption;
+    DialogTemplate dialogTemplate;  // place and the items above, in dialog units; no caption
     std::vector<FileFilter> filters;
     std::string defaultExtension;  // without the dot; appended when the name has none
     std::string directory;         // where the dialog starts; empty: the current directory

@@ -182,7 +182,7 @@ TEST_P(FileDialogsTest, AsksWithItsOwnCaptionLabelsFiltersAndExtension)
     ASSERT_EQ(prompter_->dialogs().size(), 1u);
     const platform::FileDialogRequest& r = prompter_->dialogs().front();
     EXPECT_EQ(r.mode, c.mode);
-    EXPECT_EQ(r.dialogTemplate.caption, c.caption);
+    EXPECT_EQ(r.caption, c.caption);
     EXPECT_EQ(itemText(r.dialogTemplate, item::kFileNameLabel), c.fileNameLabel);
     EXPECT_EQ(itemText(r.dialogTemplate, item::kFileTypeLabel), c.fileTypeLabel);
     ASSERT_EQ(r.filters.size(), c.filters.size());

@@ -84,7 +84,7 @@ TEST_F(OpenCloseTest, OpensAValidWaveFileWithoutAnyBox)
     EXPECT_EQ(s.wave.measuredFileSize, 22050 + 44);
     EXPECT_EQ(platform::scrollRangeMax(s.windows.expandedScrollBar), 100);
     ASSERT_EQ(prompter().dialogs().size(), 1u);
-    EXPECT_EQ(prompter().dialogs()[0].dialogTemplate.caption, "Open WaveFile");
+    EXPECT_EQ(prompter().dialogs()[0].caption, "Open WaveFile");
     EXPECT_TRUE(platform::isWindowEnabled(s.windows.main));
     EXPECT_EQ(state().activity.busyDepth, 0);
 }
