@@ -4,10 +4,8 @@
 
 #include <algorithm>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -263,20 +261,6 @@ void chooseDropDownItem(Hwnd dropDownList, int index)
     if (!box || !reachable(dropDownList) || boundedIndex(*box, index) < 0) return;
     box->setCurrentIndex(index);
     emit box->activated(index);
-}
-
-void pressKey(Hwnd control, Key key)
-{
-    const WindowRecord* record = detail::findWindow(control);
-    if (!record || !reachable(control)) return;
-    QWidget* widget = record->widget.get();
-    widget->setFocus();
-    const int code = key == Key::Return ? Qt::Key_Return : Qt::Key_Escape;
-    // Sent like the window system's: a key the widget leaves goes on to its parents.
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
 }
 
 void scrollControl(Hwnd scrollBar, ScrollCode code, int thumbPosition)

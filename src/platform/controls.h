@@ -34,9 +34,6 @@ ControlKind controlKind(Hwnd control);
 void clickControl(Hwnd control);
 void doubleClickListItem(Hwnd listBox, int index);
 void chooseDropDownItem(Hwnd dropDownList, int index);
-enum class Key { Return, Escape };
-// The key pressed and released while the control has the focus.
-void pressKey(Hwnd control, Key key);
 // ThumbTrack and ThumbPosition: the thumb dragged to thumbPosition and let go.
 void scrollControl(Hwnd scrollBar, ScrollCode code, int thumbPosition = 0);
 

@@ -222,6 +222,9 @@ private:
         case Qt::Key_End: return Key::End;
         case Qt::Key_PageUp: return Key::PageUp;
         case Qt::Key_PageDown: return Key::PageDown;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return Key::Return;
+        case Qt::Key_Escape: return Key::Escape;
         default: return Key::Other;
         }
     }
@@ -825,8 +828,9 @@ void mouseInput(Hwnd window, MouseAction action, Point point)
 
 void keyInput(Key key)
 {
-    static constexpr int kQtKeys[] = {Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Home, Qt::Key_End,
-                                      Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_A};
+    static constexpr int kQtKeys[] = {Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Home,
+                                      Qt::Key_End,    Qt::Key_PageUp,   Qt::Key_PageDown,
+                                      Qt::Key_Return, Qt::Key_Escape,   Qt::Key_A};
     const WindowRecord* record = detail::findWindow(focusWindow());
     if (!record || !record->clientHost) return;
     QKeyEvent press(QEvent::KeyPress, kQtKeys[static_cast<int>(key)], Qt::NoModifier);

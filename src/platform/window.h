@@ -62,7 +62,7 @@ enum class ScrollCode {
 };
 
 // The keys a window procedure tells apart; Other stands for every other key.
-enum class Key { Left, Right, Home, End, PageUp, PageDown, Other };
+enum class Key { Left, Right, Home, End, PageUp, PageDown, Return, Escape, Other };
 
 // Notification codes of the controls, carried in Message::code with a Command message.
 enum class ControlNotify { Clicked = 0, SelChange = 1, DblClk = 2, EditChange = 3 };

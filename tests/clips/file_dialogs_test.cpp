@@ -316,10 +316,12 @@ TEST_F(RealFileDialogTest, TypedNamesTakeTheDefaultExtensionAndAnyCase)
         whenDialogIsUp([&](Hwnd dialog) {
             const Hwnd name = platform::dialogItem(dialog, item::kFileName);
             platform::setWindowText(name, c.typed);
-            if (c.pressReturn)
-                platform::pressKey(name, platform::Key::Return);
-            else
+            if (c.pressReturn) {
+                platform::setFocus(name);
+                platform::keyInput(platform::Key::Return);
+            } else {
                 platform::clickControl(platform::dialogItem(dialog, item::kOk));
+            }
         });
         FileChoice choice;
         ASSERT_TRUE(OpenWaveFileDialog(choice));
@@ -354,12 +356,14 @@ TEST_F(RealFileDialogTest, DirectoriesFileTypesAndPatternsChangeTheList)
         EXPECT_EQ(listEntries(files), std::vector<std::string>{"bell.cpa"});
 
         platform::setWindowText(name, "*.TXT");
-        platform::pressKey(name, platform::Key::Return);
+        platform::setFocus(name);
+        platform::keyInput(platform::Key::Return);
         EXPECT_EQ(platform::activeDialog(), dialog) << "a pattern only lists";
         EXPECT_EQ(listEntries(files), std::vector<std::string>{"notes.txt"});
 
         platform::setWindowText(name, "sub");
-        platform::pressKey(name, platform::Key::Return);
+        platform::setFocus(name);
+        platform::keyInput(platform::Key::Return);
         EXPECT_EQ(fs::current_path(), home_ / "sub") << "a typed directory is entered";
         EXPECT_EQ(platform::windowText(name), "*.TXT");
         platform::doubleClickListItem(directories, entry("[..]"));
@@ -379,7 +383,8 @@ TEST_F(RealFileDialogTest, CancelLeavesTheCurrentDirectoryAsItWas)
 {
     const std::function<void(Hwnd)> cancels[] = {
         [](Hwnd dialog) {
-            platform::pressKey(platform::dialogItem(dialog, item::kFileName), platform::Key::Escape);
+            platform::setFocus(platform::dialogItem(dialog, item::kFileName));
+            platform::keyInput(platform::Key::Escape);
         },
         [](Hwnd dialog) { platform::clickControl(platform::dialogItem(dialog, item::kCancel)); },
         [](Hwnd dialog) {
@@ -409,7 +414,8 @@ TEST_F(RealFileDialogTest, RecordWaveFileAsAsksBeforeReplacingAFile)
     whenDialogIsUp([&](Hwnd dialog) {
         const Hwnd name = platform::dialogItem(dialog, item::kFileName);
         platform::setWindowText(name, "quiet");
-        platform::pressKey(name, platform::Key::Return);
+        platform::setFocus(name);
+        platform::keyInput(platform::Key::Return);
         ASSERT_EQ(prompter_->boxes().size(), 1u);
         EXPECT_EQ(platform::activeDialog(), dialog) << "No keeps the dialog open";
         platform::clickControl(platform::dialogItem(dialog, item::kOk));
@@ -432,7 +438,8 @@ TEST_F(RealFileDialogTest, RecordWaveFileAsAsksBeforeReplacingAFile)
         whenDialogIsUp([&](Hwnd up) {
             const Hwnd name = platform::dialogItem(up, item::kFileName);
             platform::setWindowText(name, dialog == OpenWaveFileDialog ? "quiet" : "newtake");
-            platform::pressKey(name, platform::Key::Return);
+            platform::setFocus(name);
+            platform::keyInput(platform::Key::Return);
         });
         EXPECT_TRUE(dialog(choice));
     }
@@ -444,7 +451,8 @@ TEST_F(RealFileDialogTest, AMissingDirectoryIsNamedAndTheDialogStays)
     whenDialogIsUp([&](Hwnd dialog) {
         const Hwnd name = platform::dialogItem(dialog, item::kFileName);
         platform::setWindowText(name, "nowhere/take.wav");
-        platform::pressKey(name, platform::Key::Return);
+        platform::setFocus(name);
+        platform::keyInput(platform::Key::Return);
         EXPECT_EQ(platform::activeDialog(), dialog);
         EXPECT_EQ(fs::current_path(), home_);
         platform::clickControl(platform::dialogItem(dialog, item::kCancel));

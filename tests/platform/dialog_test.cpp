@@ -152,9 +152,11 @@ TEST_F(DialogTest, ReturnPressesTheDefaultButtonAndEscapeOnlyTellsTheProcedure)
 {
     const int result = run(nameTemplate(), [](Hwnd dialog) {
         const Hwnd edit = dialogItem(dialog, kEdit);
-        pressKey(edit, Key::Escape);
+        setFocus(edit);
+        keyInput(Key::Escape);
         EXPECT_EQ(activeDialog(), dialog) << "the procedure does not end it on Escape";
-        pressKey(edit, Key::Return);
+        setFocus(edit);
+        keyInput(Key::Return);
     });
     EXPECT_EQ(result, 1);
     std::vector<int> commands;
