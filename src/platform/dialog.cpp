@@ -217,11 +217,6 @@ std::string entryText(const std::string& name)
     return QString::fromStdString("[" + name + "]").toStdString();
 }
 
-bool lessIgnoringCase(const std::string& a, const std::string& b)
-{
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
-}
-
 std::optional<fs::path> enterable(const std::string& directory)
 {
     std::error_code error;
@@ -242,7 +237,7 @@ std::optional<std::vector<std::string>> subdirectoryNames(const fs::path& direct
         const std::string name = it->path().filename().string();
         if (!name.starts_with('.') && it->is_directory(ignored)) names.push_back(name);
     }
-    std::sort(names.begin(), names.end(), lessIgnoringCase);
+    std::sort(names.begin(), names.end(), detail::lessIgnoringCase);
     return names;
 }
 

@@ -53,16 +53,6 @@ fs::path currentDirectory()
     return fs::current_path(error);
 }
 
-bool lessIgnoringCase(const std::string& a, const std::string& b)
-{
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
-}
-
-bool sameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 bool hasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
 // Names are matched without regard to case, as the program compares all file names.
@@ -91,7 +81,7 @@ void listFiles(const Session& s)
             names.push_back(name);
     }
     // Sorted once here: a list box that sorts each entry as it comes is slow for thousands.
-    std::sort(names.begin(), names.end(), lessIgnoringCase);
+    std::sort(names.begin(), names.end(), detail::lessIgnoringCase);
     const Hwnd list = control(s, item::kFileList);
     listReset(list);
     for (const std::string& name : names) listAddString(list, name);
@@ -170,7 +160,7 @@ std::string existingSpelling(const fs::path& directory, const std::string& name)
     std::vector<std::string> found;
     for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
         const std::string candidate = it->path().filename().string();
-        if (sameIgnoringCase(candidate, name)) found.push_back(candidate);
+        if (detail::compareIgnoringCase(candidate, name) == 0) found.push_back(candidate);
     }
     if (found.empty()) return name;
     return *std::min_element(found.begin(), found.end());

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -161,6 +162,16 @@ inline Rgb toRgb(QRgb c) { return {std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)
 inline QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 QFont qtFont(Font font);
+
+// File names are compared without regard to case: < 0, 0 or > 0.
+inline int compareIgnoringCase(const std::string& a, const std::string& b)
+{
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
+}
+inline bool lessIgnoringCase(const std::string& a, const std::string& b)
+{
+    return compareIgnoringCase(a, b) < 0;
+}
 
 // The real prompter's file dialog (file_dialog.cpp).
 std::optional<FileDialogResult> runFileDialog(const FileDialogRequest& request);

@@ -366,7 +366,10 @@ TEST_F(RealFileDialogTest, DirectoriesFileTypesAndPatternsChangeTheList)
         platform::keyInput(platform::Key::Return);
         EXPECT_EQ(fs::current_path(), home_ / "sub") << "a typed directory is entered";
         EXPECT_EQ(platform::windowText(name), "*.TXT");
-        platform::doubleClickListItem(directories, entry("[..]"));
+        platform::listSetCurSel(directories, entry("[..]"));
+        platform::setFocus(directories);
+        platform::keyInput(platform::Key::Return);
+        EXPECT_EQ(fs::current_path(), home_) << "Return on a directory enters it";
 
         platform::chooseDropDownItem(platform::dialogItem(dialog, item::kFileType), 0);
         platform::doubleClickListItem(files, 1);  // quiet.wav, after LOUD.WAV
