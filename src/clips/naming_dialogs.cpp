@@ -40,6 +40,9 @@ constexpr int kClipFileField = 30060;
 constexpr int kClipFileOk = 30061;
 constexpr int kClipAreaDirectoryText = 30064;
 
+// The ClipFile Window's green, which Name Marked Area paints too.
+constexpr platform::Rgb kClipGreen{0, 191, 113};
+
 // The most characters taken from a name field.
 constexpr std::size_t kTakenChars = 59;
 

@@ -10,9 +10,6 @@
 
 namespace ardeko {
 
-// The ClipFile Window's green, which Name Marked Area paints too.
-inline constexpr platform::Rgb kClipGreen{0, 191, 113};
-
 // Runs with the modal guard applied (command 9010) and lifts it on every way out. On a
 // name that is new in the list and as a file, writes the Marked Area's bytes as a ClipArea
 // in the ClipArea directory (chosen first when the list is empty) and appends the name.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
+#include "platform/safe_write.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "resources/menu.h"
@@ -39,6 +41,13 @@ constexpr const char* kDropped =
     "Therefore, it will be deleted from this ClipFile.";
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::set<std::string> namesIn(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
 
 TEST(ClipFileFormat, NamesWithTheirNulThenTheCount)
 {
@@ -390,6 +399,46 @@ TEST_F(ClipLibraryTest, AClipAreaDirectoryThatWentAwayLeavesNoFileAndNoEntry)
     EXPECT_FALSE(fs::exists(clips_));
     EXPECT_EQ(state().activity.busyDepth, 0);
     expectWindowsEnabled();
+}
+
+// A disk that is full or whose directory refuses new files: no ClipArea file, no entry, and
+// the ClipFile on disk as it was.
+TEST_F(ClipLibraryTest, AFullOrReadOnlyDiskLeavesNoClipAreaAndKeepsTheClipFile)
+{
+    nameClipAreas({"DRUM"});
+    saveClipFileAs("LIB");
+    const Bytes saved = test::readFile(clip("LIB.cpf"));
+    const std::set<std::string> files = {"DRUM.cpa", "LIB.cpf"};
+    for (const platform::DiskFault fault : {platform::DiskFault{platform::DiskFault::Kind::NoSpace, 100},
+                                            platform::DiskFault{platform::DiskFault::Kind::ReadOnlyDirectory}}) {
+        platform::overrideDiskFault(fault);
+        prompter().clear();
+        nameClipAreas({"BASS"});
+        platform::overrideDiskFault(std::nullopt);
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().lastBox().caption, "Unknown Error");
+        EXPECT_EQ(entries(), (std::vector<std::string>{"DRUM"}));
+        EXPECT_EQ(namesIn(clips_), files);
+        EXPECT_TRUE(state().clipFile.saved);
+    }
+
+    nameClipAreas({"BASS"});
+    ASSERT_FALSE(state().clipFile.saved);
+    platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::NoSpace, 3});
+    prompter().clear();
+    platform::chooseMenuItem(main(), cmd::SaveClipFile);
+    platform::overrideDiskFault(std::nullopt);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().text,
+              "An error occured while trying to write the ClipFile " + clip("LIB.cpf") +
+                  ".  Please make sure the filename is valid and the disk is not full.");
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), saved);
+    EXPECT_EQ(namesIn(clips_), (std::set<std::string>{"BASS.cpa", "DRUM.cpa", "LIB.cpf"}));
+    EXPECT_FALSE(state().clipFile.saved);
+
+    platform::chooseMenuItem(main(), cmd::SaveClipFile);
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"DRUM", "BASS"}));
+    EXPECT_TRUE(state().clipFile.saved);
 }
 
 TEST_F(ClipLibraryTest, SaveClipFileWritesTheListAndCloseAndOpenBringItBack)
