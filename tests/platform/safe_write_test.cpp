@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/disk_faults.h"
 #include "support/temp_dir.h"
 
 namespace ardeko::platform {
@@ -32,13 +33,6 @@ WriteResult write(const std::string& path, const Bytes& bytes)
     });
 }
 
-std::set<std::string> namesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 class SafeWriteTest : public ::testing::Test {
 protected:
     void TearDown() override { overrideDiskFault(std::nullopt); }
@@ -48,32 +42,19 @@ protected:
     const Bytes new_ = Bytes(5000, 0x5A);
 };
 
-struct FaultCase {
-    const char* name;
-    DiskFault fault;
-};
-
-const FaultCase kFaults[] = {
-    {"fails at once", {DiskFault::Kind::FailAfterBytes, 0}},
-    {"fails part way", {DiskFault::Kind::FailAfterBytes, 1234}},
-    {"disk full", {DiskFault::Kind::NoSpace, 4096}},
-    {"fsync fails", {DiskFault::Kind::FailFsync}},
-    {"rename fails", {DiskFault::Kind::FailRename}},
-};
-
 TEST_F(SafeWriteTest, AFailingDiskLeavesTheOldFileAndNothingBeside)
 {
-    for (const FaultCase& c : kFaults) {
+    for (const test::DiskFaultCase& c : test::kDiskFaults) {
         for (const bool existed : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (existed ? ", over a file" : ", a new file"));
             const std::string path = dir_.file("target.wav");
             fs::remove(path);
             if (existed) test::writeFile(path, old_);
-            const std::set<std::string> before = namesIn(dir_.path());
+            const std::set<std::string> before = test::namesIn(dir_.path());
             overrideDiskFault(c.fault);
             EXPECT_EQ(write(path, new_), WriteResult::WriteFailed);
             overrideDiskFault(std::nullopt);
-            EXPECT_EQ(namesIn(dir_.path()), before);
+            EXPECT_EQ(test::namesIn(dir_.path()), before);
             if (existed) {
                 EXPECT_EQ(test::readFile(path), old_);
             }
@@ -88,14 +69,14 @@ TEST_F(SafeWriteTest, AHardLinkedTargetIsWrittenInPlaceAndKeepsItsLinks)
     test::writeFile(path, old_);
     ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
 
-    for (const FaultCase& c : kFaults) {
+    for (const test::DiskFaultCase& c : test::kDiskFaults) {
         if (c.fault.kind == DiskFault::Kind::FailRename) continue;  // nothing is renamed in place
         SCOPED_TRACE(c.name);
         overrideDiskFault(c.fault);
         EXPECT_EQ(write(path, new_), WriteResult::WriteFailed);
         overrideDiskFault(std::nullopt);
         EXPECT_EQ(test::readFile(path), old_);
-        EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"target.wav", "other-name.wav"}));
+        EXPECT_EQ(test::namesIn(dir_.path()), (std::set<std::string>{"target.wav", "other-name.wav"}));
     }
 
     EXPECT_EQ(write(path, new_), WriteResult::Written);
@@ -104,7 +85,7 @@ TEST_F(SafeWriteTest, AHardLinkedTargetIsWrittenInPlaceAndKeepsItsLinks)
     // Shorter than before: the rest of the old bytes is cut off.
     EXPECT_EQ(write(link, Bytes(10, 1)), WriteResult::Written);
     EXPECT_EQ(test::readFile(path), Bytes(10, 1));
-    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"target.wav", "other-name.wav"}));
+    EXPECT_EQ(test::namesIn(dir_.path()), (std::set<std::string>{"target.wav", "other-name.wav"}));
 }
 
 TEST_F(SafeWriteTest, ADirectoryThatRefusesNewFilesStillTakesTheTargetInPlace)
@@ -116,7 +97,7 @@ TEST_F(SafeWriteTest, ADirectoryThatRefusesNewFilesStillTakesTheTargetInPlace)
     EXPECT_EQ(test::readFile(path), new_);
     // A new file cannot be made there at all.
     EXPECT_EQ(write(dir_.file("new.wav"), new_), WriteResult::CannotCreate);
-    EXPECT_EQ(namesIn(dir_.path()), std::set<std::string>{"target.wav"});
+    EXPECT_EQ(test::namesIn(dir_.path()), std::set<std::string>{"target.wav"});
 }
 
 // The same through the real permission bits, where they bind (not for root).

@@ -23,6 +23,7 @@
 #include "storage/edit_levels.h"
 #include "storage/wave_file.h"
 #include "support/app_fixture.h"
+#include "support/disk_faults.h"
 #include "support/temp_dir.h"
 
 namespace ardeko {
@@ -35,27 +36,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kWriteError =
     "An error occured while trying to write this WaveFile.  Please try again.";
-
-std::set<std::string> namesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
-struct FaultCase {
-    const char* name;
-    DiskFault fault;
-};
-
-const FaultCase kFaults[] = {
-    {"fails at once", {DiskFault::Kind::FailAfterBytes, 0}},
-    {"fails in the header", {DiskFault::Kind::FailAfterBytes, 30}},
-    {"fails in the data", {DiskFault::Kind::FailAfterBytes, 5000}},
-    {"disk full", {DiskFault::Kind::NoSpace, 8192}},
-    {"fsync fails", {DiskFault::Kind::FailFsync}},
-    {"rename fails", {DiskFault::Kind::FailRename}},
-};
 
 class FailingDiskTest : public test::AppTest {
 protected:
@@ -92,18 +72,18 @@ protected:
     }
 
     // Runs the writer with the disk failing, then checks what every writer owes.
-    void runFailing(const FaultCase& c, const std::function<void()>& writer)
+    void runFailing(const test::DiskFaultCase& c, const std::function<void()>& writer)
     {
         SCOPED_TRACE(c.name);
         prompter().clear();
-        const std::set<std::string> before = namesIn(dir_.path());
-        const std::set<std::string> tempBefore = namesIn(platform::tempDirectory());
+        const std::set<std::string> before = test::namesIn(dir_.path());
+        const std::set<std::string> tempBefore = test::namesIn(platform::tempDirectory());
         platform::overrideDiskFault(c.fault);
         writer();
         platform::overrideDiskFault(std::nullopt);
         EXPECT_EQ(test::readFile(path_), original_);
-        EXPECT_EQ(namesIn(dir_.path()), before);
-        EXPECT_EQ(namesIn(platform::tempDirectory()), tempBefore);
+        EXPECT_EQ(test::namesIn(dir_.path()), before);
+        EXPECT_EQ(test::namesIn(platform::tempDirectory()), tempBefore);
         EXPECT_TRUE(platform::isWindowEnabled(main()));
         EXPECT_EQ(state().activity.busyDepth, 0);
     }
@@ -135,7 +115,7 @@ protected:
 TEST_F(FailingDiskTest, SaveNewWaveFile)
 {
     edit();
-    for (const FaultCase& c : kFaults) {
+    for (const test::DiskFaultCase& c : test::kDiskFaults) {
         runFailing(c, [&] {
             prompter().answer(Answer::Yes);
             platform::chooseMenuItem(main(), cmd::SaveNewWaveFile);
@@ -149,7 +129,7 @@ TEST_F(FailingDiskTest, SaveNewWaveFile)
 TEST_F(FailingDiskTest, SaveAtTheSaveChangesPrompt)
 {
     edit();
-    for (const FaultCase& c : kFaults) {
+    for (const test::DiskFaultCase& c : test::kDiskFaults) {
         runFailing(c, [&] {
             prompter().answer(Answer::Yes);
             platform::chooseMenuItem(main(), cmd::CloseCurrentWaveFile);
@@ -167,7 +147,7 @@ TEST_F(FailingDiskTest, TheEditLevelWrite)
     // A level file left by an earlier run stays as it was.
     const std::string stale = platform::tempFileName("ARDEKO", 1);
     test::writeFile(stale, {1, 2, 3});
-    for (const FaultCase& c : kFaults) {
+    for (const test::DiskFaultCase& c : test::kDiskFaults) {
         runFailing(c, [&] {
             ASSERT_TRUE(BeginEdit());
             const Bytes data(11025, 0xC0);
@@ -190,7 +170,7 @@ TEST_F(FailingDiskTest, TheWaveDevicesSave)
 {
     const platform::AudioOpenResult device = platform::openWaveDevice(path_);
     ASSERT_TRUE(device.ok());
-    for (const FaultCase& c : kFaults) {
+    for (const test::DiskFaultCase& c : test::kDiskFaults) {
         runFailing(c, [&] { EXPECT_EQ(SaveDevice(device.id, path_), 0); });
         ASSERT_EQ(prompter().boxes().size(), 1u);
         EXPECT_EQ(prompter().boxes()[0].caption, kAudioErrorCaption);

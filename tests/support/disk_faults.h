@@ -1,0 +1,30 @@
+// The failing disks that the writers' tests run over, and what a directory holds.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/safe_write.h"
+
+namespace ardeko::test {
+
+struct DiskFaultCase {
+    const char* name;
+    platform::DiskFault fault;
+};
+
+// Each fault strikes files of more than 4000 bytes.
+inline constexpr DiskFaultCase kDiskFaults[] = {
+    {"fails at once", {platform::DiskFault::Kind::FailAfterBytes, 0}},
+    {"fails in a WAVE header", {platform::DiskFault::Kind::FailAfterBytes, 30}},
+    {"fails part way", {platform::DiskFault::Kind::FailAfterBytes, 4000}},
+    {"disk full", {platform::DiskFault::Kind::NoSpace, 2048}},
+    {"fsync fails", {platform::DiskFault::Kind::FailFsync, 0}},
+    {"rename fails", {platform::DiskFault::Kind::FailRename, 0}},
+};
+
+// The names of the entries of a directory.
+std::set<std::string> namesIn(const std::filesystem::path& dir);
+
+}  // namespace ardeko::test
