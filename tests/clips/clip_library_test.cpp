@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"
+#include "support/disk_faults.h"
 #include "support/temp_dir.h"
 #include "views/view_geometry.h"
 
@@ -675,6 +676,55 @@ TEST_F(ClipLibraryTest, ADoubleClickPlaysTheClipAreaWithTheWindowsDisabledUntilI
     ASSERT_EQ(prompter().boxes().size(), 1u);
     EXPECT_EQ(prompter().lastBox().caption, "Unknown Error");
     expectWindowsEnabled();
+}
+
+// The library's writers over a failing disk: what stood on disk stays, nothing partial is
+// left, the writer's box is shown, and the list and the saved flag say what is on disk.
+TEST_F(ClipLibraryTest, AFailingDiskLosesNothing)
+{
+    nameClipAreas({"DRUM"});
+    saveClipFileAs("LIB");
+    const Bytes savedList = test::readFile(clip("LIB.cpf"));
+    for (const test::DiskFaultCase& c : test::kDiskFaults) {
+        SCOPED_TRACE(c.name);
+        const std::set<std::string> before = test::namesIn(clips_);
+        markArea(100, 400);
+        prompter().clear();
+        platform::overrideDiskFault(c.fault);
+        name("NEW");
+        platform::overrideDiskFault(std::nullopt);
+        platform::sendMessage(main(), platform::Message::command(cmd::ClearMarkedArea));
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().boxes()[0].caption, "Unknown Error");
+        EXPECT_EQ(prompter().boxes()[0].text,
+                  "An error occured while trying to write this WaveFile.  Please try again.");
+        EXPECT_EQ(entries(), std::vector<std::string>{"DRUM"});
+        EXPECT_EQ(test::namesIn(clips_), before);
+        EXPECT_TRUE(state().clipFile.saved);
+        expectWindowsEnabled();
+    }
+
+    nameClipAreas({"BASS"});
+    ASSERT_FALSE(state().clipFile.saved);
+    const std::set<std::string> before = test::namesIn(clips_);
+    for (const test::DiskFaultCase& c : test::kDiskFaults) {
+        const bool countsBytes = c.fault.kind == platform::DiskFault::Kind::FailAfterBytes ||
+                                 c.fault.kind == platform::DiskFault::Kind::NoSpace;
+        if (countsBytes && c.fault.afterBytes >= savedList.size()) continue;  // the list is short
+        SCOPED_TRACE(c.name);
+        prompter().clear();
+        platform::overrideDiskFault(c.fault);
+        platform::chooseMenuItem(main(), cmd::SaveClipFile);
+        platform::overrideDiskFault(std::nullopt);
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().boxes()[0].caption, "Unknown Error");
+        EXPECT_EQ(prompter().boxes()[0].text,
+                  "An error occured while trying to write the ClipFile " + clip("LIB.cpf") +
+                      ".  Please make sure the filename is valid and the disk is not full.");
+        EXPECT_EQ(test::readFile(clip("LIB.cpf")), savedList);
+        EXPECT_EQ(test::namesIn(clips_), before);
+        EXPECT_FALSE(state().clipFile.saved);
+    }
 }
 
 }  // namespace

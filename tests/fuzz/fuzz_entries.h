@@ -17,6 +17,8 @@ int riffChunkWalk(const std::uint8_t* data, std::size_t size);
 int waveReader(const std::uint8_t* data, std::size_t size);
 // The structure check every MIDI file passes before the synthesizer sees it.
 int midiFileCheck(const std::uint8_t* data, std::size_t size);
+// The ClipFile reader, and the paths its names may become.
+int clipFileReader(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;  // the folder of its seeds and reproducers
@@ -27,6 +29,7 @@ inline constexpr Target kTargets[] = {
     {"riff_chunk_walk", riffChunkWalk},
     {"wave_reader", waveReader},
     {"midi_file_check", midiFileCheck},
+    {"clip_file_reader", clipFileReader},
 };
 
 }  // namespace ardeko::fuzz

@@ -103,6 +103,31 @@ def midi_seeds():
     }
 
 
+def clip_file(names, count=None):
+    body = b"".join(n + b"\0" for n in names)
+    return body + struct.pack("<h", len(names) if count is None else count)
+
+
+def clip_seeds():
+    return {
+        "drum_and_bass": clip_file([b"DRUM", b"BASS"]),
+        "one": clip_file([b"CLIPONE"]),
+        "eight_chars": clip_file([b"ABCDEFGH", b"a_b-c!#$", b"(x)@^{}~"]),
+        "too_long_name": clip_file([b"TOOLONGNAME"]),
+        "path_in_name": clip_file([b"../../etc", b"a/b", b".hidden"]),
+        "space_and_dot": clip_file([b"A B", b"A.CPA"]),
+        "utf8": clip_file(["KLÄNG".encode()]),
+        "count_zero": clip_file([b"DRUM"], count=0),
+        "count_negative": clip_file([b"DRUM"], count=-1),
+        "count_more": clip_file([b"DRUM"], count=5),
+        "count_fewer": clip_file([b"DRUM", b"BASS", b"SNARE"], count=1),
+        "no_nul": b"DRUM" + struct.pack("<h", 1),
+        "empty_name": clip_file([b""]),
+        "one_byte": b"\1",
+        "empty": b"",
+    }
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -114,3 +139,4 @@ def write(target, seeds):
 write("riff_chunk_walk", wave_seeds())
 write("wave_reader", wave_seeds())
 write("midi_file_check", midi_seeds())
+write("clip_file_reader", clip_seeds())

@@ -14,12 +14,12 @@ struct DiskFaultCase {
     platform::DiskFault fault;
 };
 
-// Each fault strikes files of more than 4000 bytes.
+// Each fault strikes every file of more than 200 bytes.
 inline constexpr DiskFaultCase kDiskFaults[] = {
     {"fails at once", {platform::DiskFault::Kind::FailAfterBytes, 0}},
     {"fails in a WAVE header", {platform::DiskFault::Kind::FailAfterBytes, 30}},
-    {"fails part way", {platform::DiskFault::Kind::FailAfterBytes, 4000}},
-    {"disk full", {platform::DiskFault::Kind::NoSpace, 2048}},
+    {"fails part way", {platform::DiskFault::Kind::FailAfterBytes, 200}},
+    {"disk full", {platform::DiskFault::Kind::NoSpace, 100}},
     {"fsync fails", {platform::DiskFault::Kind::FailFsync, 0}},
     {"rename fails", {platform::DiskFault::Kind::FailRename, 0}},
 };
