@@ -282,6 +282,14 @@ TEST_F(ClipLibraryTest, NameMarkedAreaRefusesNamesAndKeepsTheDialogOpenOrEndsThe
         bool stillOpen = false;
         onDialog("Name Marked Area", [&](Hwnd d) {
             EXPECT_EQ(platform::windowText(platform::dialogItem(d, kNameField)), "ClipArea");
+            platform::updateWindow(d);
+            EXPECT_EQ(platform::surfacePixel(d, 0, 0), platform::kBlack) << "the outline";
+            EXPECT_EQ(platform::surfacePixel(d, 3, 3), (platform::Rgb{0, 191, 113}));
+            int inked = 0;  // the prompt's letters, from (41, 12) on
+            for (int y = 12; y < 26; ++y)
+                for (int x = 41; x < 200; ++x) inked += platform::surfacePixel(d, x, y) == platform::kBlack;
+            EXPECT_GT(inked, 50);
+            EXPECT_EQ(platform::surfacePixel(d, 40, 14), (platform::Rgb{0, 191, 113}));
             type(d, kNameField, "");
             platform::clickControl(platform::dialogItem(d, kNameOk));  // empty: nothing
             EXPECT_TRUE(prompter().boxes().empty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/program_state.h"
 #include "edit/byte_arithmetic.h"
 #include "platform/menu.h"
+#include "platform/safe_write.h"
 #include "platform/system.h"
 #include "resources/menu.h"
 #include "storage/edit_levels.h"
@@ -195,22 +197,38 @@ TEST_F(EditTransactionTest, SaveNewWritesTheEditedBytesOverTheWaveFile)
 // and the menu as before the edit.
 TEST_F(EditTransactionTest, AFailedCommitLeavesTheDataTheLevelsAndTheMenuAsBefore)
 {
+    constexpr const char* kCannotCreate =
+        "An error occured while trying to write this WaveFile.  Please make sure the filename "
+        "is valid.";
+    constexpr const char* kWriteFailed =
+        "An error occured while trying to write this WaveFile.  Please try again.";
+    using Kind = platform::DiskFault::Kind;
+    struct Case {
+        const char* what;
+        std::optional<platform::DiskFault> fault;  // none: a directory stands at the level's name
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a directory at the level's name", std::nullopt, kCannotCreate},
+        {"the temporary directory refuses new files", platform::DiskFault{Kind::ReadOnlyDirectory}, kCannotCreate},
+        {"the disk is full", platform::DiskFault{Kind::NoSpace, 100}, kWriteFailed},
+    };
     const Bytes original = test::staircase(22050);
     open(original);
-    for (int held = 0; held <= 1; ++held) {
-        SCOPED_TRACE(held);
-        // The next level's file cannot be written: a directory stands at its name.
-        const std::string blocked = platform::tempFileName("ARDEKO", static_cast<unsigned>(held + 1));
-        std::filesystem::remove_all(blocked);
-        std::filesystem::create_directory(blocked);
+    int held = 0;  // each case fails at the level the ones before it left
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = platform::tempFileName("ARDEKO", static_cast<unsigned>(held + 1));
+        std::filesystem::remove_all(target);
+        if (c.fault) platform::overrideDiskFault(c.fault);
+        else std::filesystem::create_directory(target);
         prompter().clear();
 
         EXPECT_FALSE(raiseEveryByte(7));
+        platform::overrideDiskFault(std::nullopt);
         ASSERT_EQ(prompter().boxes().size(), 1u);
         EXPECT_EQ(prompter().lastBox().caption, "Unknown Error");
-        EXPECT_EQ(prompter().lastBox().text,
-                  "An error occured while trying to write this WaveFile.  Please make sure the "
-                  "filename is valid.");
+        EXPECT_EQ(prompter().lastBox().text, c.text);
         EXPECT_EQ(state().edits.count, held);
         EXPECT_EQ(buffer(), raised(original, held));
         expectAltered(held != 0);
@@ -218,9 +236,9 @@ TEST_F(EditTransactionTest, AFailedCommitLeavesTheDataTheLevelsAndTheMenuAsBefor
         EXPECT_EQ(state().wave.displayedName, "song.wav");
         EXPECT_EQ(state().activity.busyDepth, 0);
 
-        std::filesystem::remove(blocked);
+        std::filesystem::remove(target);
         ASSERT_TRUE(raiseEveryByte(1));  // the same edit goes through once it can be written
-        EXPECT_EQ(state().edits.count, held + 1);
+        EXPECT_EQ(state().edits.count, ++held);
     }
 }
 
