@@ -159,6 +159,14 @@ struct FormatSlots {
     FormatSlot mixFile, insertedClipArea, echoedClipArea, mixedClipArea, volumeClipArea;
 };
 
+// A sound played from memory (Rev Clip): its bytes stay here, unmoved, until the output
+// reports that it is done.
+struct BufferOutput {
+    std::uint16_t handle = 0;  // the waveform output playing block; 0 for none
+    platform::PcmFormat format;
+    WaveBuffer block;
+};
+
 struct ClipAreaBuffers {
     WaveBuffer playback;  // the ClipArea playback buffer
     std::uint32_t playbackRate = 0;
@@ -243,6 +251,16 @@ struct ZoomState {
     bool leftRequest = false, rightRequest = false;  // which mark the visibility test tests
 };
 
+// The Adjust Volume window: what it shows and what its OK will do.
+enum class VolumeMode { None, Increase, Decrease };
+struct VolumeState {
+    std::int16_t percentage = 0;  // 0..100, the scroll bar's position
+    VolumeMode mode = VolumeMode::None;
+    bool clipAreaTarget = false;  // else the current WaveFile
+    // The next paint draws the label or the bitmap, and clears its flag.
+    bool increaseLabel = false, decreaseLabel = false, bitmap = false;
+};
+
 // The MIDI Control Panel's file and sequencer.
 struct MidiState {
     std::uint16_t deviceId = 0;
@@ -285,6 +303,7 @@ struct ProgramState {
     Activity activity;
     FormatSlots slots;
     ClipAreaBuffers clips;
+    BufferOutput bufferOutput;
     ClipFileState clipFile;
     RecordingDefaults recordingDefaults;
     ViewGeometry geometry;
@@ -294,6 +313,7 @@ struct ProgramState {
     Recorder recorder;
     MidiState midi;
     ZoomState zoom;
+    VolumeState volume;
 };
 
 // The one instance, for the life of the process.

@@ -17,6 +17,26 @@
 
 namespace ardeko::platform {
 
+// A regular file opened for reading, closed on every way out. FIFOs are opened without
+// blocking so that they can be refused rather than waited on; anything but a regular
+// file counts as not open.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool isOpen() const { return regular_; }
+    int fd() const { return fd_; }
+    std::uint64_t size() const { return size_; }
+
+private:
+    int fd_;
+    std::uint64_t size_ = 0;
+    bool regular_ = false;
+};
+
 // A chunk's body: where its bytes start and the size its header declares.
 struct ChunkSpan {
     std::uint64_t offset = 0;

@@ -5,6 +5,7 @@
 #include "clips/clip_commands.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "edit/volume_window.h"
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "resources/menu.h"
@@ -88,8 +89,10 @@ const std::vector<CommandRow>& commandTable()
         {cmd::SaveNewWaveFile, NotPlaying | Altered, SaveNewWaveFileCommand},
         {cmd::MixWaveFile, Open | NotPlaying, nullptr, &kMixFileRefusals},
         {cmd::EchoWaveFile, Open | NotPlaying, nullptr},
-        {cmd::IncreaseWaveFileVolume, Open | NotPlaying, nullptr},
-        {cmd::DecreaseWaveFileVolume, Open | NotPlaying, nullptr},
+        {cmd::IncreaseWaveFileVolume, Open | NotPlaying,
+         [] { ShowVolumeWindow(VolumeMode::Increase, false); }},
+        {cmd::DecreaseWaveFileVolume, Open | NotPlaying,
+         [] { ShowVolumeWindow(VolumeMode::Decrease, false); }},
         {cmd::ZoomMarkedLeft, None, ZoomMarkedLeftCommand},
         {cmd::ZoomMarkedRight, None, ZoomMarkedRightCommand},
         {cmd::OpenClipFile, NotPlaying, OpenClipFileCommand},
@@ -103,8 +106,10 @@ const std::vector<CommandRow>& commandTable()
         {cmd::DeleteClipArea, NotPlaying | Visible | Selection, DeleteClipAreaCommand},
         {cmd::MixClipArea, Open | NotPlaying | Visible | Selection, nullptr, &kMixClipRefusals},
         {cmd::EchoClipArea, Open | NotPlaying | Visible | Selection, nullptr},
-        {cmd::IncreaseClipAreaVolume, Open | NotPlaying | Selection, nullptr},
-        {cmd::DecreaseClipAreaVolume, Open | NotPlaying | Selection, nullptr},
+        {cmd::IncreaseClipAreaVolume, Open | NotPlaying | Selection,
+         [] { ShowVolumeWindow(VolumeMode::Increase, true); }},
+        {cmd::DecreaseClipAreaVolume, Open | NotPlaying | Selection,
+         [] { ShowVolumeWindow(VolumeMode::Decrease, true); }},
         {cmd::UndoMarkBegin, Open | NotPlaying | BeginOnly, UndoBeginMark},
         {cmd::MidiControlPanel, NotPlaying, MidiControlPanelCommand},
         {cmd::DeleteMidiFile, NotPlaying, DeleteMidiFileCommand},

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "audio/buffer_playback.h"
 #include "core/program_state.h"
 #include "resources/menu.h"
 #include "shell/command_handler.h"
@@ -84,6 +85,9 @@ long WNDPROCAPP(Hwnd window, const Message& message)
         return CommandHandler(window, message.id);
     case MessageKind::SysCommand:
         return filterSystemCommand(window, message);
+    case MessageKind::WaveOutDone:
+        FinishBufferPlayback(static_cast<platform::AudioId>(message.id));
+        return 0;
     default:
         return platform::defWindowProc(window, message);
     }

@@ -2,10 +2,6 @@
 
 #include <new>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/modal_guard.h"
 #include "platform/riff.h"
 #include "storage/wave_document.h"
@@ -41,35 +37,7 @@ constexpr const char* kWriteErrorText =
 
 enum class Reader { Full, Plain };
 
-// A regular file opened for reading, closed on every way out. FIFOs are opened without
-// blocking so that they can be refused rather than waited on.
-class InputFile {
-public:
-    explicit InputFile(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
-    {
-        struct stat info{};
-        if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
-            size_ = static_cast<std::uint64_t>(info.st_size);
-            regular_ = true;
-        }
-    }
-    ~InputFile()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    bool isOpen() const { return regular_; }
-    int fd() const { return fd_; }
-    std::uint64_t size() const { return size_; }
-
-private:
-    int fd_;
-    std::uint64_t size_ = 0;
-    bool regular_ = false;
-};
+using platform::InputFile;
 
 void reportReadError() { ReportMessage(kUnknownError, kReadErrorText, Icon::Information, Beep::No); }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "audio/buffer_playback.h"
 #include "audio/loop_play.h"
 #include "audio/record_window.h"
 #include "audio/wave_device.h"
@@ -11,6 +12,7 @@
 #include "core/control_ids.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "edit/reverse_clip.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "resources/menu.h"
@@ -97,6 +99,7 @@ void stop()
     a.playingMarked = false;
     a.playing = false;
     stopOpenDevice();
+    ResetBufferPlayback();
     stopProgress();
     EndLoopPlay();
     eraseProgressBar(state().view.progressOrigin, progressRight() - 2);
@@ -270,7 +273,8 @@ void command(Hwnd window, int id)
     case ctl::PlayMarked: playMarked(window); break;
     case ctl::MarkBegin: MarkBeginClip(); break;
     case ctl::MarkEnd: MarkEndClip(); break;
-    default: break;  // Set Start and Trans Cursor have no behaviour; Rev Clip comes later
+    case ctl::RevClip: RevClipButton(); break;
+    default: break;  // Set Start and Trans Cursor have no behaviour
     }
 }
 

@@ -1,0 +1,58 @@
+#include "audio/buffer_playback.h"
+
+#include <utility>
+
+#include "core/modal_guard.h"
+#include "platform/window.h"
+#include "storage/wave_file.h"
+
+namespace ardeko {
+
+int OpenBufferOutput(const platform::PcmFormat& format)
+{
+    const int refused = QueryOutputFormat(format);
+    if (refused == 0) state().bufferOutput.format = format;
+    return refused;
+}
+
+int StartBufferPlayback(WaveBuffer block)
+{
+    ProgramState& s = state();
+    BufferOutput& out = s.bufferOutput;
+    out.block = std::move(block);
+    const platform::AudioOpenResult started =
+        platform::waveOutPlay(out.block.data(), out.block.size(), out.format, s.windows.main);
+    if (!started.ok()) {
+        out.block.reset();
+        ReportMessage("Unknown Error",
+                      "An error occured trying to reverse this ClipArea.  Please try reversing "
+                      "another ClipArea.",
+                      platform::Icon::Information, Beep::Yes);
+        return 0;
+    }
+    out.handle = started.id;
+    // The guard holds every other window still; Stop must stay in reach.
+    if (s.windows.manipControls) platform::enableWindow(s.windows.manipControls, true);
+    HideBusyCursor();
+    return 1;
+}
+
+void FinishBufferPlayback(platform::AudioId output)
+{
+    ProgramState& s = state();
+    s.activity.bufferPlayback = false;
+    s.activity.playing = false;
+    platform::waveOutClose(output);
+    if (output == s.bufferOutput.handle) {
+        s.bufferOutput.handle = 0;
+        s.bufferOutput.block.reset();
+    }
+    EnableWindows();
+}
+
+void ResetBufferPlayback()
+{
+    if (const platform::AudioId output = state().bufferOutput.handle) platform::waveOutStop(output);
+}
+
+}  // namespace ardeko

@@ -1,0 +1,33 @@
+// Playback of a sound that exists only in memory (Rev Clip): the block is handed to the
+// waveform output, which plays it and posts WaveOutDone to the main window.
+//
+// The caller's order: busy cursor on, modal guard on, the playing and buffer playback
+// flags set; OpenBufferOutput; fill the block; StartBufferPlayback. From then on only the
+// completion ends the playback, after the end of the sound or after ResetBufferPlayback.
+// One buffer playback exists at a time.
+#pragma once
+
+#include "core/program_state.h"
+#include "platform/audio.h"
+#include "platform/system.h"
+
+namespace ardeko {
+
+// Takes the format for the next playback. 0 when the output can play it.
+int OpenBufferOutput(const platform::PcmFormat& format);
+
+// Plays the block (kept in the Program State until the completion) in the format given
+// to OpenBufferOutput. Returns 1 when the sound is playing; the busy cursor is then off and
+// only the Manipulation Controls take input, for Stop. A start that fails is reported,
+// and the block is freed.
+int StartBufferPlayback(WaveBuffer block);
+
+// The main window's handler of WaveOutDone: clears the playing and buffer playback
+// flags, closes the output, frees the block and lifts the modal guard.
+void FinishBufferPlayback(platform::AudioId output);
+
+// Stops the sound now; its completion follows as for the end of the sound. Does nothing
+// when no buffer playback is open.
+void ResetBufferPlayback();
+
+}  // namespace ardeko

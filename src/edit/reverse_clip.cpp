@@ -1,0 +1,137 @@
+#include "edit/reverse_clip.h"
+
+#include <new>
+#include <optional>
+
+#include "audio/buffer_playback.h"
+#include "core/modal_guard.h"
+#include "core/program_state.h"
+#include "edit/sample_loops.h"
+#include "platform/controls.h"
+#include "platform/riff.h"
+#include "storage/wave_file.h"
+
+namespace ardeko {
+
+namespace {
+
+using platform::Icon;
+
+constexpr const char* kUnknownError = "Unknown Error";
+constexpr const char* kFailureText =
+    "An error occured trying to reverse this ClipArea.  Please try reversing another ClipArea.";
+
+void tell(const char* caption, const char* text)
+{
+    ReportMessage(caption, text, Icon::Information, Beep::Yes);
+}
+
+void notValid()
+{
+    tell("ClipArea Not Valid",
+         "This is not a valid ClipArea.  Please try reversing another ClipArea.");
+}
+void damaged()
+{
+    tell("ClipArea Data Damaged",
+         "This ClipArea has been damaged.  Please try reversing a different ClipArea.");
+}
+void lowOnMemory()
+{
+    tell("System Low On Memory",
+         "Your system does not have enough memory to perform this task.  Quit one or more "
+         "active applications to free memory and try again.");
+}
+
+// Reads and reverses the ClipArea into block; false after its one message.
+bool readReversed(const std::string& path, WaveBuffer& block)
+{
+    const platform::InputFile file(path);
+    if (!file.isOpen()) {
+        notValid();
+        return false;
+    }
+    const platform::WaveLayout layout = platform::scanWaveFile(file.fd(), file.size());
+    if (!layout.isRiffWave) {
+        notValid();
+        return false;
+    }
+    if (!layout.format) {
+        damaged();
+        return false;
+    }
+    const std::optional<platform::PcmFormat> format =
+        platform::readFormatRecord(file.fd(), file.size(), *layout.format);
+    if (!format || !layout.formatComplete) {
+        lowOnMemory();  // fewer bytes of the format chunk arrived than it declares
+        return false;
+    }
+    if (format->formatTag != 1) {
+        notValid();
+        return false;
+    }
+    if (QueryOutputFormat(*format) != 0) {
+        tell("Card Cannot Play ClipArea",
+             "The sound card installed in your system cannot reverse this ClipArea.  Please try "
+             "reversing another ClipArea.");
+        return false;
+    }
+    if (!layout.data || layout.data->size == 0) {
+        damaged();
+        return false;
+    }
+    if (OpenBufferOutput(*format) != 0) {
+        tell(kUnknownError, kFailureText);
+        return false;
+    }
+    // The frame the output plays, whatever the block align field claims.
+    const std::size_t frameBytes = static_cast<std::size_t>(format->channels) * format->bitsPerSample / 8;
+    const std::uint32_t size = layout.data->size;
+    // A chunk that claims more than the file holds could never arrive whole.
+    if (layout.data->offset + size > file.size()) {
+        tell(kUnknownError, kFailureText);
+        return false;
+    }
+    try {
+        block = WaveBuffer(size);
+    } catch (const std::bad_alloc&) {
+        lowOnMemory();
+        return false;
+    }
+    if (!platform::readExactly(file.fd(), layout.data->offset, block.data(), size)) {
+        tell(kUnknownError, kFailureText);
+        return false;
+    }
+    ReverseFrames(block.data(), block.size(), frameBytes);
+    return true;
+}
+
+}  // namespace
+
+void RevClipButton()
+{
+    ProgramState& s = state();
+    if (!s.wave.isOpen() || s.activity.playing) return;
+    if (!s.windows.clipList || platform::listCurSel(s.windows.clipList) == -1) return;
+    ShowBusyCursor();
+    DisableWindows();
+    s.activity.playing = true;
+    s.activity.bufferPlayback = true;
+    ReverseClipArea();
+}
+
+int ReverseClipArea()
+{
+    ProgramState& s = state();
+    WaveBuffer block;
+    if (readReversed(s.clipFile.selectedClipAreaPath, block) &&
+        StartBufferPlayback(std::move(block)))
+        return 1;
+    s.activity.playing = false;
+    s.activity.bufferPlayback = false;
+    EnableWindows();
+    HideBusyCursor();
+    return 0;
+}
+
+}  // namespace ardeko

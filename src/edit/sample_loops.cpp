@@ -1,0 +1,147 @@
+#include "edit/sample_loops.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace ardeko {
+
+namespace {
+
+std::int32_t sample16(const std::uint8_t* p)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+
+void store16(std::uint8_t* p, std::int32_t s)
+{
+    p[0] = static_cast<std::uint8_t>(s & 0xFF);
+    p[1] = static_cast<std::uint8_t>((s >> 8) & 0xFF);
+}
+
+// floor((a + b) / 2); for bytes that is the byte formula's integer division.
+std::int32_t average(std::int32_t a, std::int32_t b) { return (a + b) >> 1; }
+
+// One pass of averaging n units of src into dst. The two ranges never overlap, which is
+// what lets the compiler vectorise the 8-bit loop.
+void averageInto(std::uint8_t* __restrict dst, const std::uint8_t* __restrict src, std::size_t n)
+{
+    // floor((a + b) / 2) without leaving 8 bits, so the loop runs on whole byte vectors.
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = static_cast<std::uint8_t>((dst[i] & src[i]) + ((dst[i] ^ src[i]) >> 1));
+}
+
+void averageInto16(std::uint8_t* __restrict dst, const std::uint8_t* __restrict src, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        store16(dst + 2 * i, average(sample16(dst + 2 * i), sample16(src + 2 * i)));
+}
+
+// The 8-bit volume formula: q = (v - 128) * f / 100 truncated, 128 + q clipped to 0..255.
+std::uint8_t scaleByte(std::uint8_t v, int factor)
+{
+    const int q = (static_cast<int>(v) - 128) * factor / 100;
+    return static_cast<std::uint8_t>(std::clamp(128 + q, 0, 255));
+}
+
+std::int32_t scaleSample(std::int32_t s, int factor)
+{
+    return std::clamp(s * factor / 100, -32768, 32767);
+}
+
+}  // namespace
+
+MixSteps MixStepsFor(std::uint32_t currentRate, std::uint32_t sourceRate)
+{
+    if (sourceRate == currentRate) return {1, 1};
+    if (currentRate == 44100) return sourceRate == 22050 ? MixSteps{1, 2} : MixSteps{1, 4};
+    if (currentRate == 22050) return sourceRate == 11025 ? MixSteps{1, 2} : MixSteps{2, 1};
+    return sourceRate == 22050 ? MixSteps{2, 1} : MixSteps{4, 1};
+}
+
+void MixBytes(SampleBlock destination, std::size_t start, const SampleBlock& source, MixSteps steps)
+{
+    const std::size_t destUnits = destination.units();
+    const std::size_t sourceUnits = source.units();
+    if (start >= destUnits || sourceUnits == 0) return;
+    // Units mixed: as many as both blocks hold at their steps.
+    const std::size_t count = std::min((destUnits - start + steps.destination - 1) / steps.destination,
+                                       (sourceUnits + steps.source - 1) / steps.source);
+    const bool wide = destination.bits == 16;
+    if (steps.source == 1 && steps.destination == 1) {
+        if (wide)
+            averageInto16(destination.data + 2 * start, source.data, count);
+        else
+            averageInto(destination.data + start, source.data, count);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t d = start + i * steps.destination;
+        const std::size_t s = i * steps.source;
+        if (wide)
+            store16(destination.data + 2 * d,
+                    average(sample16(destination.data + 2 * d), sample16(source.data + 2 * s)));
+        else
+            destination.data[d] = static_cast<std::uint8_t>(average(destination.data[d], source.data[s]));
+    }
+}
+
+void EchoBytes(SampleBlock block, std::size_t delay)
+{
+    const std::size_t units = block.units();
+    if (delay == 0 || delay >= units) return;
+    const std::size_t unitBytes = block.bits == 16 ? 2 : 1;
+    // Block by block of delay units: each block reads only units that earlier blocks have
+    // finished, so the inner loop has no dependency of its own.
+    for (std::size_t from = 0; from + delay < units; from += delay) {
+        const std::size_t n = std::min(delay, units - delay - from);
+        std::uint8_t* src = block.data + from * unitBytes;
+        std::uint8_t* dst = src + delay * unitBytes;
+        if (unitBytes == 2)
+            averageInto16(dst, src, n);
+        else
+            averageInto(dst, src, n);
+    }
+}
+
+void ScaleBytes(SampleBlock block, int factor)
+{
+    if (block.bits == 16) {
+        for (std::size_t i = 0; i < block.units(); ++i)
+            store16(block.data + 2 * i, scaleSample(sample16(block.data + 2 * i), factor));
+        return;
+    }
+    std::array<std::uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) table[v] = scaleByte(static_cast<std::uint8_t>(v), factor);
+    for (std::size_t i = 0; i < block.bytes; ++i) block.data[i] = table[block.data[i]];
+}
+
+void ConvertSamples(const SampleBlock& from, std::uint8_t* out, std::uint32_t toBits)
+{
+    const std::size_t units = from.units();
+    if (from.bits == toBits) {
+        std::memcpy(out, from.data, units * (toBits / 8));
+        return;
+    }
+    if (toBits == 16) {
+        for (std::size_t i = 0; i < units; ++i) store16(out + 2 * i, (from.data[i] - 128) * 256);
+        return;
+    }
+    for (std::size_t i = 0; i < units; ++i)
+        out[i] = static_cast<std::uint8_t>((sample16(from.data + 2 * i) >> 8) + 128);
+}
+
+void ReverseFrames(std::uint8_t* data, std::size_t bytes, std::size_t frameBytes)
+{
+    if (frameBytes == 0 || bytes < frameBytes) return;
+    std::size_t front = 0;
+    std::size_t back = (bytes / frameBytes - 1) * frameBytes;
+    while (front < back) {
+        std::swap_ranges(data + front, data + front + frameBytes, data + back);
+        front += frameBytes;
+        back -= frameBytes;
+    }
+}
+
+}  // namespace ardeko

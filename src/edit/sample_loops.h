@@ -1,0 +1,58 @@
+// The per-sample loops of the edits, over blocks of sample data. Nothing here knows the
+// Program State: each loop changes the block it is given and nothing else.
+//
+// A block holds units (design: one byte of 8-bit data, one little-endian signed 16-bit
+// sample of 16-bit data); offsets, sizes, delays and steps below count units. An odd last
+// byte of 16-bit data is not a unit and is never touched. 8-bit data is unsigned with 128
+// as the zero line, and every 8-bit result is the byte formula's to the bit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ardeko {
+
+// A block of sample data and how its units are stored.
+struct SampleBlock {
+    std::uint8_t* data = nullptr;
+    std::size_t bytes = 0;
+    std::uint32_t bits = 8;  // 8 or 16
+
+    std::size_t units() const { return bits == 16 ? bytes / 2 : bytes; }
+};
+
+// How far the source and the destination move per unit mixed.
+struct MixSteps {
+    std::uint32_t source = 1;
+    std::uint32_t destination = 1;
+};
+
+// The step table: a source at half or a quarter of the current rate lands on every second
+// or fourth destination unit; a faster source gives every second or fourth of its units.
+MixSteps MixStepsFor(std::uint32_t currentRate, std::uint32_t sourceRate);
+
+// destination[d] = average(destination[d], source[s]) from d = start, s = 0, stepping by
+// steps, while both lie inside their blocks. The average is floor((a + b) / 2). Both blocks
+// hold the same kind of unit.
+void MixBytes(SampleBlock destination, std::size_t start, const SampleBlock& source,
+              MixSteps steps);
+
+// unit[delay + i] = average(unit[delay + i], unit[i]) for i = 0, 1, ... while i + delay is
+// inside the block, running forward so that every echo is echoed again. A delay of 0 or
+// not below the size changes nothing.
+void EchoBytes(SampleBlock block, std::size_t delay);
+
+// Every unit's distance from the zero line times factor / 100, truncated toward zero and
+// clipped to the unit's range (0..255 for 8-bit, -32768..32767 for 16-bit).
+void ScaleBytes(SampleBlock block, int factor);
+
+// The block's units in the other sample width, for mixing or inserting a source of another
+// width: an 8-bit byte u becomes (u - 128) * 256, a 16-bit sample s becomes (s >> 8) + 128.
+// The returned block's bytes are written to out, which must hold units * toBits / 8 bytes.
+void ConvertSamples(const SampleBlock& from, std::uint8_t* out, std::uint32_t toBits);
+
+// Plays backwards: swaps whole frames of frameBytes bytes end for end, each frame's bytes
+// kept in their order. Bytes behind the last whole frame stay where they are.
+void ReverseFrames(std::uint8_t* data, std::size_t bytes, std::size_t frameBytes);
+
+}  // namespace ardeko
