@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -43,8 +45,7 @@ struct FormatSlot {
 class WaveBuffer {
 public:
     WaveBuffer() = default;
-    explicit WaveBuffer(std::size_t bytes)
-        : data_(bytes ? new std::uint8_t[bytes] : nullptr), size_(bytes) {}
+    explicit WaveBuffer(std::size_t bytes) : data_(allocate(bytes)), size_(bytes) {}
     std::uint8_t* data() { return data_.get(); }
     const std::uint8_t* data() const { return data_.get(); }
     std::size_t size() const { return size_; }
@@ -52,9 +53,31 @@ public:
     std::uint8_t& operator[](std::size_t i) { return data_[i]; }
     std::uint8_t operator[](std::size_t i) const { return data_[i]; }
     void reset() { data_.reset(); size_ = 0; }
+    // Grows the block to bytes, keeping its contents; a large block grows where it lies,
+    // without a second copy. False, with the block as it was, when memory runs out.
+    bool grow(std::size_t bytes)
+    {
+        if (bytes <= size_) return true;
+        void* grown = std::realloc(data_.get(), bytes);
+        if (!grown) return false;
+        (void)data_.release();
+        data_.reset(static_cast<std::uint8_t*>(grown));
+        size_ = bytes;
+        return true;
+    }
 
 private:
-    std::unique_ptr<std::uint8_t[]> data_;
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    static std::uint8_t* allocate(std::size_t bytes)
+    {
+        if (bytes == 0) return nullptr;
+        void* p = std::malloc(bytes);
+        if (!p) throw std::bad_alloc();
+        return static_cast<std::uint8_t*>(p);
+    }
+    std::unique_ptr<std::uint8_t[], Free> data_;
     std::size_t size_ = 0;
 };
 

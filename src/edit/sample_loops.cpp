@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "edit/byte_arithmetic.h"
+
 namespace ardeko {
 
 namespace {
@@ -36,13 +38,6 @@ void averageInto16(std::uint8_t* __restrict dst, const std::uint8_t* __restrict 
 {
     for (std::size_t i = 0; i < n; ++i)
         store16(dst + 2 * i, average(sample16(dst + 2 * i), sample16(src + 2 * i)));
-}
-
-// The 8-bit volume formula: q = (v - 128) * f / 100 truncated, 128 + q clipped to 0..255.
-std::uint8_t scaleByte(std::uint8_t v, int factor)
-{
-    const int q = (static_cast<int>(v) - 128) * factor / 100;
-    return static_cast<std::uint8_t>(std::clamp(128 + q, 0, 255));
 }
 
 std::int32_t scaleSample(std::int32_t s, int factor)
@@ -113,23 +108,24 @@ void ScaleBytes(SampleBlock block, int factor)
         return;
     }
     std::array<std::uint8_t, 256> table{};
-    for (int v = 0; v < 256; ++v) table[v] = scaleByte(static_cast<std::uint8_t>(v), factor);
+    for (int v = 0; v < 256; ++v) table[v] = VolumeScale(static_cast<std::uint8_t>(v), factor);
     for (std::size_t i = 0; i < block.bytes; ++i) block.data[i] = table[block.data[i]];
 }
 
-void ConvertSamples(const SampleBlock& from, std::uint8_t* out, std::uint32_t toBits)
+WaveBuffer ConvertedSamples(const SampleBlock& from, std::uint32_t toBits)
 {
     const std::size_t units = from.units();
+    WaveBuffer converted(units * (toBits == 16 ? 2 : 1));
+    std::uint8_t* out = converted.data();
     if (from.bits == toBits) {
-        std::memcpy(out, from.data, units * (toBits / 8));
-        return;
-    }
-    if (toBits == 16) {
+        std::memcpy(out, from.data, converted.size());
+    } else if (toBits == 16) {
         for (std::size_t i = 0; i < units; ++i) store16(out + 2 * i, (from.data[i] - 128) * 256);
-        return;
+    } else {
+        for (std::size_t i = 0; i < units; ++i)
+            out[i] = static_cast<std::uint8_t>((sample16(from.data + 2 * i) >> 8) + 128);
     }
-    for (std::size_t i = 0; i < units; ++i)
-        out[i] = static_cast<std::uint8_t>((sample16(from.data + 2 * i) >> 8) + 128);
+    return converted;
 }
 
 void ReverseFrames(std::uint8_t* data, std::size_t bytes, std::size_t frameBytes)

@@ -1,4 +1,4 @@
-// The per-sample loops of the edits, over blocks of sample data. Nothing here knows the
+// The per-sample loops of the edits, over blocks of sample data. Nothing here reads the
 // Program State: each loop changes the block it is given and nothing else.
 //
 // A block holds units (design: one byte of 8-bit data, one little-endian signed 16-bit
@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/program_state.h"
+
 namespace ardeko {
 
 // A block of sample data and how its units are stored.
@@ -20,6 +22,11 @@ struct SampleBlock {
 
     std::size_t units() const { return bits == 16 ? bytes / 2 : bytes; }
 };
+
+inline SampleBlock samplesOf(WaveBuffer& buffer, std::uint32_t bits)
+{
+    return {buffer.data(), buffer.size(), bits == 16 ? 16u : 8u};
+}
 
 // How far the source and the destination move per unit mixed.
 struct MixSteps {
@@ -46,10 +53,10 @@ void EchoBytes(SampleBlock block, std::size_t delay);
 // clipped to the unit's range (0..255 for 8-bit, -32768..32767 for 16-bit).
 void ScaleBytes(SampleBlock block, int factor);
 
-// The block's units in the other sample width, for mixing or inserting a source of another
-// width: an 8-bit byte u becomes (u - 128) * 256, a 16-bit sample s becomes (s >> 8) + 128.
-// The returned block's bytes are written to out, which must hold units * toBits / 8 bytes.
-void ConvertSamples(const SampleBlock& from, std::uint8_t* out, std::uint32_t toBits);
+// A copy of the block's units in the sample width toBits, for mixing or inserting a source
+// of another width: an 8-bit byte u becomes (u - 128) * 256, a 16-bit sample s becomes
+// (s >> 8) + 128. Throws std::bad_alloc when memory runs out.
+WaveBuffer ConvertedSamples(const SampleBlock& from, std::uint32_t toBits);
 
 // Plays backwards: swaps whole frames of frameBytes bytes end for end, each frame's bytes
 // kept in their order. Bytes behind the last whole frame stay where they are.

@@ -5,6 +5,9 @@
 #include "clips/clip_commands.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "edit/echo.h"
+#include "edit/insert_delete.h"
+#include "edit/mix.h"
 #include "edit/volume_window.h"
 #include "platform/controls.h"
 #include "platform/window.h"
@@ -87,8 +90,8 @@ const std::vector<CommandRow>& commandTable()
         {cmd::Exit, NotPlaying, ExitCommand},
         {cmd::UndoLastEdit, NotPlaying, UndoLastWaveFileEditCommand},
         {cmd::SaveNewWaveFile, NotPlaying | Altered, SaveNewWaveFileCommand},
-        {cmd::MixWaveFile, Open | NotPlaying, nullptr, &kMixFileRefusals},
-        {cmd::EchoWaveFile, Open | NotPlaying, nullptr},
+        {cmd::MixWaveFile, Open | NotPlaying, MixWaveFileCommand, &kMixFileRefusals},
+        {cmd::EchoWaveFile, Open | NotPlaying, EchoCurrentWaveFileCommand},
         {cmd::IncreaseWaveFileVolume, Open | NotPlaying,
          [] { ShowVolumeWindow(VolumeMode::Increase, false); }},
         {cmd::DecreaseWaveFileVolume, Open | NotPlaying,
@@ -101,11 +104,13 @@ const std::vector<CommandRow>& commandTable()
         {cmd::DeleteClipFile, NotPlaying, DeleteClipFileCommand},
         {cmd::NameMarkedArea, MarkedArea | NotPlaying, NameMarkedAreaCommand},
         {cmd::ClearMarkedArea, Open | NotPlaying | MarkedArea, ClearMarkedAreaCommand},
-        {cmd::DeleteMarkedArea, MarkedArea | NotPlaying, nullptr},
-        {cmd::InsertClipArea, Open | NotPlaying | Visible | Selection, nullptr, &kInsertRefusals},
+        {cmd::DeleteMarkedArea, MarkedArea | NotPlaying, DeleteMarkedAreaCommand},
+        {cmd::InsertClipArea, Open | NotPlaying | Visible | Selection, InsertClipAreaCommand,
+         &kInsertRefusals},
         {cmd::DeleteClipArea, NotPlaying | Visible | Selection, DeleteClipAreaCommand},
-        {cmd::MixClipArea, Open | NotPlaying | Visible | Selection, nullptr, &kMixClipRefusals},
-        {cmd::EchoClipArea, Open | NotPlaying | Visible | Selection, nullptr},
+        {cmd::MixClipArea, Open | NotPlaying | Visible | Selection, MixClipAreaCommand,
+         &kMixClipRefusals},
+        {cmd::EchoClipArea, Open | NotPlaying | Visible | Selection, EchoClipAreaCommand},
         {cmd::IncreaseClipAreaVolume, Open | NotPlaying | Selection,
          [] { ShowVolumeWindow(VolumeMode::Increase, true); }},
         {cmd::DecreaseClipAreaVolume, Open | NotPlaying | Selection,

@@ -7,31 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "edit/edit_fixture.h"
+
 namespace ardeko {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-using Samples = std::vector<std::int16_t>;
+using test::Bytes;
+using test::Samples;
+using test::bytesOf;
+using test::samplesOf;
 
 SampleBlock block8(Bytes& b) { return {b.data(), b.size(), 8}; }
-
-Bytes bytesOf(const Samples& s)
-{
-    Bytes b;
-    for (std::int16_t v : s) {
-        b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        b.push_back(static_cast<std::uint8_t>((static_cast<std::uint16_t>(v) >> 8) & 0xFF));
-    }
-    return b;
-}
-
-Samples samplesOf(const Bytes& b)
-{
-    Samples s;
-    for (std::size_t i = 0; i + 1 < b.size(); i += 2)
-        s.push_back(static_cast<std::int16_t>(b[i] | (b[i + 1] << 8)));
-    return s;
-}
 
 TEST(MixStepsTest, TheStepTable)
 {
@@ -153,12 +139,10 @@ TEST(ScaleBytesTest, SixteenBitTruncatesAndClips)
 TEST(ConvertSamplesTest, EightAndSixteenBitMeetAtTheZeroLine)
 {
     Bytes narrow = {0, 128, 255};
-    Bytes wide(6);
-    ConvertSamples(block8(narrow), wide.data(), 16);
-    EXPECT_EQ(samplesOf(wide), (Samples{-32768, 0, 32512}));
-    Bytes back(3);
-    ConvertSamples({wide.data(), wide.size(), 16}, back.data(), 8);
-    EXPECT_EQ(back, narrow);
+    WaveBuffer wide = ConvertedSamples(block8(narrow), 16);
+    EXPECT_EQ(samplesOf(Bytes(wide.data(), wide.data() + wide.size())), (Samples{-32768, 0, 32512}));
+    WaveBuffer back = ConvertedSamples({wide.data(), wide.size(), 16}, 8);
+    EXPECT_EQ(Bytes(back.data(), back.data() + back.size()), narrow);
 }
 
 TEST(ReverseFramesTest, WholeFramesSwapEndForEndAndAPartFrameStays)

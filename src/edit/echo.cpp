@@ -1,0 +1,59 @@
+#include "edit/echo.h"
+
+#include "clips/clip_storage.h"
+#include "core/modal_guard.h"
+#include "core/program_state.h"
+#include "edit/edit_transaction.h"
+#include "edit/sample_loops.h"
+#include "storage/wave_file.h"
+
+namespace ardeko {
+
+std::uint32_t EchoDelay(std::uint32_t samplesPerSecond, std::uint32_t channels)
+{
+    return samplesPerSecond * 11u * channels / 100u;
+}
+
+void EchoCurrentWaveFileCommand()
+{
+    if (!BeginEdit()) return;
+    CurrentWave& w = state().wave;
+    ShowBusyCursor();
+    ShowEditWait(w.dataBytes);
+    EchoBytes(samplesOf(w.buffer, w.bitsPerSample), EchoDelay(w.samplingRate, w.channels));
+    const bool committed = CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate);
+    HideBusyCursor();
+    HideEditWait();
+    if (committed) RepaintAfterEdit();
+}
+
+void EchoClipAreaCommand()
+{
+    ProgramState& s = state();
+    const platform::Answer answer = ReportMessage(
+        "Echo Will Be Permanent",
+        "As a reminder...echos added to ClipAreas are permanent!  Do you wish to proceed?",
+        platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
+    if (answer != platform::Answer::Yes) return;
+
+    ShowBusyCursor();
+    WaveBuffer block;
+    std::uint32_t bytes = 0, rate = 0;
+    if (!ReadClipArea(ReadPurpose::EchoedClipArea, block, bytes, rate)) {
+        HideBusyCursor();
+        return;
+    }
+    ShowEditWait(bytes);
+    const FormatSlot format = s.slots.echoedClipArea;
+    EchoBytes(samplesOf(block, format.bitsPerSample), EchoDelay(rate, format.channels));
+    const bool written = WriteWaveFile(s.windows.main, s.clipFile.selectedClipAreaPath, block.data(),
+                                       bytes, rate, format.channels, format.bitsPerSample);
+    HideBusyCursor();
+    HideEditWait();
+    // A failed write has told the user; the ClipArea is as it was, so it was not echoed.
+    if (written)
+        ReportMessage("Echo ClipArea", "Current ClipArea has been echoed.",
+                      platform::Icon::Information, Beep::Yes);
+}
+
+}  // namespace ardeko

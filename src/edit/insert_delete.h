@@ -1,0 +1,20 @@
+// The two edits that change the length of the current WaveFile, each as a new Edit Level
+// whose file then becomes the current WaveFile. Both cut on whole sample frames.
+#pragma once
+
+#include <cstdint>
+
+namespace ardeko {
+
+// Clips menu, Insert ClipArea: the selected ClipArea spliced in at the indicated position,
+// after the memory check. The command handler has checked the guards and the position.
+void InsertClipAreaCommand();
+// Edit menu, Delete Marked Area: the frames from the begin mark up to the end mark removed
+// by the waveaudio device.
+void DeleteMarkedAreaCommand();
+
+// Where the insertion goes, in bytes of the Wave Buffer: the scaled offset of the
+// position, moved back to the start of its sample frame.
+std::uint32_t InsertionByteOffset(std::uint32_t position);
+
+}  // namespace ardeko

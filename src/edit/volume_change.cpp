@@ -1,0 +1,45 @@
+#include "edit/volume_change.h"
+
+#include "clips/clip_storage.h"
+#include "core/modal_guard.h"
+#include "core/program_state.h"
+#include "edit/edit_transaction.h"
+#include "edit/sample_loops.h"
+#include "edit/volume_window.h"
+#include "storage/open_close.h"
+#include "storage/wave_file.h"
+
+namespace ardeko {
+
+void ChangeWaveFileVolume()
+{
+    if (!BeginEdit()) return;
+    CurrentWave& w = state().wave;
+    ShowBusyCursor();
+    ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(EditSourceFile())));
+    ScaleBytes(samplesOf(w.buffer, w.bitsPerSample), VolumeFactor());
+    if (CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate)) RepaintAfterEdit();
+    HideEditWait();
+    HideBusyCursor();
+}
+
+void ScaleClipArea()
+{
+    ProgramState& s = state();
+    ShowBusyCursor();
+    WaveBuffer block;
+    std::uint32_t bytes = 0, rate = 0;
+    if (ReadClipArea(ReadPurpose::VolumeClipArea, block, bytes, rate)) {
+        ShowEditWait(bytes);
+        const FormatSlot format = s.slots.volumeClipArea;
+        ScaleBytes(samplesOf(block, format.bitsPerSample), VolumeFactor());
+        WriteWaveFile(s.windows.main, s.clipFile.selectedClipAreaPath, block.data(), bytes, rate,
+                      format.channels, format.bitsPerSample);
+        HideEditWait();
+    }
+    s.volume.mode = VolumeMode::None;
+    s.volume.clipAreaTarget = false;
+    HideBusyCursor();
+}
+
+}  // namespace ardeko

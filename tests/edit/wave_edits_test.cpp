@@ -1,0 +1,302 @@
+// Echo, volume, delete and mix of the current WaveFile through the menu: the bytes of each
+// Edit Level file, Undo back to the bytes before, and the refusals that change nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "edit/edit_fixture.h"
+#include "platform/controls.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "support/temp_dir.h"
+
+namespace ardeko {
+namespace {
+
+using platform::Answer;
+using platform::Icon;
+using test::Bytes;
+using test::Samples;
+using test::bytesOf;
+using test::samplesOf;
+using test::waveFileBytes;
+
+class WaveEditTest : public test::EditTest {};
+
+// 11025 per second, mono: the echo delay is 1212 bytes.
+Bytes clickAtStart(std::size_t size)
+{
+    Bytes data(size, 128);
+    data[0] = 255;
+    return data;
+}
+
+TEST_F(WaveEditTest, EchoMakesAnEditLevelWithTheTrainOfRepeatsAndUndoTakesItBack)
+{
+    const Bytes original = clickAtStart(11025);
+    openWave(original, 11025);
+    choose(cmd::EchoWaveFile);
+    expectLevels(1);
+    Bytes echoed = original;
+    for (auto [at, value] : {std::pair{1212, 191}, {2424, 159}, {3636, 143}, {4848, 135},
+                             {6060, 131}, {7272, 129}, {8484, 128}})
+        echoed[at] = static_cast<std::uint8_t>(value);
+    EXPECT_EQ(levelFile(1), waveFileBytes(echoed, 11025));
+    EXPECT_EQ(buffer(), echoed);
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_EQ(state().activity.busyDepth, 0);
+
+    choose(cmd::UndoLastEdit);
+    expectLevels(0);
+    EXPECT_EQ(buffer(), original);
+}
+
+TEST_F(WaveEditTest, EchoOfSixteenBitStereoDelaysBySamplesOfBothChannels)
+{
+    // 22050 per second, two channels: 4851 samples, so the left channel's click comes back
+    // on the right channel and halves with every repeat.
+    Samples samples(22050 * 2, 0);
+    samples[0] = 1000;
+    samples[1] = -1001;
+    openWave(bytesOf(samples), 22050, 2, 16);
+    choose(cmd::EchoWaveFile);
+    Samples echoed = samples;
+    for (std::size_t k = 1; k * 4851 + 1 < echoed.size(); ++k) {
+        echoed[k * 4851] = static_cast<std::int16_t>(echoed[(k - 1) * 4851] >> 1);
+        echoed[k * 4851 + 1] = static_cast<std::int16_t>(echoed[(k - 1) * 4851 + 1] >> 1);
+    }
+    ASSERT_EQ(echoed[4851], 500);
+    ASSERT_EQ(echoed[4852], -501);
+    EXPECT_EQ(samplesOf(buffer()), echoed);
+    EXPECT_EQ(levelFile(1), waveFileBytes(bytesOf(echoed), 22050, 2, 16));
+}
+
+TEST_F(WaveEditTest, VolumeChangesByThePercentageChosenAndAHundredPercentDecreaseIsRefused)
+{
+    const Bytes original = [] {
+        Bytes b(22050, 128);
+        const Bytes head = {255, 0, 129, 192, 100, 1};
+        std::copy(head.begin(), head.end(), b.begin());
+        return b;
+    }();
+    openWave(original);
+    const Hwnd volume = state().windows.volumeSlider;
+
+    choose(cmd::DecreaseWaveFileVolume);
+    EXPECT_TRUE(platform::isWindowVisible(volume));
+    EXPECT_FALSE(platform::isWindowEnabled(main()));
+    setVolumePercentage(100);
+    pressVolumeOk();
+    expectOnlyBox("Audio Loss Error",
+                  "You may not decrease the volume 100% as a total audio loss of this file will occur.",
+                  Icon::Error);
+    EXPECT_TRUE(platform::isWindowVisible(volume));
+    EXPECT_TRUE(platform::isWindowEnabled(volume));
+    EXPECT_FALSE(platform::isWindowEnabled(main()));
+    expectLevels(0);
+    prompter().clear();
+
+    setVolumePercentage(50);
+    pressVolumeOk();
+    EXPECT_FALSE(platform::isWindowVisible(volume));
+    EXPECT_TRUE(platform::isWindowEnabled(main()));
+    expectLevels(1);
+    Bytes halved(22050, 128);
+    for (auto [at, value] : {std::pair{0, 191}, {1, 64}, {2, 128}, {3, 160}, {4, 114}, {5, 65}})
+        halved[at] = static_cast<std::uint8_t>(value);
+    EXPECT_EQ(levelFile(1), waveFileBytes(halved));
+
+    choose(cmd::IncreaseWaveFileVolume);
+    EXPECT_EQ(platform::scrollPos(state().windows.volumeScrollBar), 0);  // a fresh start
+    setVolumePercentage(100);
+    pressVolumeOk();
+    expectLevels(2);
+    Bytes doubled(22050, 128);
+    for (auto [at, value] : {std::pair{0, 254}, {1, 0}, {2, 128}, {3, 192}, {4, 100}, {5, 2}})
+        doubled[at] = static_cast<std::uint8_t>(value);
+    EXPECT_EQ(levelFile(2), waveFileBytes(doubled));
+
+    // Cancel changes nothing.
+    choose(cmd::IncreaseWaveFileVolume);
+    setVolumePercentage(30);
+    platform::clickControl(state().windows.volumeCancelButton);
+    EXPECT_FALSE(platform::isWindowVisible(volume));
+    EXPECT_TRUE(platform::isWindowEnabled(main()));
+    expectLevels(2);
+
+    choose(cmd::UndoLastEdit);
+    EXPECT_EQ(buffer(), halved);
+    choose(cmd::UndoLastEdit);
+    EXPECT_EQ(buffer(), original);
+    EXPECT_TRUE(prompter().boxes().empty());
+}
+
+TEST_F(WaveEditTest, SixteenBitVolumeTruncatesTowardZeroAndClips)
+{
+    Samples samples(22050 * 2, 0);
+    const Samples head = {20000, 30000, -30000, -3, 3, -32768};
+    std::copy(head.begin(), head.end(), samples.begin());
+    openWave(bytesOf(samples), 22050, 2, 16);
+    choose(cmd::IncreaseWaveFileVolume);
+    setVolumePercentage(50);
+    pressVolumeOk();
+    const Samples scaled = samplesOf(buffer());
+    EXPECT_EQ(Samples(scaled.begin(), scaled.begin() + 6),
+              (Samples{30000, 32767, -32768, -4, 4, -32768}));
+    EXPECT_EQ(samplesOf(levelFile(1)).size(), samples.size() + 22);  // the header's 44 bytes
+}
+
+TEST_F(WaveEditTest, TheVolumeWindowStepsAndClipsItsPercentage)
+{
+    openWave(Bytes(22050, 128));
+    choose(cmd::IncreaseWaveFileVolume);
+    const Hwnd bar = state().windows.volumeScrollBar;
+    using platform::ScrollCode;
+    struct Step {
+        ScrollCode code;
+        int expected;
+    };
+    for (const Step& s : {Step{ScrollCode::LineLeft, 0}, Step{ScrollCode::PageRight, 10},
+                          Step{ScrollCode::LineRight, 11}, Step{ScrollCode::Bottom, 100},
+                          Step{ScrollCode::LineRight, 100}, Step{ScrollCode::PageLeft, 90},
+                          Step{ScrollCode::Top, 0}}) {
+        platform::scrollControl(bar, s.code);
+        EXPECT_EQ(state().volume.percentage, s.expected);
+        EXPECT_EQ(platform::scrollPos(bar), s.expected);
+    }
+    platform::clickControl(state().windows.volumeCancelButton);
+    expectLevels(0);
+}
+
+TEST_F(WaveEditTest, AFourthEditIsRefusedAndLeavesDataAndLevelsAsTheyWere)
+{
+    openWave(clickAtStart(11025), 11025);
+    for (int i = 0; i < 3; ++i) choose(cmd::EchoWaveFile);
+    expectLevels(3);
+    const Bytes third = buffer();
+    for (int command : {cmd::EchoWaveFile, cmd::IncreaseWaveFileVolume}) {
+        prompter().clear();
+        choose(command);
+        if (command == cmd::IncreaseWaveFileVolume) pressVolumeOk();
+        expectOnlyBox("More Than 3 Edit Levels Not Supported",
+                      "You may not exceed 3 levels of editing to this WaveFile.  Please save the "
+                      "current edit or discard one or more edits by choosing 'Undo Last WaveFile "
+                      "Edit' or 'Save New WaveFile' from the 'Edit' Menu, respectively.",
+                      Icon::Error);
+        expectLevels(3);
+        EXPECT_EQ(buffer(), third);
+    }
+    EXPECT_TRUE(platform::isWindowEnabled(main()));
+}
+
+TEST_F(WaveEditTest, DeleteMarkedAreaRemovesTheFramesBetweenTheMarks)
+{
+    const Bytes original = test::staircase(22050);
+    openWave(original);
+    setMarkedArea(1000, 3000);
+    choose(cmd::DeleteMarkedArea);
+    expectLevels(1);
+    Bytes cut = original;
+    cut.erase(cut.begin() + 1000, cut.begin() + 3000);
+    EXPECT_EQ(levelFile(1), waveFileBytes(cut));
+    EXPECT_EQ(buffer(), cut);
+    EXPECT_EQ(state().wave.dataBytes, 20050u);
+    EXPECT_FALSE(state().marks.markedArea);
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_FALSE(std::filesystem::exists(platform::tempFileName("ARDEKO", 6)));
+
+    choose(cmd::UndoLastEdit);
+    EXPECT_EQ(buffer(), original);
+    expectLevels(0);
+}
+
+TEST_F(WaveEditTest, DeleteOfSixteenBitStereoCutsWholeFrames)
+{
+    const Bytes original = test::staircase(22050 * 4);
+    openWave(original, 22050, 2, 16);
+    setMarkedArea(100, 150);
+    choose(cmd::DeleteMarkedArea);
+    Bytes cut = original;
+    cut.erase(cut.begin() + 400, cut.begin() + 600);
+    EXPECT_EQ(levelFile(1), waveFileBytes(cut, 22050, 2, 16));
+}
+
+TEST_F(WaveEditTest, MixWaveFileAveragesFromThePositionAndStopsAtTheEnd)
+{
+    // Stereo into stereo at position 1,000 starts at byte 2,000; the source runs past the end.
+    const Bytes original(22050 * 2, 100);
+    openWave(original, 22050, 2);
+    const std::string mixFile = dir_.file("other.wav");
+    test::writeFile(mixFile, waveFileBytes(Bytes(44100, 200), 22050, 2));
+    setBeginMark(1000);
+    prompter().chooseFile(mixFile);
+    choose(cmd::MixWaveFile);
+    expectLevels(1);
+    Bytes mixed = original;
+    std::fill(mixed.begin() + 2000, mixed.end(), 150);
+    EXPECT_EQ(levelFile(1), waveFileBytes(mixed, 22050, 2));
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_EQ(state().wave.dataBytes, original.size());
+
+    choose(cmd::UndoLastEdit);
+    EXPECT_EQ(buffer(), original);
+}
+
+TEST_F(WaveEditTest, AQuarterRateSourceLandsOnEveryFourthByte)
+{
+    openWave(Bytes(44100, 100), 44100);
+    const std::string mixFile = dir_.file("slow.wav");
+    test::writeFile(mixFile, waveFileBytes(Bytes(2205, 200), 11025));
+    setBeginMark(0);
+    prompter().chooseFile(mixFile);
+    choose(cmd::MixWaveFile);
+    const Bytes mixed = buffer();
+    for (std::size_t i = 0; i < mixed.size(); ++i)
+        ASSERT_EQ(mixed[i], i % 4 == 0 && i < 4 * 2205 ? 150 : 100) << i;
+}
+
+TEST_F(WaveEditTest, MixWaveFileRefusalsChangeNothing)
+{
+    const Bytes original = test::staircase(22050);
+    openWave(original);
+    const std::string stereo = dir_.file("stereo.wav");
+    test::writeFile(stereo, waveFileBytes(Bytes(4410, 7), 22050, 2));
+
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        const char* caption;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"a Marked Area", [] { setMarkedArea(10, 20); }, "Marked Area On Screen",
+         "You may not mix another WaveFile when there is a marked area in the Expanded View.  "
+         "Please finish the operation with the currently marked area before proceeding."},
+        {"no position", [] { state().marks = Marks{}; }, "Mixing Position Not Indicated",
+         "You have not marked the desired position to start the mix in the Expanded View.  Please "
+         "mark the position."},
+        {"a stereo file", [&] { setBeginMark(5); prompter().chooseFile(stereo); },
+         "Mono/Stereo Mix Not Supported",
+         "The selected mixing file is a stereo WaveFile and may not be mixed into the currently "
+         "open mono WaveFile.  Please choose another file to mix."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter().clear();
+        c.setUp();
+        choose(cmd::MixWaveFile);
+        expectOnlyBox(c.caption, c.text, Icon::Information);
+        expectLevels(0);
+        EXPECT_EQ(buffer(), original);
+        EXPECT_TRUE(platform::isWindowEnabled(main()));
+        EXPECT_EQ(state().activity.busyDepth, 0);
+    }
+    prompter().clear();
+    prompter().cancelFileDialog();
+    choose(cmd::MixWaveFile);
+    EXPECT_TRUE(prompter().boxes().empty());
+    expectLevels(0);
+}
+
+}  // namespace
+}  // namespace ardeko
