@@ -119,18 +119,25 @@ TEST_F(MenuCommandsTest, PositionCommandsRefuseAMarkedAreaAndAMissingPosition)
         }
         EXPECT_TRUE(platform::isWindowEnabled(state().windows.main));
 
-        // A begin mark alone or an indicated position is a position; while playing the
+        // A begin mark alone or an indicated position is a position: the command goes on
+        // to its own work (here the reader reports that CLIP1 is nowhere). While playing the
         // command says nothing at all.
-        m.beginMarked = true;
-        choose(c.id);
-        m.beginMarked = false;
-        m.positionIndicated = true;
-        choose(c.id);
+        for (bool begin : {true, false}) {
+            m.beginMarked = begin;
+            m.positionIndicated = !begin;
+            choose(c.id);
+        }
+        m.beginMarked = m.positionIndicated = false;
+        const std::size_t shown = prompter().boxes().size();
+        for (std::size_t i = 2; i < shown; ++i) {
+            EXPECT_NE(prompter().boxes()[i].caption, "Marked Area On Screen");
+            EXPECT_NE(prompter().boxes()[i].caption, c.notIndicatedCaption);
+        }
         state().activity.playing = true;
-        m.positionIndicated = false;
         choose(c.id);
         state().activity.playing = false;
-        EXPECT_EQ(prompter().boxes().size(), 2u);
+        EXPECT_EQ(prompter().boxes().size(), shown);
+        EXPECT_EQ(state().edits.count, 0);
     }
 }
 

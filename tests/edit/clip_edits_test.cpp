@@ -1,0 +1,321 @@
+// The edits that take the ClipArea selected in the ClipFile Window: Insert ClipArea, Mix
+// ClipArea With WaveFile, and Echo ClipArea and the ClipArea volume, which change the
+// ClipArea's file for good after a warning.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+#include "edit/edit_fixture.h"
+#include "platform/controls.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "resources/menu.h"
+#include "support/temp_dir.h"
+
+namespace ardeko {
+namespace {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using test::Bytes;
+using test::Samples;
+using test::bytesOf;
+using test::readFile;
+using test::samplesOf;
+using test::waveFileBytes;
+
+class ClipEditTest : public test::EditTest {
+protected:
+    void TearDown() override
+    {
+        platform::overrideFreeMemory(std::nullopt);
+        EditTest::TearDown();
+    }
+};
+
+// While it lives, writes that would make a file larger than the limit fail.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+Bytes spliced(const Bytes& data, std::size_t at, const Bytes& clip)
+{
+    Bytes out(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(at));
+    out.insert(out.end(), clip.begin(), clip.end());
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.end());
+    return out;
+}
+
+TEST_F(ClipEditTest, InsertPutsTheClipAreaAtTheScaledOffsetOfTheBeginMark)
+{
+    // 100,000 bytes at 11025: the length in samples is 99,225, so position 50,000 lies at
+    // byte 50,390.
+    const Bytes original = test::staircase(100000);
+    openWave(original, 11025);
+    const Bytes clip(3000, 7);
+    selectClipArea("DRUM", clip, 11025);
+    setBeginMark(50000);
+    state().marks.positionIndicated = true;  // a column indicated too: the mark wins
+    state().marks.indicatedColumn = 3;
+    choose(cmd::InsertClipArea);
+    EXPECT_TRUE(prompter().boxes().empty());
+    expectLevels(1);
+    const Bytes result = spliced(original, 50390, clip);
+    EXPECT_EQ(levelFile(1), waveFileBytes(result, 11025));
+    EXPECT_EQ(buffer(), result);
+    EXPECT_FALSE(state().marks.positionIndicated);
+    EXPECT_EQ(state().activity.busyDepth, 0);
+
+    choose(cmd::UndoLastEdit);
+    EXPECT_EQ(buffer(), original);
+    expectLevels(0);
+}
+
+TEST_F(ClipEditTest, InsertAtTheEndsAndIntoSixteenBitStereoOnWholeFrames)
+{
+    const Bytes original = test::staircase(22050);
+    openWave(original);
+    const Bytes clip = {1, 2, 3};
+    selectClipArea("A", clip);
+    setBeginMark(0);
+    choose(cmd::InsertClipArea);
+    EXPECT_EQ(buffer(), spliced(original, 0, clip));
+    setBeginMark(state().wave.lengthInSamples);
+    choose(cmd::InsertClipArea);
+    EXPECT_EQ(buffer(), spliced(spliced(original, 0, clip), 22053, clip));
+
+    // 16-bit stereo: 4 bytes a frame. 46,100 units over a length of 22,050: position 1,005
+    // scales to unit 2,101, inside the frame that starts at unit 2,100, byte 4,200.
+    choose(cmd::UndoLastEdit);
+    choose(cmd::UndoLastEdit);
+    const Bytes wide = test::staircase(4 * 23050);
+    openWave(wide, 22050, 2, 16);
+    const Bytes frames = test::staircase(8);
+    selectClipArea("B", frames, 22050, 2, 16);
+    setBeginMark(1005);
+    choose(cmd::InsertClipArea);
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_EQ(levelFile(1), waveFileBytes(spliced(wide, 4200, frames), 22050, 2, 16));
+}
+
+TEST_F(ClipEditTest, InsertRefusalsLeaveTheWaveFileAsItWas)
+{
+    const Bytes original = test::staircase(22050);
+    openWave(original, 11025);
+    choose(cmd::EchoWaveFile);  // one level held already
+    const Bytes echoed = buffer();
+    prompter().clear();
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        const char* caption;
+        const char* text;
+        Icon icon = Icon::Information;
+    };
+    const std::vector<Case> cases = {
+        {"a Marked Area", [] { setMarkedArea(10, 20); }, "Marked Area On Screen",
+         "You may not insert a ClipArea when there is a marked area in the Expanded View.  Please "
+         "finish the operation with the currently marked area before proceeding."},
+        {"no position", [] { state().marks = Marks{}; }, "Insertion Position Not Indicated",
+         "You have not marked the desired insertion position in the Expanded View.  Please mark "
+         "the position."},
+        {"too little memory", [] { setBeginMark(5); platform::overrideFreeMemory(22000); },
+         "Resulting Size Exceeds Available Memory",
+         "The WaveFile size that will result from the insertion of this ClipArea exceeds "
+         "available system memory.  Please quit one or more applications to free memory or try "
+         "inserting a smaller ClipArea.", Icon::Error},
+        {"another rate", [this] {
+             platform::overrideFreeMemory(std::nullopt);
+             selectClipArea("FAST", Bytes(100, 9), 22050);
+             setBeginMark(5);
+         }, "Sampling Rates Not The Same",
+         "The selected ClipArea's sample rate is not the same as the sample rate of the current "
+         "WaveFile.  Please choose another ClipArea."},
+        {"stereo into mono", [this] {
+             selectClipArea("WIDE", Bytes(100, 9), 11025, 2);
+             setBeginMark(5);
+         }, "Mono/Stereo Insertion Not Supported",
+         "The selected ClipArea is a stereo soundfile and may not be inserted into the currently "
+         "open mono WaveFile.  Please choose a mono ClipArea to insert."},
+    };
+    selectClipArea("DRUM", Bytes(100, 9), 11025);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter().clear();
+        c.setUp();
+        choose(cmd::InsertClipArea);
+        expectOnlyBox(c.caption, c.text, c.icon);
+        expectLevels(1);
+        EXPECT_EQ(buffer(), echoed);
+        EXPECT_EQ(state().activity.busyDepth, 0);
+        EXPECT_TRUE(platform::isWindowEnabled(main()));
+    }
+}
+
+TEST_F(ClipEditTest, MixClipAreaAveragesIntoTheWaveFileAndRefusesAnotherChannelCount)
+{
+    const Bytes original(22050, 100);
+    openWave(original);
+    selectClipArea("BASS", Bytes(500, 200));
+    setBeginMark(1000);
+    choose(cmd::MixClipArea);
+    EXPECT_TRUE(prompter().boxes().empty());
+    Bytes mixed = original;
+    std::fill(mixed.begin() + 1000, mixed.begin() + 1500, 150);
+    EXPECT_EQ(levelFile(1), waveFileBytes(mixed));
+
+    selectClipArea("WIDE", Bytes(500, 200), 22050, 2);
+    choose(cmd::MixClipArea);
+    expectOnlyBox("Mono/Stereo Mixing Not Supported",
+                  "The selected ClipArea is a stereo soundfile and may not be mixed into the "
+                  "currently open mono WaveFile.  Please choose a mono ClipArea to mix.",
+                  Icon::Information);
+    expectLevels(1);
+    EXPECT_EQ(buffer(), mixed);
+}
+
+TEST_F(ClipEditTest, SixteenBitStereoMixAveragesSignedSamplesAndAnEightBitSourceIsWidened)
+{
+    Samples samples(22050 * 2, -3);
+    openWave(bytesOf(samples), 22050, 2, 16);
+    selectClipArea("S", bytesOf({0, 32767, -32768, -1001}), 22050, 2, 16);
+    setBeginMark(1);
+    choose(cmd::MixClipArea);
+    Samples mixed = samples;
+    for (auto [at, value] : {std::pair{2, -2}, {3, 16382}, {4, -16386}, {5, -502}}) mixed[at] = value;
+    EXPECT_EQ(samplesOf(levelFile(1)), samplesOf([&] {
+                  Bytes b = waveFileBytes(bytesOf(mixed), 22050, 2, 16);
+                  return b;
+              }()));
+
+    // An 8-bit ClipArea meets the 16-bit samples at the zero line: 128 is silence.
+    selectClipArea("N", {128, 128, 255, 0}, 22050, 2, 8);
+    setBeginMark(0);
+    choose(cmd::MixClipArea);
+    const Samples twice = samplesOf(buffer());
+    EXPECT_EQ(Samples(twice.begin(), twice.begin() + 4), (Samples{-2, -2, (-2 + 32512) >> 1, (16382 - 32768) >> 1}));
+}
+
+TEST_F(ClipEditTest, EchoClipAreaAsksFirstAndWritesTheEchoIntoTheClipAreaFile)
+{
+    const Bytes original = test::staircase(22050);
+    openWave(original);
+    Bytes clip(3000, 128);
+    clip[0] = 255;
+    const std::string path = selectClipArea("ECHO", clip, 11025);
+    const char* question = "As a reminder...echos added to ClipAreas are permanent!  Do you wish to proceed?";
+
+    prompter().answer(Answer::No);
+    choose(cmd::EchoClipArea);
+    expectOnlyBox("Echo Will Be Permanent", question, Icon::Error, Buttons::YesNo);
+    EXPECT_EQ(readFile(path), waveFileBytes(clip, 11025));
+
+    prompter().clear();
+    prompter().answer(Answer::Yes);
+    choose(cmd::EchoClipArea);
+    ASSERT_EQ(prompter().boxes().size(), 2u);
+    EXPECT_EQ(prompter().boxes()[1].caption, "Echo ClipArea");
+    EXPECT_EQ(prompter().boxes()[1].text, "Current ClipArea has been echoed.");
+    EXPECT_EQ(prompter().boxes()[1].icon, Icon::Information);
+    EXPECT_TRUE(prompter().beepBefore(1));
+    Bytes echoed = clip;
+    echoed[1212] = 191;
+    echoed[2424] = 159;
+    EXPECT_EQ(readFile(path), waveFileBytes(echoed, 11025));
+    expectLevels(0);
+    EXPECT_EQ(buffer(), original);
+}
+
+TEST_F(ClipEditTest, AnEchoThatCannotBeWrittenIsNotReportedAsDone)
+{
+    openWave(test::staircase(22050));
+    Bytes clip(3000, 128);
+    clip[0] = 255;
+    const std::string path = selectClipArea("ECHO", clip, 11025);
+    prompter().answer(Answer::Yes);
+    {
+        // A disk that fills up: no file may grow past a few bytes, even for root.
+        const FileSizeLimit full(100);
+        choose(cmd::EchoClipArea);
+    }
+    ASSERT_EQ(prompter().boxes().size(), 2u);
+    EXPECT_EQ(prompter().boxes()[1].caption, "Unknown Error");  // the writer's box, and no more
+    EXPECT_EQ(readFile(path), waveFileBytes(clip, 11025));
+}
+
+TEST_F(ClipEditTest, ClipAreaVolumeWarnsAndChangesTheFileButNotTheWaveFile)
+{
+    const Bytes original = test::staircase(22050);
+    openWave(original);
+    const Bytes clip = {255, 0, 129, 192, 100};
+    const std::string path = selectClipArea("VOL", clip, 8000);
+    const char* warning =
+        "As a reminder...any volume changes made to ClipAreas are permanent!  Do you wish to proceed?";
+
+    choose(cmd::DecreaseClipAreaVolume);
+    setVolumePercentage(50);
+    prompter().answer(Answer::No);
+    pressVolumeOk();
+    expectOnlyBox("Volume Change Permanent", warning, Icon::Error, Buttons::YesNo);
+    EXPECT_EQ(readFile(path), waveFileBytes(clip, 8000));
+
+    prompter().clear();
+    choose(cmd::DecreaseClipAreaVolume);
+    setVolumePercentage(50);
+    prompter().answer(Answer::Yes);
+    pressVolumeOk();
+    EXPECT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(readFile(path), waveFileBytes({191, 64, 128, 160, 114}, 8000));
+    expectLevels(0);
+    EXPECT_EQ(buffer(), original);
+
+    // After a cancelled ClipArea change the WaveFile command changes the WaveFile.
+    prompter().clear();
+    choose(cmd::IncreaseClipAreaVolume);
+    platform::clickControl(state().windows.volumeCancelButton);
+    choose(cmd::DecreaseWaveFileVolume);
+    setVolumePercentage(50);
+    pressVolumeOk();
+    EXPECT_TRUE(prompter().boxes().empty());
+    expectLevels(1);
+    EXPECT_EQ(readFile(path), waveFileBytes({191, 64, 128, 160, 114}, 8000));
+    EXPECT_EQ(buffer()[255], 191);
+}
+
+TEST_F(ClipEditTest, ClipCommandsDoNothingWithoutASelection)
+{
+    const Bytes original = test::staircase(22050);
+    openWave(original);
+    setBeginMark(10);
+    for (int command : {cmd::InsertClipArea, cmd::MixClipArea, cmd::EchoClipArea,
+                        cmd::IncreaseClipAreaVolume, cmd::DecreaseClipAreaVolume}) {
+        choose(command);
+        EXPECT_TRUE(prompter().boxes().empty());
+        EXPECT_FALSE(platform::isWindowVisible(state().windows.volumeSlider));
+        expectLevels(0);
+        EXPECT_EQ(buffer(), original);
+    }
+}
+
+}  // namespace
+}  // namespace ardeko
