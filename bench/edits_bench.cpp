@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench_environment.h"
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
@@ -266,22 +267,14 @@ public:
     }
 };
 
-void setDefault(const char* name, const char* value)
-{
-    if (!std::getenv(name)) setenv(name, value, 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    setDefault("QT_QPA_PLATFORM", "offscreen");
-    setDefault("SDL_AUDIODRIVER", "dummy");
-    std::string runtimeDir = (std::filesystem::temp_directory_path() / "ardeko-bench-XXXXXX").string();
-    if (!mkdtemp(runtimeDir.data())) return 1;
-    chmod(runtimeDir.c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
-    setenv("TMPDIR", runtimeDir.c_str(), 1);
+    const ardeko::bench::BenchEnvironment environment;
+    if (!environment.ready()) return 1;
+    // The Edit Level files go to the private directory too.
+    setenv("TMPDIR", environment.runtimeDir().c_str(), 1);
 
     int result = 1;
     {
@@ -311,6 +304,5 @@ int main(int argc, char** argv)
         }
     }
     std::filesystem::remove_all(fixture().dir);
-    std::filesystem::remove_all(runtimeDir);
     return result;
 }

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include "bench_environment.h"
 #include "core/program_state.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -103,22 +104,12 @@ private:
     std::map<std::string, std::map<std::size_t, double>> times_;
 };
 
-void setDefault(const char* name, const char* value)
-{
-    if (!std::getenv(name)) setenv(name, value, 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    setDefault("QT_QPA_PLATFORM", "offscreen");
-    setDefault("SDL_AUDIODRIVER", "dummy");
-    // A private runtime directory: the instance lock must not meet a running program's.
-    std::string runtimeDir = (std::filesystem::temp_directory_path() / "ardeko-bench-XXXXXX").string();
-    if (!mkdtemp(runtimeDir.data())) return 1;
-    chmod(runtimeDir.c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    const ardeko::bench::BenchEnvironment environment;
+    if (!environment.ready()) return 1;
 
     int result = 1;
     {
@@ -137,6 +128,5 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "start-up refused\n");
         }
     }
-    std::filesystem::remove_all(runtimeDir);
     return result;
 }

@@ -8,6 +8,14 @@
 
 namespace ardeko {
 
+void ReportBufferPlaybackFailure()
+{
+    ReportMessage("Unknown Error",
+                  "An error occured trying to reverse this ClipArea.  Please try reversing "
+                  "another ClipArea.",
+                  platform::Icon::Information, Beep::Yes);
+}
+
 int OpenBufferOutput(const platform::PcmFormat& format)
 {
     const int refused = QueryOutputFormat(format);
@@ -24,10 +32,7 @@ int StartBufferPlayback(WaveBuffer block)
         platform::waveOutPlay(out.block.data(), out.block.size(), out.format, s.windows.main);
     if (!started.ok()) {
         out.block.reset();
-        ReportMessage("Unknown Error",
-                      "An error occured trying to reverse this ClipArea.  Please try reversing "
-                      "another ClipArea.",
-                      platform::Icon::Information, Beep::Yes);
+        ReportBufferPlaybackFailure();
         return 0;
     }
     out.handle = started.id;

@@ -13,6 +13,9 @@
 
 namespace ardeko {
 
+// "Unknown Error": the sound could not be started (the one user is Rev Clip, so it says so).
+void ReportBufferPlaybackFailure();
+
 // Takes the format for the next playback. 0 when the output can play it.
 int OpenBufferOutput(const platform::PcmFormat& format);
 

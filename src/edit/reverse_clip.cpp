@@ -17,10 +17,6 @@ namespace {
 
 using platform::Icon;
 
-constexpr const char* kUnknownError = "Unknown Error";
-constexpr const char* kFailureText =
-    "An error occured trying to reverse this ClipArea.  Please try reversing another ClipArea.";
-
 void tell(const char* caption, const char* text)
 {
     ReportMessage(caption, text, Icon::Information, Beep::Yes);
@@ -81,7 +77,7 @@ bool readReversed(const std::string& path, WaveBuffer& block)
         return false;
     }
     if (OpenBufferOutput(*format) != 0) {
-        tell(kUnknownError, kFailureText);
+        ReportBufferPlaybackFailure();
         return false;
     }
     // The frame the output plays, whatever the block align field claims.
@@ -89,7 +85,7 @@ bool readReversed(const std::string& path, WaveBuffer& block)
     const std::uint32_t size = layout.data->size;
     // A chunk that claims more than the file holds could never arrive whole.
     if (layout.data->offset + size > file.size()) {
-        tell(kUnknownError, kFailureText);
+        ReportBufferPlaybackFailure();
         return false;
     }
     try {
@@ -99,7 +95,7 @@ bool readReversed(const std::string& path, WaveBuffer& block)
         return false;
     }
     if (!platform::readExactly(file.fd(), layout.data->offset, block.data(), size)) {
-        tell(kUnknownError, kFailureText);
+        ReportBufferPlaybackFailure();
         return false;
     }
     ReverseFrames(block.data(), block.size(), frameBytes);
