@@ -170,9 +170,6 @@ long VOLUMEPROCAPP(platform::Hwnd window, const platform::Message& message)
     case MessageKind::HScroll:
         scroll(window, message);
         return 0;
-    case MessageKind::SysCommand:
-        if (message.id == static_cast<int>(platform::SysCommand::ScreenSave)) return 0;
-        return platform::defWindowProc(window, message);
     case MessageKind::Command:
         if (message.id == ctl::VolumeOk) {
             ok(window);
@@ -182,7 +179,7 @@ long VOLUMEPROCAPP(platform::Hwnd window, const platform::Message& message)
         }
         return 0;
     default:
-        return ToolWindowDefault(window, message);
+        return ToolWindowDefaultNoScreenSaver(window, message);
     }
 }
 
