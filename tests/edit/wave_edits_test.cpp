@@ -6,6 +6,7 @@
 
 #include "edit/edit_fixture.h"
 #include "platform/controls.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/temp_dir.h"
@@ -208,6 +209,22 @@ TEST_F(WaveEditTest, DeleteMarkedAreaRemovesTheFramesBetweenTheMarks)
     choose(cmd::UndoLastEdit);
     EXPECT_EQ(buffer(), original);
     expectLevels(0);
+}
+
+TEST_F(WaveEditTest, ADeleteTheDeviceCannotDoLeavesTheWaveFileAndTheLevels)
+{
+    const Bytes original = test::staircase(22050);
+    const std::string path = openWave(original);
+    std::filesystem::remove(path);  // gone from under the program
+    setMarkedArea(1000, 3000);
+    choose(cmd::DeleteMarkedArea);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().caption, "Audio Error");
+    expectLevels(0);
+    EXPECT_EQ(buffer(), original);
+    EXPECT_TRUE(state().marks.markedArea);
+    EXPECT_FALSE(std::filesystem::exists(platform::tempFileName("ARDEKO", 6)));
+    EXPECT_EQ(state().activity.busyDepth, 0);
 }
 
 TEST_F(WaveEditTest, DeleteOfSixteenBitStereoCutsWholeFrames)
