@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/control_ids.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"
@@ -67,8 +68,8 @@ std::string EditTest::selectClipArea(const std::string& name, const Bytes& data,
     const int index = platform::listAddString(list, name);
     platform::listSetCurSel(list, index);
     platform::sendMessage(s.windows.clipFileWindow,
-                          platform::Message::command(30070, static_cast<int>(platform::ControlNotify::SelChange), list));
-    s.clipFile.selectedClipAreaPath = path;
+                          platform::Message::command(ctl::ClipList, static_cast<int>(platform::ControlNotify::SelChange), list));
+    EXPECT_EQ(s.clipFile.selectedClipAreaPath, path);
     return path;
 }
 

@@ -34,8 +34,8 @@ protected:
     static void setBeginMark(std::uint32_t position);
     static void setMarkedArea(std::uint32_t begin, std::uint32_t end);
 
-    // Writes a ClipArea file "<name>.cpa" in the test's directory and selects it in the
-    // ClipFile Window's list.
+    // Writes a ClipArea file "<name>.cpa" in the test's directory, as the ClipArea directory,
+    // and selects it in the ClipFile Window's list as a click would.
     std::string selectClipArea(const std::string& name, const Bytes& data, std::uint32_t rate = 22050,
                                std::uint16_t channels = 1, std::uint16_t bits = 8);
 
