@@ -3,20 +3,21 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <SDL.h>
 #include <fluidsynth.h>
 
 #include "platform/midi_file.h"
+#include "platform/riff.h"
 #include "platform/sdl_audio_init.h"
 #include "platform/window.h"
 
@@ -114,23 +115,20 @@ bool playerAccepts(fluid_synth_t* synth, const Bytes& midi)
 
 // --- The file ---------------------------------------------------------------------------
 
-// The standard MIDI file at path, read whole and checked before the synthesizer sees it.
-// A file that does not even begin like a MIDI file is not read any further.
-AudioError readMidiFile(const std::string& path, Bytes& midi)
+// The standard MIDI file open on fd, read whole and checked before the synthesizer sees
+// it. A file that does not even begin like a MIDI file is not read any further.
+AudioError readMidiFile(int fd, Bytes& midi)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return AudioError::CannotOpenFile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return AudioError::CannotOpenFile;
-    char head[4] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() < 4 || (std::memcmp(head, "MThd", 4) != 0 && std::memcmp(head, "RIFF", 4) != 0))
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return AudioError::CannotOpenFile;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::uint8_t head[4] = {};
+    if (size < sizeof head || !readExactly(fd, 0, head, sizeof head) ||
+        (std::memcmp(head, "MThd", 4) != 0 && std::memcmp(head, "RIFF", 4) != 0))
         return AudioError::NotMidiFile;
     try {
-        in.clear();
-        in.seekg(0);
-        const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) return AudioError::CannotOpenFile;
+        Bytes file(size);
+        if (!readExactly(fd, 0, file.data(), file.size())) return AudioError::CannotOpenFile;
         const auto smf = playableMidiData(file.data(), file.size());
         if (!smf) return AudioError::NotMidiFile;
         midi.assign(smf->begin(), smf->end());
@@ -138,6 +136,17 @@ AudioError readMidiFile(const std::string& path, Bytes& midi)
         return AudioError::CannotOpenFile;
     }
     return AudioError::None;
+}
+
+// Opened without blocking and checked on the open descriptor, so a FIFO or device put in
+// the file's place is refused instead of waited on.
+AudioError readMidiFile(const std::string& path, Bytes& midi)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return AudioError::CannotOpenFile;
+    const AudioError result = readMidiFile(fd, midi);
+    ::close(fd);
+    return result;
 }
 
 // --- One play -------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // disk driver, which writes them to a file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -168,7 +170,9 @@ TEST_F(SequencerTest, OpenRefusesWhatIsNoReadableMidiFile)
          AudioError::NotMidiFile},
         {"missing file", dir_.file("missing.mid"), AudioError::CannotOpenFile},
         {"directory", dir_.path().string(), AudioError::CannotOpenFile},
+        {"FIFO, never waited on", dir_.file("pipe.mid"), AudioError::CannotOpenFile},
     };
+    ASSERT_EQ(::mkfifo(dir_.file("pipe.mid").c_str(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const AudioOpenResult result = openSequencer(c.path);
