@@ -82,10 +82,10 @@ private:
             {"lying.wav", lyingSize},
             {"text.wav", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'}},
             {"empty.wav", {}},
-            {"CLIPONE.CPA", test::waveFileBytes(test::staircase(2205))},
-            {"CLIPBAD.CPA", Bytes(20, 0x41)},
-            {"LIBRARY.CPF", Bytes{2, 0, 'C', 'L', 'I', 'P', 'O', 'N', 'E', 0}},
-            {"BROKEN.CPF", Bytes{0xFF, 0xFF, '.', '.', '/', 'x'}},
+            {"CLIPONE.cpa", test::waveFileBytes(test::staircase(2205))},
+            {"CLIPBAD.cpa", Bytes(20, 0x41)},
+            {"LIBRARY.cpf", Bytes{'C', 'L', 'I', 'P', 'O', 'N', 'E', 0, 'C', 'L', 'I', 'P', 'B', 'A', 'D', 0, 2, 0}},
+            {"BROKEN.cpf", Bytes{'.', '.', '/', 'x', 0, 1, 0}},
             {"song.mid", test::twoNotes()},
             {"song.rmi", test::riffMidi(test::twoNotes())},
             {"broken.mid", brokenMidi},
@@ -126,7 +126,7 @@ public:
         files_.refresh();
         // Half the time a file that loads, so the session gets past the open.
         static const std::vector<std::string> sound = {"tone.wav", "long.wav", "stereo16.wav",
-                                                       "CLIPONE.CPA", "LIBRARY.CPF", "song.mid"};
+                                                       "CLIPONE.cpa", "LIBRARY.cpf", "song.mid"};
         const std::vector<std::string> names = random_() % 2 ? sound : files_.names();
         const std::string name = names[random_() % names.size()];
         std::error_code ignored;
@@ -173,6 +173,13 @@ protected:
         ASSERT_TRUE(platform::pumpMessagesUntil([this] { return finished_; }, 300000))
             << "the session did not finish after " << done_ << " actions";
         printTally();
+        // Every play ends by itself, and then the invariants hold in full.
+        const auto playing = [] {
+            const Activity& a = state().activity;
+            return a.playing || a.clipAreaPlaying || a.bufferPlayback;
+        };
+        EXPECT_TRUE(platform::pumpMessagesUntil([&] { return !playing(); }, 10000)) << "a play never ended";
+        if (const std::string broken = brokenInvariant(); !broken.empty()) fail(broken);
     }
 
     void step()
@@ -311,7 +318,7 @@ protected:
                 useSomeControlOf(mode);
                 return;
             }
-        switch (below(12)) {
+        switch (below(13)) {
         case 0:
         case 1: chooseSomeMenuItem(); break;
         case 2:
@@ -325,6 +332,7 @@ protected:
         case 9: useSomeControlOf(pick(visibleWindows())); break;
         case 10: scrollTheExpandedView(); break;
         case 11: pressSomeKey(); break;
+        case 12: markSomeArea(); break;
         }
     }
 
@@ -434,6 +442,23 @@ protected:
         const Hwnd button = pick(buttons);
         log("dialog " + platform::windowText(dialog) + " button \"" + platform::windowText(button) + "\"");
         platform::clickControl(button);
+    }
+
+    // Mrk B Clip at one column of the Expanded View, Mrk E Clip at another.
+    void markSomeArea()
+    {
+        const WindowHandles& w = state().windows;
+        if (!platform::isWindowVisible(w.expandedView) || !platform::isWindowEnabled(w.expandedView)) return;
+        const platform::Rect client = platform::clientRect(w.expandedView);
+        const int width = client.right - client.left;
+        const int begin = below(width), end = below(width);
+        log("mark " + std::to_string(begin) + " to " + std::to_string(end));
+        for (const auto& [x, button] : {std::pair{begin, w.markBeginButton}, std::pair{end, w.markEndButton}}) {
+            platform::sendMessage(w.expandedView, Message::mouse(MessageKind::LButtonDown, {x, 20}));
+            platform::sendMessage(w.expandedView, Message::mouse(MessageKind::LButtonUp, {x, 20}));
+            if (!platform::isWindowEnabled(button) || !platform::isWindowVisible(button)) return;
+            platform::clickControl(button);
+        }
     }
 
     void scrollTheExpandedView()
