@@ -1,6 +1,9 @@
 #include "edit/mix.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "clips/clip_storage.h"
 #include "clips/file_dialogs.h"
@@ -9,19 +12,13 @@
 #include "edit/byte_arithmetic.h"
 #include "edit/edit_transaction.h"
 #include "edit/sample_loops.h"
+#include "storage/edit_levels.h"
 #include "storage/open_close.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {
 
 namespace {
-
-struct Source {
-    WaveBuffer block;
-    std::uint32_t bytes = 0;
-    std::uint32_t rate = 0;
-    FormatSlot format;
-};
 
 struct ChannelRefusals {
     const char* stereoIntoMonoCaption;
@@ -47,15 +44,15 @@ constexpr ChannelRefusals kMixClipRefusals{
     "stereo WaveFile.  Please choose a stereo ClipArea to mix."};
 
 // True when the source's channels match; otherwise the user has been told.
-bool channelsMatch(const Source& source, const ChannelRefusals& refusals)
+bool channelsMatch(const FormatSlot& source, const ChannelRefusals& refusals)
 {
     const std::uint32_t channels = state().wave.channels;
-    if (source.format.channels == 2 && channels == 1) {
+    if (source.channels == 2 && channels == 1) {
         ReportMessage(refusals.stereoIntoMonoCaption, refusals.stereoIntoMonoText,
                       platform::Icon::Information, Beep::Yes);
         return false;
     }
-    if (source.format.channels == 1 && channels == 2) {
+    if (source.channels == 1 && channels == 2) {
         ReportMessage(refusals.monoIntoStereoCaption, refusals.monoIntoStereoText,
                       platform::Icon::Information, Beep::Yes);
         return false;
@@ -63,56 +60,69 @@ bool channelsMatch(const Source& source, const ChannelRefusals& refusals)
     return true;
 }
 
-// The source in the current WaveFile's sample width, so that samples meet samples.
-bool toCurrentWidth(Source& source)
+void lowOnMemory()
 {
-    const std::uint32_t bits = state().wave.bitsPerSample;
-    if (source.format.bitsPerSample == bits) return true;
-    try {
-        WaveBuffer converted = ConvertedSamples(samplesOf(source.block, source.format.bitsPerSample), bits);
-        source.bytes = static_cast<std::uint32_t>(converted.size());
-        source.block = std::move(converted);
-    } catch (const std::bad_alloc&) {
-        ReportMessage("System Low On Memory",
-                      "Your system does not have enough memory to perform this task.  Quit one "
-                      "or more active applications to free memory and try again.",
-                      platform::Icon::Information, Beep::Yes);
-        return false;
-    }
-    source.format.bitsPerSample = bits;
-    return true;
+    ReportMessage("System Low On Memory",
+                  "Your system does not have enough memory to perform this task.  Quit one or "
+                  "more active applications to free memory and try again.",
+                  platform::Icon::Information, Beep::Yes);
 }
 
-// The mix itself and its commit; the wait window is the caller's.
-void mixAndCommit(Source& source)
+// Averages the source's samples into the Wave Buffer from destination unit `at`, the source
+// converted to the current sample width first, so that samples meet samples. Returns the
+// destination unit after the last one the source reached. Throws std::bad_alloc.
+std::size_t mixIn(std::size_t at, const SampleBlock& source, MixSteps steps)
+{
+    CurrentWave& w = state().wave;
+    WaveBuffer converted;
+    SampleBlock mixed = source;
+    if (source.bits != w.unitBytes() * 8) {
+        converted = ConvertedSamples(source, w.bitsPerSample);
+        mixed = samplesOf(converted, w.bitsPerSample);
+    }
+    MixBytes(samplesOf(w.buffer, w.bitsPerSample), at, mixed, steps);
+    return at + mixed.units() / steps.source * steps.destination;
+}
+
+std::size_t mixStart()
+{
+    return ChannelOffset(static_cast<std::uint32_t>(state().marks.mixingPosition));
+}
+
+void commitMix()
 {
     ProgramState& s = state();
     CurrentWave& w = s.wave;
-    const std::uint32_t start = ChannelOffset(static_cast<std::uint32_t>(s.marks.mixingPosition));
-    MixBytes(samplesOf(w.buffer, w.bitsPerSample), start, samplesOf(source.block, w.bitsPerSample),
-             MixStepsFor(w.samplingRate, source.rate));
-    source.block.reset();
     if (CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate)) {
         RepaintAfterEdit();
         s.marks.positionIndicated = false;
     }
 }
 
-// Reads path (the mix file) or the selected ClipArea with the read purpose's slot.
-bool readSource(ReadPurpose purpose, const std::string& path, Source& source)
+// A read of this many bytes at a time keeps a whole file mixed into a whole file from
+// holding a second copy of it; a multiple of every step and sample width.
+constexpr std::size_t kMixPieceBytes = std::size_t{1} << 20;
+
+// The mix file, piece by piece. False when a piece could not be read or converted (the
+// user has been told); the Wave Buffer may then hold part of the mix.
+bool mixFileInPieces(const WaveDataFile& file, const FormatSlot& format)
 {
-    ProgramState& s = state();
-    bool read = false;
-    if (purpose == ReadPurpose::MixFile) {
-        s.slots.purpose = purpose;
-        read = ReadWaveFile(s.windows.main, path, source.block, source.bytes, source.rate);
-        s.slots.purpose = ReadPurpose::CurrentWaveFile;
-        source.format = s.slots.mixFile;
-    } else {
-        read = ReadClipArea(purpose, source.block, source.bytes, source.rate);
-        source.format = s.slots.mixedClipArea;
+    const CurrentWave& w = state().wave;
+    const MixSteps steps = MixStepsFor(w.samplingRate, file.samplesPerSecond());
+    try {
+        WaveBuffer piece(kMixPieceBytes);
+        std::size_t at = mixStart();
+        for (std::uint32_t offset = 0; offset < file.bytes() && at < w.dataUnits();) {
+            const std::size_t n = std::min<std::size_t>(kMixPieceBytes, file.bytes() - offset);
+            if (!file.read(offset, piece.data(), n)) return false;
+            at = mixIn(at, {piece.data(), n, format.bitsPerSample == 16 ? 16u : 8u}, steps);
+            offset += static_cast<std::uint32_t>(n);
+        }
+    } catch (const std::bad_alloc&) {
+        lowOnMemory();
+        return false;
     }
-    return read;
+    return true;
 }
 
 }  // namespace
@@ -129,11 +139,19 @@ void MixWaveFileCommand()
     ShowBusyCursor();
     s.marks.mixingPosition = static_cast<std::int32_t>(IndicatedPosition());
 
-    Source source;
-    if (readSource(ReadPurpose::MixFile, choice.path, source) &&
-        channelsMatch(source, kMixFileRefusals) && toCurrentWidth(source)) {
-        ShowEditWait(std::uint64_t{s.wave.dataBytes} + source.bytes);
-        mixAndCommit(source);
+    s.slots.purpose = ReadPurpose::MixFile;
+    const std::unique_ptr<WaveDataFile> file = OpenWaveDataFile(choice.path);
+    s.slots.purpose = ReadPurpose::CurrentWaveFile;
+    if (file && channelsMatch(s.slots.mixFile, kMixFileRefusals)) {
+        ShowEditWait(std::uint64_t{s.wave.dataBytes} + file->bytes());
+        if (mixFileInPieces(*file, s.slots.mixFile)) {
+            commitMix();
+        } else {
+            // Part of the mix may be in the Wave Buffer: the state before it comes back.
+            const std::string source = EditSourceFile();
+            AbandonEdit();
+            ReloadWaveFileState(source);
+        }
     } else {
         AbandonEdit();
     }
@@ -150,14 +168,25 @@ void MixClipAreaCommand()
         HideBusyCursor();
         return;
     }
-    Source source;
-    if (readSource(ReadPurpose::MixedClipArea, {}, source) &&
-        channelsMatch(source, kMixClipRefusals) && toCurrentWidth(source)) {
+    WaveBuffer clip;
+    std::uint32_t bytes = 0, rate = 0;
+    bool mixed = false;
+    if (ReadClipArea(ReadPurpose::MixedClipArea, clip, bytes, rate) &&
+        channelsMatch(s.slots.mixedClipArea, kMixClipRefusals)) {
         ShowEditWait(s.wave.dataBytes);
-        mixAndCommit(source);
-    } else {
-        AbandonEdit();
+        try {
+            mixIn(mixStart(), samplesOf(clip, s.slots.mixedClipArea.bitsPerSample),
+                  MixStepsFor(s.wave.samplingRate, rate));
+            mixed = true;
+        } catch (const std::bad_alloc&) {
+            lowOnMemory();  // before any sample was mixed
+        }
     }
+    clip.reset();
+    if (mixed)
+        commitMix();
+    else
+        AbandonEdit();
     HideBusyCursor();
     HideEditWait();
 }

@@ -129,11 +129,10 @@ WaveCheck checkWave(const InputFile& file, bool askOutput)
     return check;
 }
 
-bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
-              std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)
+// Tells the user why the file cannot be read, if anything stands in the way, and stores
+// the format where the read purpose says; true when the data chunk can be read.
+bool acceptWave(Reader reader, const WaveCheck& check)
 {
-    const InputFile file(path);
-    const WaveCheck check = checkWave(file, true);
     switch (check.problem) {
     case WaveProblem::CannotOpen:
         ReportMessage(kUnknownError, kCannotOpenText, Icon::Information, Beep::Yes);
@@ -159,6 +158,15 @@ bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
         reportReadError();
         return false;
     }
+    return true;
+}
+
+bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
+              std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)
+{
+    const InputFile file(path);
+    const WaveCheck check = checkWave(file, true);
+    if (!acceptWave(reader, check)) return false;
     const std::uint32_t size = check.data.size;
 
     WaveBuffer block;
@@ -181,6 +189,27 @@ bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
 }
 
 }  // namespace
+
+WaveDataFile::WaveDataFile(const std::string& path) : file_(path) {}
+
+bool WaveDataFile::read(std::uint32_t offset, std::uint8_t* out, std::size_t bytes) const
+{
+    if (offset + std::uint64_t{bytes} <= data_.size &&
+        platform::readExactly(file_.fd(), data_.offset + offset, out, bytes))
+        return true;
+    reportReadError();
+    return false;
+}
+
+std::unique_ptr<WaveDataFile> OpenWaveDataFile(const std::string& path)
+{
+    auto opened = std::make_unique<WaveDataFile>(path);
+    const WaveCheck check = checkWave(opened->file_, true);
+    if (!acceptWave(Reader::Full, check)) return nullptr;
+    opened->data_ = check.data;
+    opened->samplesPerSecond_ = check.format.samplesPerSecond;
+    return opened;
+}
 
 int QueryOutputFormat(const platform::PcmFormat& format) { return platform::queryOutputFormat(format); }
 

@@ -2,10 +2,13 @@
 // failures with one message box and returns false; results are stored only on success.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/program_state.h"
+#include "platform/riff.h"
 #include "platform/system.h"
 #include "platform/types.h"
 
@@ -27,6 +30,28 @@ bool ReadWaveFile(Hwnd owner, const std::string& path, WaveBuffer& buffer,
 // The same checks and messages, but the Program State is never touched.
 bool ReadWaveFilePlain(Hwnd owner, const std::string& path, WaveBuffer& buffer,
                        std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond);
+
+// A WAVE file's data chunk left on disk, for an edit that reads a large file piece by
+// piece rather than holding a second copy of it in memory.
+class WaveDataFile {
+public:
+    explicit WaveDataFile(const std::string& path);
+    std::uint32_t bytes() const { return data_.size; }
+    std::uint32_t samplesPerSecond() const { return samplesPerSecond_; }
+    // Bytes [offset, offset + bytes) of the data chunk. A read that fails, or runs past the
+    // chunk, is told in the reader's box; false then.
+    bool read(std::uint32_t offset, std::uint8_t* out, std::size_t bytes) const;
+
+private:
+    friend std::unique_ptr<WaveDataFile> OpenWaveDataFile(const std::string& path);
+    platform::InputFile file_;
+    platform::ChunkSpan data_;
+    std::uint32_t samplesPerSecond_ = 0;
+};
+
+// The checks, messages and format slot of ReadWaveFile, without reading the data; null
+// when the file cannot be read.
+std::unique_ptr<WaveDataFile> OpenWaveDataFile(const std::string& path);
 
 // Writes the 44-byte header and the data. The file at the path is replaced only once the
 // new one is complete, so a failure leaves it as it was.

@@ -272,6 +272,22 @@ TEST_F(WaveEditTest, AQuarterRateSourceLandsOnEveryFourthByte)
         ASSERT_EQ(mixed[i], i % 4 == 0 && i < 4 * 2205 ? 150 : 100) << i;
 }
 
+TEST_F(WaveEditTest, AMixFileLargerThanOneReadIsMixedWholeAtItsSteps)
+{
+    // A half-rate source of 1.2 MB (more than one read) on every second byte of 2.4 MB.
+    openWave(Bytes(2400000, 100), 44100);
+    const Bytes source = test::staircase(1200000);
+    const std::string mixFile = dir_.file("long.wav");
+    test::writeFile(mixFile, waveFileBytes(source, 22050));
+    setBeginMark(0);
+    prompter().chooseFile(mixFile);
+    choose(cmd::MixWaveFile);
+    expectLevels(1);
+    const Bytes mixed = buffer();
+    for (std::size_t i = 0; i < mixed.size(); ++i)
+        ASSERT_EQ(mixed[i], i % 2 ? 100 : (100 + source[i / 2]) / 2) << i;
+}
+
 TEST_F(WaveEditTest, MixWaveFileRefusalsChangeNothing)
 {
     const Bytes original = test::staircase(22050);
