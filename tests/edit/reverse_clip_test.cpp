@@ -10,6 +10,7 @@
 #include "core/program_state.h"
 #include "edit/edit_fixture.h"
 #include "platform/controls.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
@@ -128,6 +129,17 @@ TEST_F(ReverseClipTest, AClipAreaThatCannotBeReversedGivesOneMessageAndLeavesNot
         expectIdle();
         EXPECT_EQ(test::readFile(path), c.file);
     }
+    prompter().clear();
+    selectClipArea("GOOD", ramp(100));
+    platform::overrideOutputAvailable(false);  // a sound card that plays nothing
+    pressRevClip();
+    platform::overrideOutputAvailable(true);
+    expectOnlyBox("Card Cannot Play ClipArea",
+                  "The sound card installed in your system cannot reverse this ClipArea.  Please "
+                  "try reversing another ClipArea.",
+                  Icon::Information);
+    expectIdle();
+
     prompter().clear();
     state().clipFile.selectedClipAreaPath = dir_.file("GONE.cpa");
     pressRevClip();

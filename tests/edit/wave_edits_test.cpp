@@ -175,8 +175,10 @@ TEST_F(WaveEditTest, AFourthEditIsRefusedAndLeavesDataAndLevelsAsTheyWere)
     for (int i = 0; i < 3; ++i) choose(cmd::EchoWaveFile);
     expectLevels(3);
     const Bytes third = buffer();
-    for (int command : {cmd::EchoWaveFile, cmd::IncreaseWaveFileVolume}) {
+    selectClipArea("DRUM", Bytes(100, 9), 11025);
+    for (int command : {cmd::EchoWaveFile, cmd::IncreaseWaveFileVolume, cmd::InsertClipArea}) {
         prompter().clear();
+        setBeginMark(100);  // a position, so that Insert ClipArea comes to the level
         choose(command);
         if (command == cmd::IncreaseWaveFileVolume) pressVolumeOk();
         expectOnlyBox("More Than 3 Edit Levels Not Supported",
