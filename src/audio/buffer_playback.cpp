@@ -55,6 +55,14 @@ void FinishBufferPlayback(platform::AudioId output)
     EnableWindows();
 }
 
+void CloseBufferPlayback()
+{
+    BufferOutput& out = state().bufferOutput;
+    if (out.handle) platform::waveOutClose(out.handle);
+    out.handle = 0;
+    out.block.reset();
+}
+
 void ResetBufferPlayback()
 {
     if (const platform::AudioId output = state().bufferOutput.handle) platform::waveOutStop(output);

@@ -29,6 +29,10 @@ int StartBufferPlayback(WaveBuffer block);
 // flags, closes the output, frees the block and lifts the modal guard.
 void FinishBufferPlayback(platform::AudioId output);
 
+// The program is ending: a buffer playback still open is closed at once, its output before
+// its block, and its completion is not waited for.
+void CloseBufferPlayback();
+
 // Stops the sound now; its completion follows as for the end of the sound. Does nothing
 // when no buffer playback is open.
 void ResetBufferPlayback();

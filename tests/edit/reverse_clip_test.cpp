@@ -99,6 +99,17 @@ TEST_F(ReverseClipTest, StopEndsTheReversedPlayAtOnceAndRewAndFFWaitForIt)
     expectIdle();
 }
 
+TEST_F(ReverseClipTest, TheProgramEndingDuringAReversedPlayClosesTheOutputBeforeItsBlock)
+{
+    openWave(Bytes(22050, 128));
+    selectClipArea("LONG", ramp(22050 * 10));
+    pressRevClip();
+    ASSERT_NE(state().bufferOutput.handle, 0);
+    platform::destroyWindow(main());
+    EXPECT_EQ(state().bufferOutput.handle, 0);
+    EXPECT_TRUE(state().bufferOutput.block.empty());
+}
+
 TEST_F(ReverseClipTest, AClipAreaThatCannotBeReversedGivesOneMessageAndLeavesNothingOpen)
 {
     openWave(Bytes(22050, 128));
