@@ -6,9 +6,6 @@
 #include <filesystem>
 #include <functional>
 
-#include <csignal>
-
-#include <sys/resource.h>
 
 #include "edit/edit_fixture.h"
 #include "platform/controls.h"
@@ -37,25 +34,6 @@ protected:
         platform::overrideFreeMemory(std::nullopt);
         EditTest::TearDown();
     }
-};
-
-// While it lives, writes that would make a file larger than the limit fail.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
 };
 
 Bytes spliced(const Bytes& data, std::size_t at, const Bytes& clip)
@@ -255,7 +233,7 @@ TEST_F(ClipEditTest, AnEchoThatCannotBeWrittenIsNotReportedAsDone)
     prompter().answer(Answer::Yes);
     {
         // A disk that fills up: no file may grow past a few bytes, even for root.
-        const FileSizeLimit full(100);
+        const test::FileSizeLimit full(100);
         choose(cmd::EchoClipArea);
     }
     ASSERT_EQ(prompter().boxes().size(), 2u);

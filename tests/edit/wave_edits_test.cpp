@@ -52,6 +52,20 @@ TEST_F(WaveEditTest, EchoMakesAnEditLevelWithTheTrainOfRepeatsAndUndoTakesItBack
     EXPECT_EQ(buffer(), original);
 }
 
+TEST_F(WaveEditTest, AnEchoWhoseLevelCannotBeWrittenIsNoEdit)
+{
+    const Bytes original = clickAtStart(11025);
+    openWave(original, 11025);
+    {
+        const test::FileSizeLimit full(100);
+        choose(cmd::EchoWaveFile);
+    }
+    ASSERT_EQ(prompter().boxes().size(), 1u);  // the writer's box alone
+    EXPECT_EQ(prompter().lastBox().caption, "Unknown Error");
+    expectLevels(0);
+    EXPECT_EQ(buffer(), original);
+}
+
 TEST_F(WaveEditTest, EchoOfSixteenBitStereoDelaysBySamplesOfBothChannels)
 {
     // 22050 per second, two channels: 4851 samples, so the left channel's click comes back
