@@ -5,13 +5,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 
 #include "edit/edit_fixture.h"
 #include "platform/controls.h"
+#include "platform/safe_write.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "resources/menu.h"
+#include "support/disk_faults.h"
 #include "support/temp_dir.h"
 
 namespace ardeko {
@@ -292,6 +295,51 @@ TEST_F(ClipEditTest, ClipCommandsDoNothingWithoutASelection)
         EXPECT_FALSE(platform::isWindowVisible(state().windows.volumeSlider));
         expectLevels(0);
         EXPECT_EQ(buffer(), original);
+    }
+}
+
+// Echo ClipArea and the ClipArea volume write the ClipArea back: over a failing disk its
+// file stays as it was, nothing is left beside it, the writer's box is the last word and
+// the WaveFile is untouched.
+TEST_F(ClipEditTest, TheClipAreaWriteBacksOverAFailingDisk)
+{
+    const Bytes original = test::staircase(22050);
+    openWave(original);
+    Bytes clip(3000, 128);
+    clip[0] = 255;
+    const std::string path = selectClipArea("ECHO", clip, 11025);
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    const std::set<std::string> names = test::namesIn(dir);
+
+    const std::function<void()> writers[] = {
+        [&] {
+            prompter().answer(Answer::Yes);
+            choose(cmd::EchoClipArea);
+        },
+        [&] {
+            choose(cmd::DecreaseClipAreaVolume);
+            setVolumePercentage(50);
+            prompter().answer(Answer::Yes);
+            pressVolumeOk();
+        },
+    };
+    for (const auto& writer : writers) {
+        for (const test::DiskFaultCase& c : test::kDiskFaults) {
+            SCOPED_TRACE(c.name);
+            prompter().clear();
+            platform::overrideDiskFault(c.fault);
+            writer();
+            platform::overrideDiskFault(std::nullopt);
+            ASSERT_EQ(prompter().boxes().size(), 2u);
+            EXPECT_EQ(prompter().boxes()[1].caption, "Unknown Error");
+            EXPECT_EQ(prompter().boxes()[1].text,
+                      "An error occured while trying to write this WaveFile.  Please try again.");
+            EXPECT_EQ(readFile(path), waveFileBytes(clip, 11025));
+            EXPECT_EQ(test::namesIn(dir), names);
+            expectLevels(0);
+            EXPECT_EQ(buffer(), original);
+            EXPECT_TRUE(platform::isWindowEnabled(state().windows.main));
+        }
     }
 }
 
