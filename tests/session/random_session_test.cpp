@@ -173,12 +173,22 @@ protected:
         ASSERT_TRUE(platform::pumpMessagesUntil([this] { return finished_; }, 300000))
             << "the session did not finish after " << done_ << " actions";
         printTally();
-        // Every play ends by itself, and then the invariants hold in full.
+        // Stop what still plays, as a user would (a Loop Play runs until stopped); every play
+        // must then end, and the invariants hold in full.
         const auto playing = [] {
             const Activity& a = state().activity;
             return a.playing || a.clipAreaPlaying || a.bufferPlayback;
         };
-        EXPECT_TRUE(platform::pumpMessagesUntil([&] { return !playing(); }, 10000)) << "a play never ended";
+        const auto stopped = [&] {
+            const WindowHandles& w = state().windows;
+            for (const Hwnd stop : {w.stopButton, w.zoomStopButton})
+                if (playing() && platform::isWindowVisible(stop) && platform::isWindowEnabled(stop))
+                    platform::clickControl(stop);
+            return !playing();
+        };
+        EXPECT_TRUE(platform::pumpMessagesUntil(stopped, 10000))
+            << "a play never ended: playing " << state().activity.playing << ", ClipArea "
+            << state().activity.clipAreaPlaying << ", buffer " << state().activity.bufferPlayback;
         if (const std::string broken = brokenInvariant(); !broken.empty()) fail(broken);
     }
 
