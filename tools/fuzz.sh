@@ -17,6 +17,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   for dir in tests/fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 fi
 
+tools/install_missing.sh cmake ninja-build clang libclang-rt-14-dev pkg-config qt6-base-dev \
+    libsdl2-dev libfluidsynth-dev timgm6mb-soundfont fonts-dejavu-core libgtest-dev
+
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
