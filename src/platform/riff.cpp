@@ -1,10 +1,15 @@
 #include "platform/riff.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +100,44 @@ bool readExactly(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t
         bytes -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+ReadSplit defaultReadSplit()
+{
+    constexpr unsigned kMostReaders = 8;
+    constexpr std::size_t kLeastPiece = 16u << 20;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    return {std::clamp(static_cast<unsigned>(cores), 1u, kMostReaders), kLeastPiece};
+}
+
+bool readExactlyInParallel(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes,
+                           ReadSplit split)
+{
+    const std::size_t byMinimum = bytes / std::max<std::size_t>(split.minPiece, 1);
+    const std::size_t pieces = std::clamp<std::size_t>(byMinimum, 1, std::max(split.threads, 1u));
+    if (pieces == 1) return readExactly(fd, offset, buffer, bytes);
+
+    const std::size_t piece = bytes / pieces;
+    std::atomic<bool> complete{true};
+    const auto readPiece = [&](std::size_t i) {
+        const std::size_t begin = i * piece;
+        const std::size_t length = i + 1 == pieces ? bytes - begin : piece;
+        if (!readExactly(fd, offset + begin, buffer + begin, length)) complete = false;
+    };
+    std::vector<std::thread> readers;
+    readers.reserve(pieces - 1);
+    for (std::size_t i = 1; i < pieces; ++i) {
+        try {
+            readers.emplace_back(readPiece, i);
+        } catch (const std::system_error&) {
+            readPiece(i);  // no thread to be had: read that piece here
+        }
+    }
+    readPiece(0);
+    for (std::thread& reader : readers) reader.join();
+    return complete;
 }
 
 WaveLayout scanWaveFile(int fd, std::uint64_t fileSize)

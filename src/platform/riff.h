@@ -68,6 +68,22 @@ std::optional<PcmFormat> readFormatRecord(int fd, std::uint64_t fileSize, const 
 // or an early end of file.
 bool readExactly(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes);
 
+// How a large read is shared out: at most `threads` readers, none given fewer than
+// `minPiece` bytes.
+struct ReadSplit {
+    unsigned threads = 1;
+    std::size_t minPiece = 0;
+};
+
+// One reader for each core this process may run on (up to eight), each with at least
+// 16 MB; a single core reads alone.
+ReadSplit defaultReadSplit();
+
+// readExactly into a fresh block, with each reader taking its own range: filling new
+// memory is mostly the kernel's page faults, and those then run on several cores.
+bool readExactlyInParallel(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes,
+                           ReadSplit split = defaultReadSplit());
+
 inline constexpr std::size_t kWaveHeaderBytes = 44;
 // The largest data size whose RIFF size (36 + data + pad) still fits 32 bits.
 inline constexpr std::uint32_t kMaxWaveDataBytes = 0xFFFFFFFFu - 37u;

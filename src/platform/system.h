@@ -3,6 +3,7 @@
 // the refusal paths.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,10 @@ namespace ardeko::platform {
 // Bytes the system could still give us (MemAvailable).
 std::uint64_t freeMemory();
 void overrideFreeMemory(std::optional<std::uint64_t> bytes);
+
+// Asks the kernel to back a large block with huge pages where it can: filling a fresh
+// Wave Buffer is then a few thousand page faults instead of a quarter million per GB.
+void preferHugePages(void* block, std::size_t bytes);
 
 enum class DriveType { Fixed, CdRom, Remote, Unknown };
 // The kind of file system the path (or its nearest existing parent) lives on, by the

@@ -177,7 +177,7 @@ bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
         if (readsCurrentWaveFile(reader)) CloseCurrentWaveFile();
         return false;
     }
-    if (!platform::readExactly(file.fd(), check.data.offset, block.data(), size)) {
+    if (!platform::readExactlyInParallel(file.fd(), check.data.offset, block.data(), size)) {
         reportReadError();
         return false;
     }
