@@ -141,7 +141,7 @@ bool enterDirectory(const Session& s, const fs::path& directory)
     return true;
 }
 
-// "take" becomes "take.WAV"; "take." means a name without extension, as typed.
+// "take" becomes "take.wav"; "take." means a name without extension, as typed.
 std::string withDefaultExtension(std::string name, const std::string& extension)
 {
     if (name.ends_with('.')) {

@@ -59,27 +59,27 @@ const std::vector<std::string> kClipFileListed = {"drums.cpf"};
 
 const DialogCase kCases[] = {
     {"OpenWaveFile", OpenWaveFileDialog, FileDialogMode::Open, "Open WaveFile",
-     "Wave&File Name: ", "Audio File &Type:", kWave, "WAV", false, Guard::ModalGuard, false,
+     "Wave&File Name: ", "Audio File &Type:", kWave, "wav", false, Guard::ModalGuard, false,
      kWaveListed},
     {"RecordWaveFileAs", RecordWaveFileAsDialog, FileDialogMode::Save, "Record WaveFile As",
-     "Wave&File Name: ", "Audio File &Type:", kWave, "WAV", true, Guard::ModalGuard, false,
+     "Wave&File Name: ", "Audio File &Type:", kWave, "wav", true, Guard::ModalGuard, false,
      kWaveListed},
     {"OpenMidiFile", OpenMidiFileDialog, FileDialogMode::Open, "Open Midi File",
-     "Midi &File Name: ", "Audio File &Type:", kMidi, "MID", false, Guard::MainAndMidiPanel, true,
+     "Midi &File Name: ", "Audio File &Type:", kMidi, "mid", false, Guard::MainAndMidiPanel, true,
      kMidiListed},
     {"DeleteWaveFile", DeleteWaveFileDialog, FileDialogMode::Open, "Delete WaveFile",
-     "Wave&File Name: ", "Audio File &Type:", {kWave.front()}, "WAV", false, Guard::ModalGuard,
+     "Wave&File Name: ", "Audio File &Type:", {kWave.front()}, "wav", false, Guard::ModalGuard,
      false, kWaveListed},
     {"DeleteMidiFile", DeleteMidiFileDialog, FileDialogMode::Open, "Delete MIDI File",
-     "&MIDI File Name: ", "Audio File &Type:", kMidi, "MID", false, Guard::ModalGuard, false,
+     "&MIDI File Name: ", "Audio File &Type:", kMidi, "mid", false, Guard::ModalGuard, false,
      kMidiListed},
     {"MixWaveFile", MixWaveFileDialog, FileDialogMode::Open, "Mix WaveFile", "Wave&File Name: ",
-     "Audio File &Type:", kWave, "WAV", false, Guard::None, false, kWaveListed},
+     "Audio File &Type:", kWave, "wav", false, Guard::None, false, kWaveListed},
     {"OpenClipFile", OpenClipFileDialog, FileDialogMode::Open, "Open ClipFile",
-     "Clip&File Name: ", "File &Type:", kClipFile, "CPF", false, Guard::ModalGuard, false,
+     "Clip&File Name: ", "File &Type:", kClipFile, "cpf", false, Guard::ModalGuard, false,
      kClipFileListed},
     {"DeleteClipFile", DeleteClipFileDialog, FileDialogMode::Open, "Delete ClipFile",
-     "Clip&File Name: ", "File &Type:", kClipFile, "CPF", false, Guard::ModalGuard, false,
+     "Clip&File Name: ", "File &Type:", kClipFile, "cpf", false, Guard::ModalGuard, false,
      kClipFileListed},
 };
 
@@ -303,9 +303,10 @@ TEST_F(RealFileDialogTest, TypedNamesTakeTheDefaultExtensionAndAnyCase)
         bool pressReturn;
     };
     const Case cases[] = {
-        {"newtake", home_, "newtake.WAV", true},  // need not exist
+        {"newtake", home_, "newtake.wav", true},  // need not exist
         {"quiet", home_, "quiet.wav", false},
         {"loud.wav", home_, "LOUD.WAV", true},
+        {"loud", home_, "LOUD.WAV", true},  // a file of the old upper-case extension
         {"raw.", home_, "raw", true},  // a final dot: no extension
         {"sub/INNER", home_ / "sub", "inner.wav", true},
         {(far / "far.wav").string(), far, "far.wav", true},  // a full path
