@@ -450,6 +450,51 @@ TEST_F(RealFileDialogTest, RecordWaveFileAsAsksBeforeReplacingAFile)
     EXPECT_EQ(prompter_->boxes().size(), 2u);
 }
 
+// A typed name means the file written exactly so, else its one twin in another case;
+// among twins none of which is exact the dialog names them and stays open.
+TEST_F(RealFileDialogTest, NamesThatDifferOnlyInCaseMeanOneFileOrAreAskedAgain)
+{
+    test::writeFile(dir_.file("take.wav"), {1});
+    test::writeFile(dir_.file("TAKE.WAV"), {2});
+    struct Case {
+        const char* typed;
+        const char* chosen;  // empty: asked again
+    };
+    for (const Case& c : {Case{"loud", "LOUD.WAV"}, Case{"take", "take.wav"},
+                          Case{"TAKE.WAV", "TAKE.WAV"}, Case{"Take", ""}}) {
+        SCOPED_TRACE(c.typed);
+        prompter_->clear();
+        const bool twins = *c.chosen == 0;
+        if (!twins) prompter_->answer(platform::Answer::Yes);
+        whenDialogIsUp([&](Hwnd dialog) {
+            const Hwnd name = platform::dialogItem(dialog, item::kFileName);
+            platform::setWindowText(name, c.typed);
+            platform::setFocus(name);
+            platform::keyInput(platform::Key::Return);
+            if (!twins) return;
+            EXPECT_EQ(platform::activeDialog(), dialog);
+            EXPECT_EQ(platform::focusWindow(), name);
+            platform::clickControl(platform::dialogItem(dialog, item::kCancel));
+        });
+        FileChoice choice;
+        EXPECT_EQ(RecordWaveFileAsDialog(choice), !twins);
+        EXPECT_EQ(choice.path, twins ? "" : (home_ / c.chosen).string());
+        ASSERT_EQ(prompter_->boxes().size(), 1u);
+        const platform::MessageBoxRequest& box = prompter_->lastBox();
+        EXPECT_EQ(box.caption, "Record WaveFile As");
+        EXPECT_EQ(box.text, twins ? "Several files have the name Take.wav in some case: TAKE.WAV, "
+                                    "take.wav.  Type the name as one of them is written, or choose "
+                                    "it from the list."
+                                  : std::string(c.chosen) + " already exists.\nDo you want to replace it?");
+        EXPECT_EQ(box.icon, platform::Icon::Warning);
+        EXPECT_EQ(box.buttons, twins ? platform::Buttons::Ok : platform::Buttons::YesNo);
+        EXPECT_NE(box.owner, 0u) << "on the dialog";
+        EXPECT_EQ(prompter_->beeps(), 0);
+    }
+    EXPECT_EQ(test::readFile(dir_.file("take.wav")), std::vector<std::uint8_t>{1});
+    EXPECT_EQ(test::readFile(dir_.file("TAKE.WAV")), std::vector<std::uint8_t>{2});
+}
+
 TEST_F(RealFileDialogTest, AMissingDirectoryIsNamedAndTheDialogStays)
 {
     whenDialogIsUp([&](Hwnd dialog) {
