@@ -472,6 +472,9 @@ TEST_F(RealFileDialogTest, NamesThatDifferOnlyInCaseMeanOneFileOrAreAskedAgain)
             platform::setFocus(name);
             platform::keyInput(platform::Key::Return);
             if (!twins) return;
+            EXPECT_EQ(listEntries(platform::dialogItem(dialog, item::kFileList)),
+                      (std::vector<std::string>{"LOUD.WAV", "quiet.wav", "TAKE.WAV", "take.wav"}))
+                << "listed in the order the box names them";
             EXPECT_EQ(platform::activeDialog(), dialog);
             EXPECT_EQ(platform::focusWindow(), name);
             platform::clickControl(platform::dialogItem(dialog, item::kCancel));
