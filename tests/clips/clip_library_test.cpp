@@ -561,7 +561,7 @@ TEST_F(ClipLibraryTest, OpenAndDeleteClipFileTakeTheNameTypedOrItsOneTwin)
     const Case cases[] = {
         {"the one twin opens", Command::Open, false, "lib", "LIB.cpf"},
         {"exact wins over its twin", Command::Open, true, "lib", "lib.cpf"},
-        {"exact in upper case", Command::Open, true, "LIB.CPF", ""},
+        {"the extension typed in upper case: two twins", Command::Open, true, "LIB.CPF", ""},
         {"exact with its extension", Command::Open, true, "LIB.cpf", "LIB.cpf"},
         {"two twins, none exact", Command::Open, true, "Lib", ""},
         {"the one twin is deleted", Command::Delete, false, "lib", "LIB.cpf"},
