@@ -296,7 +296,9 @@ void DeleteClipFileCommand()
     for (const std::string& name : *names) deleteClipArea(name);
     s.clipFile.clipAreaDirectory = directory;
     std::remove(choice.path.c_str());
-    if (isOpen) closeList({});
+    // Its ClipAreas are gone; deleting their names again would take a twin left in
+    // another case for them.
+    if (isOpen) closeList(*names);
     else dropEntriesWithoutFiles();
 }
 

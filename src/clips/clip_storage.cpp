@@ -9,6 +9,7 @@
 
 #include "core/modal_guard.h"
 #include "platform/controls.h"
+#include "platform/file_names.h"
 #include "platform/safe_write.h"
 #include "platform/riff.h"
 #include "storage/wave_file.h"
@@ -53,6 +54,13 @@ std::optional<std::vector<std::uint8_t>> readSmallFile(const std::string& path,
     return bytes;
 }
 
+// An empty ClipArea directory puts the names at the root.
+std::vector<std::string> filesNamedInClipAreaDirectory(const std::string& fileName)
+{
+    const std::string& directory = state().clipFile.clipAreaDirectory;
+    return platform::filesNamed(directory.empty() ? "/" : directory, fileName);
+}
+
 std::vector<std::string> listEntries()
 {
     std::vector<std::string> names;
@@ -87,7 +95,14 @@ std::string ClipAreaPath(const std::string& name, const std::string& extension)
     if (!IsValidClipName(name)) return {};
     const std::string& directory = state().clipFile.clipAreaDirectory;
     const std::string separator = directory == "/" ? "" : "/";
-    return directory + separator + name + extension;
+    // "Drum" of a ClipFile may lie on disk as DRUM.CPA.
+    const std::vector<std::string> found = filesNamedInClipAreaDirectory(name + extension);
+    return directory + separator + (found.size() == 1 ? found.front() : name + extension);
+}
+
+bool ClipNameTaken(const std::string& name, const std::string& extension)
+{
+    return IsValidClipName(name) && !filesNamedInClipAreaDirectory(name + extension).empty();
 }
 
 std::vector<std::uint8_t> ClipFileImage(const std::vector<std::string>& names)

@@ -31,8 +31,12 @@ std::size_t ClipNameLength(const std::string& name);
 bool IsValidClipName(const std::string& name);
 
 // The ClipArea directory, a '/' (none when the directory is the root "/"), the name and
-// the extension. Empty for a name that is not valid, so that it reaches no file.
+// the extension, written as the one file of that name on disk is written whatever its
+// case (as given when there is none, or several none of which is exact). Empty for a name
+// that is not valid, so that it reaches no file.
 std::string ClipAreaPath(const std::string& name, const std::string& extension);
+// A file of the name and extension lies in the ClipArea directory, in any case.
+bool ClipNameTaken(const std::string& name, const std::string& extension);
 
 // The bytes of a ClipFile listing the names.
 std::vector<std::uint8_t> ClipFileImage(const std::vector<std::string>& names);

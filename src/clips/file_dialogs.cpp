@@ -118,14 +118,14 @@ bool choose(const FileDialogRequest& request, Guard guard, FileChoice& choice)
 bool OpenWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open WaveFile", kStandardLayout,
-                          kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "WAV"),
+                          kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "wav"),
                   Guard::ModalGuard, choice);
 }
 
 bool RecordWaveFileAsDialog(FileChoice& choice)
 {
     FileDialogRequest r = request(FileDialogMode::Save, "Record WaveFile As", kStandardLayout,
-                                  kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "WAV");
+                                  kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "wav");
     r.confirmOverwrite = true;
     return choose(r, Guard::ModalGuard, choice);
 }
@@ -133,42 +133,42 @@ bool RecordWaveFileAsDialog(FileChoice& choice)
 bool OpenMidiFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open Midi File", kOpenMidiLayout,
-                          "Midi &File Name: ", kAudioFileTypeLabel, kMidiFilters, "MID"),
+                          "Midi &File Name: ", kAudioFileTypeLabel, kMidiFilters, "mid"),
                   Guard::MainAndMidiPanel, choice);
 }
 
 bool DeleteWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete WaveFile", kStandardLayout,
-                          kWaveFileNameLabel, kAudioFileTypeLabel, {kWaveFilters.front()}, "WAV"),
+                          kWaveFileNameLabel, kAudioFileTypeLabel, {kWaveFilters.front()}, "wav"),
                   Guard::ModalGuard, choice);
 }
 
 bool DeleteMidiFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete MIDI File", kStandardLayout,
-                          "&MIDI File Name: ", kAudioFileTypeLabel, kMidiFilters, "MID"),
+                          "&MIDI File Name: ", kAudioFileTypeLabel, kMidiFilters, "mid"),
                   Guard::ModalGuard, choice);
 }
 
 bool MixWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Mix WaveFile", kStandardLayout,
-                          kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "WAV"),
+                          kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "wav"),
                   Guard::None, choice);
 }
 
 bool OpenClipFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open ClipFile", kStandardLayout,
-                          kClipFileNameLabel, kFileTypeLabel, kClipFileFilters, "CPF"),
+                          kClipFileNameLabel, kFileTypeLabel, kClipFileFilters, "cpf"),
                   Guard::ModalGuard, choice);
 }
 
 bool DeleteClipFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete ClipFile", kStandardLayout,
-                          kClipFileNameLabel, kFileTypeLabel, kClipFileFilters, "CPF"),
+                          kClipFileNameLabel, kFileTypeLabel, kClipFileFilters, "cpf"),
                   Guard::ModalGuard, choice);
 }
 

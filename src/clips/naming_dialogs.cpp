@@ -145,12 +145,6 @@ bool listedInSomeForm(const std::string& name)
     return false;
 }
 
-bool fileExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
 // The typed name, unless it is empty (the focus goes back to the dialog) or longer than a
 // name may be (refused on the dialog). kind is "ClipArea" or "ClipFile".
 std::optional<std::string> nameWithinLimit(platform::Hwnd dialog, int field, const std::string& kind)
@@ -195,7 +189,7 @@ void saveMarkedArea(const std::string& name)
                       Icon::Information, Beep::Yes);
         return;
     }
-    if (fileExists(path)) {
+    if (ClipNameTaken(name, kClipAreaExtension)) {
         ReportMessage("ClipArea Already Exists",
                       "A ClipArea with this name already exists in the location you have chosen.  "
                       "Please choose another name and/or location for this Marked Area.",
@@ -270,7 +264,8 @@ void onClipFileOk(platform::Hwnd dialog)
                        "extension).");
         return;
     }
-    if (fileExists(path)) {
+    // LIB.cpf beside lib.cpf would be a second ClipFile of the same name.
+    if (ClipNameTaken(*name, kClipFileExtension)) {
         refuseOnDialog(dialog, "ClipFile Name Already Exists in Directory",
                        "A ClipFile already exists in the current directory with the same name. "
                        "You may not overwrite it as this will result in a loss of all related "

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/file_names.h"
 #include "platform/qt_internal.h"
 #include "platform/system.h"
 
@@ -141,7 +142,7 @@ bool enterDirectory(const Session& s, const fs::path& directory)
     return true;
 }
 
-// "take" becomes "take.WAV"; "take." means a name without extension, as typed.
+// "take" becomes "take.wav"; "take." means a name without extension, as typed.
 std::string withDefaultExtension(std::string name, const std::string& extension)
 {
     if (name.ends_with('.')) {
@@ -150,20 +151,6 @@ std::string withDefaultExtension(std::string name, const std::string& extension)
     }
     if (!extension.empty() && fs::path(name).extension().empty()) name += "." + extension;
     return name;
-}
-
-// The file of that name in any case: "song.WAV" finds song.wav when no song.WAV exists.
-std::string existingSpelling(const fs::path& directory, const std::string& name)
-{
-    std::error_code error;
-    if (fs::exists(directory / name, error)) return name;
-    std::vector<std::string> found;
-    for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-        const std::string candidate = it->path().filename().string();
-        if (detail::compareIgnoringCase(candidate, name) == 0) found.push_back(candidate);
-    }
-    if (found.empty()) return name;
-    return *std::min_element(found.begin(), found.end());
 }
 
 void focusFileName(const Session& s) { setFocus(control(s, item::kFileName)); }
@@ -226,7 +213,16 @@ void confirmTyped(Session& s)
         return focusFileName(s);
     }
     const std::string file = withDefaultExtension(name, s.request.defaultExtension);
-    chooseFile(s, directory, existingSpelling(directory, file));
+    // A name that exists in another case is that file; among several, the user says which.
+    const std::vector<std::string> found = filesNamed(directory.string(), file);
+    if (found.size() > 1) {
+        std::string names;
+        for (const std::string& f : found) names += (names.empty() ? "" : ", ") + f;
+        warn(s, "Several files have the name " + file + " in some case: " + names +
+                    ".  Type the name as one of them is written, or choose it from the list.");
+        return focusFileName(s);
+    }
+    chooseFile(s, directory, found.empty() ? file : found.front());
 }
 
 void enterSelectedDirectory(Session& s)

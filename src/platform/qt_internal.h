@@ -168,9 +168,12 @@ inline int compareIgnoringCase(const std::string& a, const std::string& b)
 {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
 }
+// Names that differ only in case keep one order (LIB.cpf before lib.cpf), the order in
+// which the file dialogs name them.
 inline bool lessIgnoringCase(const std::string& a, const std::string& b)
 {
-    return compareIgnoringCase(a, b) < 0;
+    const int order = compareIgnoringCase(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 // The real prompter's file dialog (file_dialog.cpp).

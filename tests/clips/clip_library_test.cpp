@@ -15,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
+#include "platform/prompter.h"
 #include "platform/safe_write.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -327,7 +328,8 @@ TEST_F(ClipLibraryTest, NameMarkedAreaRefusesNamesAndKeepsTheDialogOpenOrEndsThe
                            Ended{"..", "Name Entered Invalid", Icon::Information, true},
                            Ended{".", "Name Entered Invalid", Icon::Information, true},
                            Ended{"M\xC3\xBCll", "Name Entered Invalid", Icon::Information, true},
-                           Ended{"TAKEN", "ClipArea Already Exists", Icon::Error, false}}) {
+                           Ended{"TAKEN", "ClipArea Already Exists", Icon::Error, false},
+                           Ended{"taken", "ClipArea Already Exists", Icon::Error, false}}) {
         SCOPED_TRACE(c.typed);
         prompter().clear();
         answerName(c.typed);
@@ -344,6 +346,7 @@ TEST_F(ClipLibraryTest, NameMarkedAreaRefusesNamesAndKeepsTheDialogOpenOrEndsThe
         expectWindowsEnabled();
     }
     EXPECT_EQ(test::readFile(clip("TAKEN.cpa")), Bytes{1});
+    EXPECT_FALSE(fs::exists(clip("taken.cpa")));
     EXPECT_FALSE(fs::exists(dir_.path() / "b.cpa"));
 
     // An 8-character name, a leading '-', and DRUMS2 (DRUMS does not begin with it).
@@ -499,6 +502,186 @@ TEST_F(ClipLibraryTest, SaveClipFileWritesTheListAndCloseAndOpenBringItBack)
     platform::chooseMenuItem(main(), cmd::SaveClipFile);
     EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"DRUM", "BASS", "LEAD"}));
     EXPECT_TRUE(state().clipFile.saved);
+}
+
+// lib beside LIB.cpf would be a second ClipFile of the same name.
+TEST_F(ClipLibraryTest, SaveClipFileAsRefusesANameThatExistsInAnotherCase)
+{
+    nameClipAreas({"DRUM"});
+    test::writeFile(clip("LIB.cpf"), ClipFileImage({"OLD"}));
+    int refused = 0;
+    const auto refuses = [&](Hwnd d, const std::string& typed) {
+        SCOPED_TRACE(typed);
+        prompter().clear();
+        type(d, kClipFileField, typed);
+        platform::clickControl(platform::dialogItem(d, kClipFileOk));
+        ASSERT_EQ(platform::activeDialog(), d) << "the dialog stays open";
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        const auto& box = prompter().lastBox();
+        EXPECT_EQ(box.caption, "ClipFile Name Already Exists in Directory");
+        EXPECT_EQ(box.text,
+                  "A ClipFile already exists in the current directory with the same name. You "
+                  "may not overwrite it as this will result in a loss of all related ClipAreas. "
+                  "Please rename the ClipFile.");
+        EXPECT_EQ(box.icon, Icon::Information);
+        EXPECT_EQ(box.owner, d);
+        EXPECT_TRUE(prompter().beepBefore(0));
+        ++refused;
+    };
+    onDialog("Save ClipFile As", [&](Hwnd d) {
+        refuses(d, "lib");
+        refuses(d, "Lib");
+        test::writeFile(clip("LiB.cpf"), ClipFileImage({"OLD"}));  // two twins, neither exact
+        refuses(d, "lib");
+        type(d, kClipFileField, "lib2");
+        platform::clickControl(platform::dialogItem(d, kClipFileOk));
+    });
+    platform::chooseMenuItem(main(), cmd::SaveClipFile);
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(test::namesIn(clips_), (std::set<std::string>{"DRUM.cpa", "LIB.cpf", "LiB.cpf", "lib2.cpf"}));
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"OLD"}));
+    EXPECT_EQ(platform::windowText(window()), "lib2.cpf");
+}
+
+// Typed into the real Open and Delete ClipFile dialogs: the ClipFile written exactly so,
+// else the one that differs only in case; among several, none exact, the dialog names
+// them and stays open. LIB.cpf lists UPPER, lib.cpf lists lower.
+TEST_F(ClipLibraryTest, OpenAndDeleteClipFileTakeTheNameTypedOrItsOneTwin)
+{
+    prompter().showRealFileDialogs();
+    const Bytes wave = test::waveFileBytes(test::staircase(4000));
+    enum class Command { Open, Delete };
+    struct Case {
+        const char* what;
+        Command command;
+        bool lowerTwin;     // lib.cpf beside LIB.cpf
+        const char* typed;
+        const char* meant;  // empty: asked again
+    };
+    const Case cases[] = {
+        {"the one twin opens", Command::Open, false, "lib", "LIB.cpf"},
+        {"exact wins over its twin", Command::Open, true, "lib", "lib.cpf"},
+        {"the extension typed in upper case: two twins", Command::Open, true, "LIB.CPF", ""},
+        {"exact with its extension", Command::Open, true, "LIB.cpf", "LIB.cpf"},
+        {"two twins, none exact", Command::Open, true, "Lib", ""},
+        {"the one twin is deleted", Command::Delete, false, "lib", "LIB.cpf"},
+        {"exact is deleted, its twin stays", Command::Delete, true, "lib", "lib.cpf"},
+        {"two twins, none exact, nothing deleted", Command::Delete, true, "Lib", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::chooseMenuItem(main(), cmd::CloseClipFile);
+        for (const auto& entry : fs::directory_iterator(clips_)) fs::remove(entry.path());
+        test::writeFile(clip("LIB.cpf"), ClipFileImage({"UPPER"}));
+        test::writeFile(clip("UPPER.cpa"), wave);
+        if (c.lowerTwin) {
+            test::writeFile(clip("lib.cpf"), ClipFileImage({"lower"}));
+            test::writeFile(clip("lower.cpa"), wave);
+        }
+        const std::set<std::string> before = test::namesIn(clips_);
+        fs::current_path(clips_);
+        prompter().clear();
+        const std::string meant = c.meant;
+        const bool askedAgain = meant.empty();
+        const char* caption = c.command == Command::Open ? "Open ClipFile" : "Delete ClipFile";
+        if (!askedAgain && c.command == Command::Delete) prompter().answer(Answer::Yes);
+        onDialog(caption, [&](Hwnd d) {
+            const Hwnd field = platform::dialogItem(d, platform::file_dialog::kFileName);
+            type(d, platform::file_dialog::kFileName, c.typed);
+            platform::setFocus(field);
+            platform::keyInput(platform::Key::Return);
+            if (!askedAgain) return;
+            EXPECT_EQ(platform::activeDialog(), d) << "the dialog stays open";
+            platform::clickControl(platform::dialogItem(d, platform::file_dialog::kCancel));
+        });
+        platform::chooseMenuItem(main(), c.command == Command::Open ? cmd::OpenClipFile : cmd::DeleteClipFile);
+
+        if (askedAgain) {
+            ASSERT_EQ(prompter().boxes().size(), 1u);
+            const auto& box = prompter().lastBox();
+            EXPECT_EQ(box.caption, caption);
+            const std::string file = std::string(c.typed).find('.') == std::string::npos
+                                         ? std::string(c.typed) + ".cpf" : c.typed;
+            EXPECT_EQ(box.text, "Several files have the name " + file +
+                                    " in some case: LIB.cpf, lib.cpf.  Type the name as one of "
+                                    "them is written, or choose it from the list.");
+            EXPECT_EQ(box.icon, Icon::Warning);
+            EXPECT_NE(box.owner, 0u) << "on the dialog";
+            EXPECT_EQ(prompter().beeps(), 0);
+            EXPECT_EQ(test::namesIn(clips_), before);
+            EXPECT_TRUE(entries().empty());
+            EXPECT_FALSE(ClipFileOpen());
+            expectWindowsEnabled();
+            continue;
+        }
+        const std::string listed = meant == "LIB.cpf" ? "UPPER" : "lower";
+        if (c.command == Command::Open) {
+            EXPECT_TRUE(prompter().boxes().empty());
+            EXPECT_EQ(entries(), std::vector<std::string>{listed});
+            EXPECT_EQ(state().clipFile.clipFilePath, clip(meant));
+            EXPECT_EQ(platform::windowText(window()), meant);
+            EXPECT_EQ(test::namesIn(clips_), before);
+        } else {
+            ASSERT_EQ(prompter().boxes().size(), 1u);
+            EXPECT_EQ(prompter().lastBox().caption, "Delete " + clip(meant));
+            std::set<std::string> left = before;
+            left.erase(meant);
+            left.erase(listed + ".cpa");
+            EXPECT_EQ(test::namesIn(clips_), left);
+        }
+    }
+}
+
+// A ClipFile names its ClipAreas as they were typed; on disk they may be written in
+// another case. The look-up takes the exact file, else its one twin; with several twins,
+// none exact, the entry cannot be told apart from a missing one and touches no file.
+TEST_F(ClipLibraryTest, ClipAreasOfAClipFileAreFoundWhateverTheirCaseOnDisk)
+{
+    const Bytes wave = test::waveFileBytes(test::staircase(4000));
+    struct Case {
+        std::vector<std::string> onDisk;
+        const char* meant;  // empty: none
+    };
+    const Case cases[] = {
+        {{"DRUM.CPA"}, "DRUM.CPA"},
+        {{"Drum.cpa", "DRUM.CPA"}, "Drum.cpa"},
+        {{"drum.cpa", "DRUM.CPA"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onDisk.back() + " and " + c.onDisk.front());
+        for (const auto& entry : fs::directory_iterator(clips_)) fs::remove(entry.path());
+        test::writeFile(clip("LIB.cpf"), ClipFileImage({"Drum", "BASS"}));
+        test::writeFile(clip("BASS.cpa"), wave);
+        for (const std::string& file : c.onDisk) test::writeFile(clip(file), wave);
+        const std::string meant = c.meant;
+        prompter().clear();
+        openClipFile(clip("LIB.cpf"));
+
+        if (meant.empty()) {
+            ASSERT_EQ(prompter().boxes().size(), 1u);
+            EXPECT_EQ(prompter().lastBox().caption, "ClipArea Not Found");
+            EXPECT_EQ(prompter().lastBox().text, "Drum" + std::string(kDropped));
+            EXPECT_EQ(entries(), std::vector<std::string>{"BASS"});
+        } else {
+            EXPECT_TRUE(prompter().boxes().empty());
+            EXPECT_EQ(entries(), (std::vector<std::string>{"Drum", "BASS"}));
+            EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"Drum", "BASS"}));
+            platform::listSetCurSel(list(), 0);
+            platform::sendMessage(window(), platform::Message::command(
+                                                30070, static_cast<int>(platform::ControlNotify::SelChange), list()));
+            EXPECT_EQ(state().clipFile.selectedClipAreaPath, clip(meant));
+        }
+
+        // Delete ClipFile deletes the ClipArea meant, and no twin of it.
+        prompter().clear();
+        prompter().chooseFile(clip("LIB.cpf"));
+        prompter().answer(Answer::Yes);
+        platform::chooseMenuItem(main(), cmd::DeleteClipFile);
+        std::set<std::string> left(c.onDisk.begin(), c.onDisk.end());
+        left.erase(meant);
+        EXPECT_EQ(test::namesIn(clips_), left);
+        EXPECT_TRUE(entries().empty());
+    }
 }
 
 TEST_F(ClipLibraryTest, CloseClipFileDeletesTheUnsavedClipAreas)

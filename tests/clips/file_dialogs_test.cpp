@@ -59,27 +59,27 @@ const std::vector<std::string> kClipFileListed = {"drums.cpf"};
 
 const DialogCase kCases[] = {
     {"OpenWaveFile", OpenWaveFileDialog, FileDialogMode::Open, "Open WaveFile",
-     "Wave&File Name: ", "Audio File &Type:", kWave, "WAV", false, Guard::ModalGuard, false,
+     "Wave&File Name: ", "Audio File &Type:", kWave, "wav", false, Guard::ModalGuard, false,
      kWaveListed},
     {"RecordWaveFileAs", RecordWaveFileAsDialog, FileDialogMode::Save, "Record WaveFile As",
-     "Wave&File Name: ", "Audio File &Type:", kWave, "WAV", true, Guard::ModalGuard, false,
+     "Wave&File Name: ", "Audio File &Type:", kWave, "wav", true, Guard::ModalGuard, false,
      kWaveListed},
     {"OpenMidiFile", OpenMidiFileDialog, FileDialogMode::Open, "Open Midi File",
-     "Midi &File Name: ", "Audio File &Type:", kMidi, "MID", false, Guard::MainAndMidiPanel, true,
+     "Midi &File Name: ", "Audio File &Type:", kMidi, "mid", false, Guard::MainAndMidiPanel, true,
      kMidiListed},
     {"DeleteWaveFile", DeleteWaveFileDialog, FileDialogMode::Open, "Delete WaveFile",
-     "Wave&File Name: ", "Audio File &Type:", {kWave.front()}, "WAV", false, Guard::ModalGuard,
+     "Wave&File Name: ", "Audio File &Type:", {kWave.front()}, "wav", false, Guard::ModalGuard,
      false, kWaveListed},
     {"DeleteMidiFile", DeleteMidiFileDialog, FileDialogMode::Open, "Delete MIDI File",
-     "&MIDI File Name: ", "Audio File &Type:", kMidi, "MID", false, Guard::ModalGuard, false,
+     "&MIDI File Name: ", "Audio File &Type:", kMidi, "mid", false, Guard::ModalGuard, false,
      kMidiListed},
     {"MixWaveFile", MixWaveFileDialog, FileDialogMode::Open, "Mix WaveFile", "Wave&File Name: ",
-     "Audio File &Type:", kWave, "WAV", false, Guard::None, false, kWaveListed},
+     "Audio File &Type:", kWave, "wav", false, Guard::None, false, kWaveListed},
     {"OpenClipFile", OpenClipFileDialog, FileDialogMode::Open, "Open ClipFile",
-     "Clip&File Name: ", "File &Type:", kClipFile, "CPF", false, Guard::ModalGuard, false,
+     "Clip&File Name: ", "File &Type:", kClipFile, "cpf", false, Guard::ModalGuard, false,
      kClipFileListed},
     {"DeleteClipFile", DeleteClipFileDialog, FileDialogMode::Open, "Delete ClipFile",
-     "Clip&File Name: ", "File &Type:", kClipFile, "CPF", false, Guard::ModalGuard, false,
+     "Clip&File Name: ", "File &Type:", kClipFile, "cpf", false, Guard::ModalGuard, false,
      kClipFileListed},
 };
 
@@ -303,9 +303,10 @@ TEST_F(RealFileDialogTest, TypedNamesTakeTheDefaultExtensionAndAnyCase)
         bool pressReturn;
     };
     const Case cases[] = {
-        {"newtake", home_, "newtake.WAV", true},  // need not exist
+        {"newtake", home_, "newtake.wav", true},  // need not exist
         {"quiet", home_, "quiet.wav", false},
         {"loud.wav", home_, "LOUD.WAV", true},
+        {"loud", home_, "LOUD.WAV", true},  // a file of the old upper-case extension
         {"raw.", home_, "raw", true},  // a final dot: no extension
         {"sub/INNER", home_ / "sub", "inner.wav", true},
         {(far / "far.wav").string(), far, "far.wav", true},  // a full path
@@ -447,6 +448,54 @@ TEST_F(RealFileDialogTest, RecordWaveFileAsAsksBeforeReplacingAFile)
         EXPECT_TRUE(dialog(choice));
     }
     EXPECT_EQ(prompter_->boxes().size(), 2u);
+}
+
+// A typed name means the file written exactly so, else its one twin in another case;
+// among twins none of which is exact the dialog names them and stays open.
+TEST_F(RealFileDialogTest, NamesThatDifferOnlyInCaseMeanOneFileOrAreAskedAgain)
+{
+    test::writeFile(dir_.file("take.wav"), {1});
+    test::writeFile(dir_.file("TAKE.WAV"), {2});
+    struct Case {
+        const char* typed;
+        const char* chosen;  // empty: asked again
+    };
+    for (const Case& c : {Case{"loud", "LOUD.WAV"}, Case{"take", "take.wav"},
+                          Case{"TAKE.WAV", "TAKE.WAV"}, Case{"Take", ""}}) {
+        SCOPED_TRACE(c.typed);
+        prompter_->clear();
+        const bool twins = *c.chosen == 0;
+        if (!twins) prompter_->answer(platform::Answer::Yes);
+        whenDialogIsUp([&](Hwnd dialog) {
+            const Hwnd name = platform::dialogItem(dialog, item::kFileName);
+            platform::setWindowText(name, c.typed);
+            platform::setFocus(name);
+            platform::keyInput(platform::Key::Return);
+            if (!twins) return;
+            EXPECT_EQ(listEntries(platform::dialogItem(dialog, item::kFileList)),
+                      (std::vector<std::string>{"LOUD.WAV", "quiet.wav", "TAKE.WAV", "take.wav"}))
+                << "listed in the order the box names them";
+            EXPECT_EQ(platform::activeDialog(), dialog);
+            EXPECT_EQ(platform::focusWindow(), name);
+            platform::clickControl(platform::dialogItem(dialog, item::kCancel));
+        });
+        FileChoice choice;
+        EXPECT_EQ(RecordWaveFileAsDialog(choice), !twins);
+        EXPECT_EQ(choice.path, twins ? "" : (home_ / c.chosen).string());
+        ASSERT_EQ(prompter_->boxes().size(), 1u);
+        const platform::MessageBoxRequest& box = prompter_->lastBox();
+        EXPECT_EQ(box.caption, "Record WaveFile As");
+        EXPECT_EQ(box.text, twins ? "Several files have the name Take.wav in some case: TAKE.WAV, "
+                                    "take.wav.  Type the name as one of them is written, or choose "
+                                    "it from the list."
+                                  : std::string(c.chosen) + " already exists.\nDo you want to replace it?");
+        EXPECT_EQ(box.icon, platform::Icon::Warning);
+        EXPECT_EQ(box.buttons, twins ? platform::Buttons::Ok : platform::Buttons::YesNo);
+        EXPECT_NE(box.owner, 0u) << "on the dialog";
+        EXPECT_EQ(prompter_->beeps(), 0);
+    }
+    EXPECT_EQ(test::readFile(dir_.file("take.wav")), std::vector<std::uint8_t>{1});
+    EXPECT_EQ(test::readFile(dir_.file("TAKE.WAV")), std::vector<std::uint8_t>{2});
 }
 
 TEST_F(RealFileDialogTest, AMissingDirectoryIsNamedAndTheDialogStays)

@@ -1,0 +1,17 @@
+// File names are compared without regard to case, while the file systems here tell case
+// apart: "lib.cpf" and "LIB.cpf" may both exist. A name means the entry written exactly
+// so when there is one, otherwise the one entry that differs from it only in case.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ardeko::platform {
+
+// The entries of the directory that a name (one path component) means: the name itself
+// when an entry of exactly that name exists, otherwise every entry whose name differs
+// from it only in case, sorted. Empty: no such entry; more than one: the name alone
+// cannot tell which.
+std::vector<std::string> filesNamed(const std::string& directory, const std::string& name);
+
+}  // namespace ardeko::platform
