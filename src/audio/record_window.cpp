@@ -15,6 +15,7 @@
 #include "platform/canvas.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
+#include "platform/riff.h"
 #include "resources/bitmaps.h"
 #include "resources/menu.h"
 #include "storage/open_close.h"
@@ -368,7 +369,8 @@ void recordPressed(Hwnd w)
     ProgramState& s = state();
     Recorder& r = s.recorder;
     if (r.busy) return;
-    if (s.wave.isOpen()) {
+    // A recording kept on disk unread is as much a recording as one read back.
+    if (s.wave.isOpen() || r.savedUnread) {
         enableMain(false);
         platform::enableWindow(w, false);
         const platform::Answer answer = platform::messageBox(
@@ -451,12 +453,24 @@ void playbackEnded(Hwnd w)
     HideBusyCursor();
 }
 
-// Reads the saved recording back as the window's sound and sets the strip's range.
+void refuseTooSmall()
+{
+    ReportMessage("WaveFile Too Small", kTooSmallText, platform::Icon::Information, Beep::Yes);
+}
+
+// Reads the saved recording back as the window's sound and sets the strip's range. A
+// recording it cannot take stays saved, for Close / Save to keep.
 void readBack(Hwnd w)
 {
     ProgramState& s = state();
     Recorder& r = s.recorder;
     s.wave.measuredFileSize = MeasureFileSize(r.path);
+    // Stopped before the first frame: only a header was saved, and the reader has no data.
+    if (s.wave.measuredFileSize <= static_cast<std::int64_t>(platform::kWaveHeaderBytes)) {
+        s.wave.buffer.reset();
+        refuseTooSmall();
+        return;
+    }
     if (static_cast<std::uint64_t>(s.wave.measuredFileSize) >= platform::freeMemory()) {
         ReportMessage("WaveFile Size Exceeds Available Memory",
                       "The WaveFile you have just recorded is larger than available system "
@@ -464,11 +478,13 @@ void readBack(Hwnd w)
                       "try recording again.",
                       platform::Icon::Error, Beep::No);
         s.wave.buffer.reset();
+        r.savedUnread = true;
         return;
     }
     if (s.wave.measuredFileSize >= kWriteWaitBytes) ShowWaitWindow(WaitMessage::LargeFileWriting);
     s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    if (ReadWaveFile(s.windows.main, r.path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate)) {
+    r.savedUnread = !ReadWaveFile(s.windows.main, r.path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate);
+    if (!r.savedUnread) {
         DrawReadouts(w);
         const std::uint32_t rate = s.wave.samplingRate;
         r.recordedLength = rate / 10u * s.wave.lengthTenths + rate * s.wave.lengthSeconds;
@@ -485,6 +501,7 @@ void recordingEnded(Hwnd w)
     ShowBusyCursor();
     holdForDevice(false);
     StopTimer(w);
+    s.recorder.savedUnread = false;
     // A recording that ended by itself says why before what it holds is saved.
     if (const platform::AudioError why = platform::recordingFailure(s.activity.mciDevice);
         why != platform::AudioError::None && why != platform::AudioError::UnknownDevice) {
@@ -513,14 +530,53 @@ void leaveRecording()
     for (int id : kItemsBackAfterRecording) platform::enableMenuItem(main, id, true);
 }
 
+// Back to the views with no WaveFile open.
+void leaveWithNoWaveFile()
+{
+    ProgramState& s = state();
+    Recorder& r = s.recorder;
+    r.fileWritten = false;
+    r.savedUnread = false;
+    s.activity.recording = false;
+    ResetViewState();
+    r.chosenRate = 0;
+    s.wave.chosenTitle = kNoFileSelected;
+    s.wave.displayedName = s.wave.chosenTitle;
+    s.wave.path.clear();
+    ReleaseWaveBuffers();
+    r.windowOpen = false;
+    s.wave.expandedStartOffset = 0;
+    s.activity.timerInUse = 0;
+    ResetExpandedScroll();
+    leaveRecording();
+    RepaintWaveViews();
+    RepaintAttributes();
+}
+
+// The recording is saved but could not be read back: the window closes and leaves the
+// file where it is, for the user to open later.
+void closeKeepingUnreadRecording()
+{
+    const std::string path = recorder().path;
+    leaveWithNoWaveFile();
+    ReportMessage("Recording Kept",
+                  "The recording could not be read back, so it is not open.  It is kept in " +
+                      path + "; open it with File, Open WaveFile once it can be read.",
+                  platform::Icon::Information, Beep::Yes);
+}
+
 void closeSavePressed()
 {
     ProgramState& s = state();
     Recorder& r = s.recorder;
-    if (r.busy || !s.wave.isOpen()) return;
+    if (r.busy) return;
+    if (!s.wave.isOpen()) {
+        if (r.savedUnread) closeKeepingUnreadRecording();
+        return;
+    }
     DeriveLength();
     if (s.wave.lengthInSamples == 0) {
-        ReportMessage("WaveFile Too Small", kTooSmallText, platform::Icon::Information, Beep::Yes);
+        refuseTooSmall();
         return;
     }
     ResetViewState();
@@ -547,8 +603,7 @@ void closeSavePressed()
 
 void closeDeletePressed()
 {
-    ProgramState& s = state();
-    Recorder& r = s.recorder;
+    const Recorder& r = recorder();
     if (r.busy) return;
     // Only a file this window wrote is a recording; a file that was merely chosen stays.
     if (r.fileWritten && std::remove(r.path.c_str()) != 0 && errno != ENOENT) {
@@ -557,21 +612,7 @@ void closeDeletePressed()
                           " could not be deleted.  Make sure its directory can be written.",
                       platform::Icon::Information, Beep::Yes);
     }
-    r.fileWritten = false;
-    s.activity.recording = false;
-    ResetViewState();
-    r.chosenRate = 0;
-    s.wave.chosenTitle = kNoFileSelected;
-    s.wave.displayedName = s.wave.chosenTitle;
-    s.wave.path.clear();
-    ReleaseWaveBuffers();
-    r.windowOpen = false;
-    s.wave.expandedStartOffset = 0;
-    s.activity.timerInUse = 0;
-    ResetExpandedScroll();
-    leaveRecording();
-    RepaintWaveViews();
-    RepaintAttributes();
+    leaveWithNoWaveFile();
 }
 
 void command(Hwnd w, int id)
@@ -633,6 +674,7 @@ void PrepareRecordWindow(const std::string& path, const std::string& title)
     r.path = path;
     r.title = title;
     r.fileWritten = false;
+    r.savedUnread = false;
     r.recordedLength = 0;
     r.stripStartOffset = 0;
 

@@ -263,24 +263,90 @@ private:
     std::jthread feeder_;
 };
 
+// Test seams for the end of a recording; -1 is unset. The block count is read on SDL's
+// thread.
+std::atomic<std::int64_t> recordingSizeLimitOverride{-1};
+std::atomic<std::int64_t> recordingBlocksAllowed{-1};
+
+// Room in the free memory for more recorded bytes.
+std::uint64_t recordingMemoryRoom()
+{
+    const std::uint64_t free = freeMemory();
+    return free > kRecordingMemoryMargin ? free - kRecordingMemoryMargin : 0;
+}
+
+// Makes room for one more item, growing by doubling; throws std::bad_alloc when it cannot.
+template <typename Item>
+void makeRoomForOne(std::vector<Item>& items)
+{
+    if (items.size() == items.capacity()) items.reserve(std::max<std::size_t>(16, items.capacity() * 2));
+}
+
 // Recorded sound in fixed blocks, so a long recording never moves what it holds. Only
 // the capture callback writes, and only while recording; the rest reads it afterwards.
+// Its list of pieces begins with those of the sound it is recorded after and grows with
+// its blocks, so the element takes the finished list as it stands: ending a recording,
+// even one that filled the memory, allocates nothing.
 class CaptureBuffer {
 public:
     // A multiple of every frame size, so no frame straddles two blocks.
     static constexpr std::size_t kBlockBytes = 1 << 16;
 
+    // sizeLimit and memoryLimit: the most bytes it may hold (rounded down to whole frames).
+    CaptureBuffer(std::vector<Piece> before, std::size_t frameBytes, std::uint64_t sizeLimit,
+                  std::uint64_t memoryLimit)
+        : pieces_(std::move(before)),
+          frameBytes_(frameBytes),
+          sizeLimit_(wholeFrames(sizeLimit)),
+          memoryLimit_(wholeFrames(memoryLimit))
+    {
+    }
+
+    // Stores what fits under the limits and what memory allows; false once it is full,
+    // and then stoppedBy() says why. What it holds stays whole.
     bool append(const std::uint8_t* data, std::size_t bytes) noexcept
+    {
+        const std::uint64_t held = total_.load(std::memory_order_relaxed);
+        const std::uint64_t memoryLimit = memoryLimit_.load(std::memory_order_relaxed);
+        const std::uint64_t limit = std::min(sizeLimit_, memoryLimit);
+        const std::uint64_t room = limit > held ? limit - held : 0;
+        const bool fits = bytes <= room;
+        if (!store(data, fits ? bytes : static_cast<std::size_t>(room))) {
+            stoppedBy_ = AudioError::OutOfMemory;
+            return false;
+        }
+        if (fits) return true;
+        stoppedBy_ = sizeLimit_ <= memoryLimit ? AudioError::SizeLimit : AudioError::OutOfMemory;
+        return false;
+    }
+
+    // Lowers the memory limit to `bytes` held (never raises it).
+    void lowerMemoryLimit(std::uint64_t bytes)
+    {
+        bytes = wholeFrames(bytes);
+        std::uint64_t current = memoryLimit_.load(std::memory_order_relaxed);
+        while (bytes < current && !memoryLimit_.compare_exchange_weak(current, bytes)) {
+        }
+    }
+
+    std::uint64_t bytes() const { return total_.load(std::memory_order_relaxed); }
+    // Read once the capture has stopped.
+    AudioError stoppedBy() const { return stoppedBy_; }
+    // The sound before the recording and then the recording, once the capture has stopped.
+    std::vector<Piece> takePieces() noexcept { return std::move(pieces_); }
+
+private:
+    std::uint64_t wholeFrames(std::uint64_t bytes) const { return bytes - bytes % frameBytes_; }
+
+    bool store(const std::uint8_t* data, std::size_t bytes) noexcept
     {
         try {
             while (bytes > 0) {
-                if (lastUsed_ == kBlockBytes) {
-                    blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes));
-                    lastUsed_ = 0;
-                }
+                if (lastUsed_ == kBlockBytes) addBlock();
                 const std::size_t n = std::min(bytes, kBlockBytes - lastUsed_);
                 std::memcpy(blocks_.back().get() + lastUsed_, data, n);
                 lastUsed_ += n;
+                pieces_.back().bytes = lastUsed_;
                 data += n;
                 bytes -= n;
                 total_.fetch_add(n, std::memory_order_relaxed);
@@ -291,20 +357,27 @@ public:
         }
     }
 
-    std::uint64_t bytes() const { return total_.load(std::memory_order_relaxed); }
-
-    std::vector<Piece> pieces() const
+    // Nothing changes unless the block and its places in both lists are all there.
+    void addBlock()
     {
-        std::vector<Piece> pieces;
-        for (std::size_t i = 0; i < blocks_.size(); ++i)
-            pieces.push_back({blocks_[i].get(), 0, i + 1 == blocks_.size() ? lastUsed_ : kBlockBytes});
-        return pieces;
+        const std::int64_t allowed = recordingBlocksAllowed.load(std::memory_order_relaxed);
+        if (allowed >= 0 && blocks_.size() >= static_cast<std::size_t>(allowed)) throw std::bad_alloc();
+        makeRoomForOne(blocks_);
+        makeRoomForOne(pieces_);
+        auto block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes);
+        pieces_.push_back({block.get(), 0, 0});
+        blocks_.push_back(std::move(block));
+        lastUsed_ = 0;
     }
 
-private:
+    std::vector<Piece> pieces_;
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
     std::size_t lastUsed_ = kBlockBytes;
     std::atomic<std::uint64_t> total_{0};
+    const std::size_t frameBytes_;
+    const std::uint64_t sizeLimit_;
+    std::atomic<std::uint64_t> memoryLimit_;
+    AudioError stoppedBy_ = AudioError::None;
 };
 
 bool& inputLossSimulated()
@@ -313,25 +386,31 @@ bool& inputLossSimulated()
     return lost;
 }
 
-// Captures from an SDL input device into a CaptureBuffer until destroyed. When memory
-// runs out, SDL's thread stops storing and asks the message-loop thread to run onFailed;
-// when the input device goes away (SDL then hands over silence, or nothing), a check
-// every 100 ms on the message-loop thread notices and does the same.
+// Captures from an SDL input device into a CaptureBuffer until destroyed. SDL's thread
+// only stores bytes and raises a flag when the buffer is full: it allocates nothing but
+// the buffer's blocks, and a failed allocation is caught. A check every 100 ms on the
+// message-loop thread keeps the buffer's memory limit within the free memory, and runs
+// onFailed once the buffer is full or the input device has gone away (SDL then hands
+// over silence, or nothing).
 class CaptureStream {
 public:
     CaptureStream(CaptureBuffer& into, std::function<void(AudioError)> onFailed)
         : into_(into),
-          onFull_(std::make_shared<const std::function<void()>>(
-              [this, onFailed] { onFailed(AudioError::OutOfMemory); })),
-          onLost_(std::make_shared<const std::function<void()>>(
-              [this, onFailed] { onFailed(AudioError::InputLost); }))
+          onEnded_(std::make_shared<const std::function<void()>>([this, onFailed] { onFailed(failure_); }))
     {
         watchdog_.setInterval(kWatchdogMs);
         QObject::connect(&watchdog_, &QTimer::timeout, [this] {
-            if (!inputLossSimulated() && SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) return;
+            if (full_.load(std::memory_order_acquire)) {
+                failure_ = into_.stoppedBy();
+            } else if (inputLossSimulated() || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+                failure_ = AudioError::InputLost;
+            } else {
+                into_.lowerMemoryLimit(into_.bytes() + recordingMemoryRoom());
+                return;
+            }
             watchdog_.stop();
             // Posted: the handler ends this stream, which must not happen inside its timer.
-            runOnMessageThread(onLost_);
+            runOnMessageThread(onEnded_);
         });
     }
     ~CaptureStream()
@@ -356,17 +435,15 @@ private:
     static void SDLCALL callback(void* self, Uint8* in, int bytes)
     {
         auto& stream = *static_cast<CaptureStream*>(self);
-        if (stream.failed_) return;
-        if (!stream.into_.append(in, static_cast<std::size_t>(bytes))) {
-            stream.failed_ = true;
-            runOnMessageThread(stream.onFull_);
-        }
+        if (stream.full_.load(std::memory_order_relaxed)) return;
+        if (!stream.into_.append(in, static_cast<std::size_t>(bytes)))
+            stream.full_.store(true, std::memory_order_release);
     }
 
     CaptureBuffer& into_;
-    SharedHandler onFull_;
-    SharedHandler onLost_;
-    bool failed_ = false;
+    SharedHandler onEnded_;
+    std::atomic<bool> full_{false};
+    AudioError failure_ = AudioError::None;
     QTimer watchdog_;
     SDL_AudioDeviceID device_ = 0;
 };
@@ -444,12 +521,17 @@ public:
         bytes_ -= (to - from) * frameBytes();
     }
 
-    void append(std::unique_ptr<CaptureBuffer> recording)
+    std::vector<Piece> pieces() const { return pieces_; }
+
+    // Before a recording starts, so that appending it allocates nothing.
+    void makeRoomForRecording() { recordings_.reserve(recordings_.size() + 1); }
+
+    // The recording's pieces begin with this element's, which cannot change while it
+    // records (nothing edits or plays a recording element).
+    void append(std::unique_ptr<CaptureBuffer> recording) noexcept
     {
-        for (const Piece& piece : recording->pieces()) {
-            pieces_.push_back(piece);
-            bytes_ += piece.bytes;
-        }
+        bytes_ += recording->bytes();
+        pieces_ = recording->takePieces();
         recordings_.push_back(std::move(recording));
     }
 
@@ -525,11 +607,19 @@ public:
         if (!untitled_) return AudioError::NotNewElement;
         finish(MciNotifyCode::Superseded);
         recordingFailure_ = AudioError::None;
-        auto buffer = std::make_unique<CaptureBuffer>();
-        auto stream = std::make_unique<CaptureStream>(*buffer, [this](AudioError why) {
-            recordingFailure_ = why;
-            finish(MciNotifyCode::Failure);
-        });
+        std::unique_ptr<CaptureBuffer> buffer;
+        std::unique_ptr<CaptureStream> stream;
+        try {
+            element_->makeRoomForRecording();
+            buffer = std::make_unique<CaptureBuffer>(element_->pieces(), element_->frameBytes(),
+                                                     recordingRoom(), recordingMemoryRoom());
+            stream = std::make_unique<CaptureStream>(*buffer, [this](AudioError why) {
+                recordingFailure_ = why;
+                finish(MciNotifyCode::Failure);
+            });
+        } catch (const std::bad_alloc&) {
+            return AudioError::OutOfMemory;
+        }
         if (!stream->start(element_->format())) return AudioError::NoInputDevice;
         begin(notifyWindow, element_->frames());
         capture_ = std::move(buffer);
@@ -585,6 +675,15 @@ public:
     }
 
 private:
+    // What a recording may add before the element is as large as a WAVE file can hold.
+    std::uint64_t recordingRoom() const
+    {
+        const std::int64_t limit = recordingSizeLimitOverride.load(std::memory_order_relaxed);
+        std::uint64_t most = limit >= 0 ? static_cast<std::uint64_t>(limit) : kMaxWaveDataBytes;
+        most -= most % element_->frameBytes();
+        return most > element_->bytes() ? most - element_->bytes() : 0;
+    }
+
     void begin(Hwnd notifyWindow, std::uint64_t startFrame)
     {
         pending_ = true;
@@ -743,6 +842,9 @@ std::optional<std::string> errorText(AudioError error)
                "then is kept.";
     case AudioError::OutOfMemory:
         return "Memory ran out during the recording.  What was recorded until then is kept.";
+    case AudioError::SizeLimit:
+        return "The recording has reached the largest size a WAVE file can hold.  What was "
+               "recorded until then is kept.";
     }
     return std::nullopt;
 }
@@ -826,6 +928,16 @@ AudioError recordingFailure(AudioId device)
 }
 
 void simulateInputLoss(bool lost) { inputLossSimulated() = lost; }
+
+void overrideRecordingSizeLimit(std::optional<std::uint64_t> bytes)
+{
+    recordingSizeLimitOverride = bytes ? static_cast<std::int64_t>(*bytes) : -1;
+}
+
+void failRecordingMemoryAfter(std::optional<std::size_t> blocks)
+{
+    recordingBlocksAllowed = blocks ? static_cast<std::int64_t>(*blocks) : -1;
+}
 
 AudioError queryInputFormat(const PcmFormat& format)
 {

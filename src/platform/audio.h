@@ -42,6 +42,7 @@ enum class AudioError : int {
     NoSynthesizer,      // the sequencer's synthesizer cannot be started
     InputLost,          // the sound input went away during a recording
     OutOfMemory,        // a recording filled the memory
+    SizeLimit,          // a recording reached the largest sound a WAVE file can hold
 };
 
 // The device's text for an error; nullopt for None and for codes it does not know.
@@ -82,11 +83,23 @@ AudioError play(AudioId device, std::uint32_t from, std::optional<std::uint32_t>
                 Hwnd notifyWindow);
 // Records into the new element, after what it already holds, until stopped.
 AudioError record(AudioId device, Hwnd notifyWindow);
-// Why the last recording ended by itself (notified Failure): InputLost or OutOfMemory;
-// None when it was stopped or is still running. What it captured is kept either way.
+// Why the last recording ended by itself (notified Failure): InputLost, OutOfMemory (the
+// free memory came within a margin of running out, or an allocation failed) or SizeLimit;
+// None when it was stopped or is still running. What it captured is kept either way, and
+// the end of a recording allocates nothing, so a full memory cannot lose it.
 AudioError recordingFailure(AudioId device);
 // Test seam: while set, every running recording finds its sound input gone.
 void simulateInputLoss(bool lost);
+// Free memory a recording leaves untouched: it ends as on a full memory before the free
+// memory the system reports falls below this, so that ending it, telling the user, saving
+// it and reading it back still find memory.
+inline constexpr std::uint64_t kRecordingMemoryMargin = std::uint64_t{256} << 20;
+// Test seam: the most bytes an element may reach by recording (nullopt: the largest data
+// chunk a WAVE file can hold); rounded down to whole frames.
+void overrideRecordingSizeLimit(std::optional<std::uint64_t> bytes);
+// Test seam: a recording's memory runs out once it holds this many blocks of 64 KB
+// (nullopt: only the system decides).
+void failRecordingMemoryAfter(std::optional<std::size_t> blocks);
 // Returns once the device has stopped; a pending play or recording notifies Aborted.
 // Harmless when the device is idle.
 AudioError stop(AudioId device);

@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/types.h>
@@ -42,6 +44,20 @@ std::optional<std::uint64_t> memAvailable()
         if (fields >> key >> kib && key == "MemAvailable:") return kib * 1024;
     }
     return std::nullopt;
+}
+
+// Under an address-space limit (ulimit -v, prlimit --as) what is left of it bounds what we
+// can allocate, however much memory the system has.
+std::optional<std::uint64_t> addressSpaceLeft()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (!(statm >> pages) || pageSize <= 0) return std::nullopt;
+    const std::uint64_t used = pages * static_cast<std::uint64_t>(pageSize);
+    return used < limit.rlim_cur ? limit.rlim_cur - used : 0;
 }
 
 // File system magic numbers as statfs reports them.
@@ -169,13 +185,18 @@ constexpr int kNotPlayable = 2;  // the output refused to open with the format
 std::uint64_t freeMemory()
 {
     if (freeMemoryOverride) return *freeMemoryOverride;
-    if (auto bytes = memAvailable()) return *bytes;
-    // Kernels before 3.14 have no MemAvailable; free pages are the closest measure.
-    const long pages = sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0
-               ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
-               : 0;
+    std::uint64_t bytes = 0;
+    if (auto available = memAvailable()) {
+        bytes = *available;
+    } else {
+        // Kernels before 3.14 have no MemAvailable; free pages are the closest measure.
+        const long pages = sysconf(_SC_AVPHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && pageSize > 0)
+            bytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    }
+    if (const auto left = addressSpaceLeft()) bytes = std::min(bytes, *left);
+    return bytes;
 }
 
 void overrideFreeMemory(std::optional<std::uint64_t> bytes) { freeMemoryOverride = bytes; }

@@ -12,7 +12,8 @@
 
 namespace ardeko::platform {
 
-// Bytes the system could still give us (MemAvailable).
+// Bytes the system could still give us (MemAvailable), and no more than is left of an
+// address-space limit.
 std::uint64_t freeMemory();
 void overrideFreeMemory(std::optional<std::uint64_t> bytes);
 

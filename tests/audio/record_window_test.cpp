@@ -49,6 +49,8 @@ protected:
     {
         platform::overrideInputFormats({});
         platform::simulateInputLoss(false);
+        platform::overrideRecordingSizeLimit(std::nullopt);
+        platform::failRecordingMemoryAfter(std::nullopt);
         PlaybackTest::TearDown();
     }
 
@@ -94,6 +96,24 @@ protected:
         for (Hwnd b : {w().rate11Button, w().rate22Button, w().rate44Button, w().recRecordButton,
                        w().recPlayButton, w().recCloseSaveButton, w().recCloseDeleteButton})
             EXPECT_TRUE(platform::isWindowEnabled(b));
+    }
+
+    // Close / Save of a recording that was saved but not read back: the window closes, the
+    // file stays as saved, no WaveFile is open and a box says where the recording is.
+    void expectClosedKeeping(const std::string& path, const Bytes& saved)
+    {
+        EXPECT_FALSE(platform::isWindowVisible(w().record));
+        for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
+        EXPECT_EQ(readFile(path), saved);
+        EXPECT_FALSE(state().wave.isOpen());
+        EXPECT_FALSE(state().activity.recording);
+        EXPECT_EQ(state().wave.displayedName, kNoFileSelected);
+        const platform::MessageBoxRequest box = prompter().lastBox();
+        EXPECT_EQ(box.caption, "Recording Kept");
+        EXPECT_EQ(box.text, "The recording could not be read back, so it is not open.  It is kept in " +
+                                path + "; open it with File, Open WaveFile once it can be read.");
+        EXPECT_EQ(box.icon, Icon::Information);
+        EXPECT_TRUE(prompter().beepBefore(prompter().boxes().size() - 1));
     }
 
     std::vector<Hwnd> viewWindows() const
@@ -389,9 +409,39 @@ TEST_F(RecordTest, ARecordingLargerThanFreeMemoryIsRefusedAndStaysOnDisk)
               "quit one or more active applications to free memory and try recording again.");
     EXPECT_EQ(box.icon, Icon::Error);
     EXPECT_FALSE(state().wave.isOpen());
-    EXPECT_GE(readFile(path).size(), 44u + 2205u);
-    press(w().recCloseSaveButton);  // nothing to adopt
-    EXPECT_TRUE(platform::isWindowVisible(w().record));
+    const Bytes saved = readFile(path);
+    EXPECT_GE(saved.size(), 44u + 2205u);
+    // Nothing to adopt, but the recording is not lost: Close / Save leaves it on disk.
+    press(w().recCloseSaveButton);
+    expectClosedKeeping(path, saved);
+}
+
+// The sound server goes away: the input is lost, the recording is saved, and reading it
+// back fails on the output's format check.
+TEST_F(RecordTest, ARecordingThatCannotBeReadBackIsKeptByCloseSave)
+{
+    const std::string path = enterRecordWindow();
+    press(w().recRecordButton);
+    waitFor([&] { return devicePosition() >= 2205; });
+    platform::overrideOutputAvailable(false);
+    platform::simulateInputLoss(true);
+    waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
+    ASSERT_EQ(prompter().boxes().size(), 2u);
+    EXPECT_EQ(prompter().boxes()[0].text, platform::errorText(platform::AudioError::InputLost));
+    EXPECT_EQ(prompter().boxes()[1].caption, "WaveFile Format Not Supported");
+    EXPECT_FALSE(state().wave.isOpen());
+    const Bytes saved = readFile(path);
+    ASSERT_GE(saved.size(), 44u + 2205u);
+
+    // Another Record asks before it records over the kept file; No keeps it.
+    press(w().recRecordButton);
+    EXPECT_EQ(prompter().lastBox().caption, "WaveFile Contains Sound Data");
+    EXPECT_FALSE(rec().busy);
+    press(w().recPlayButton);  // nothing was read back to play
+    EXPECT_FALSE(rec().busy);
+
+    press(w().recCloseSaveButton);
+    expectClosedKeeping(path, saved);
 }
 
 TEST_F(RecordTest, CloseDeleteRemovesTheRecordingAndBringsTheViewsBack)
@@ -627,6 +677,98 @@ TEST_F(RecordTest, ARecordingThatReachesAMillionBytesShowsTheWaitWindowWhileRead
     EXPECT_GE(state().wave.dataBytes, 1000000u);
     const std::uint64_t hundredths = std::uint64_t{state().wave.dataBytes} / 2 * 100 / 44100 / 2;
     EXPECT_EQ(platform::scrollRangeMax(w().recordWaveScrollBar), static_cast<int>(hundredths));
+}
+
+// Bytes without a short period, so a lost or repeated stretch cannot pass for the input.
+Bytes noise(std::size_t bytes)
+{
+    Bytes v(bytes);
+    std::uint32_t x = 2463534242u;
+    for (std::uint8_t& b : v) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<std::uint8_t>(x);
+    }
+    return v;
+}
+
+// A fast capture of 44.1 kHz 16-bit stereo that ends by itself: the capture store's memory
+// runs out, the free memory comes within the margin, or the sound reaches the largest a
+// WAVE file may hold (each through its seam). Each keeps what it captured up to there.
+TEST_F(RecordTest, ARecordingThatEndsByItselfSavesExactlyWhatItCaptured)
+{
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0"})) return;
+    platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
+    const Bytes input = noise(400000);
+    test::writeFile(dir_.file("input.raw"), input);
+    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    using platform::AudioError;
+    struct Case {
+        const char* name;
+        std::function<void()> limit;
+        std::size_t keptBytes;
+        AudioError why;
+    };
+    const Case cases[] = {
+        {"the store's memory runs out", [] { platform::failRecordingMemoryAfter(3); }, 3u << 16,
+         AudioError::OutOfMemory},
+        {"free memory within the margin",
+         [] { platform::overrideFreeMemory(platform::kRecordingMemoryMargin + 150002); }, 150000,
+         AudioError::OutOfMemory},
+        {"the WAVE size limit", [] { platform::overrideRecordingSizeLimit(123457); }, 123456,
+         AudioError::SizeLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter().clear();
+        const std::string path = enterRecordWindow(std::string("rec") + std::to_string(&c - cases) + ".wav");
+        platform::setChecked(w().stereoCheck, true);
+        platform::setChecked(w().bits16Check, true);
+        press(w().rate44Button);
+        c.limit();
+        press(w().recRecordButton);
+        waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
+
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        const platform::MessageBoxRequest box = prompter().lastBox();
+        EXPECT_EQ(box.caption, "Audio Error");
+        EXPECT_EQ(box.text, platform::errorText(c.why));
+        EXPECT_EQ(box.icon, Icon::Information);
+        EXPECT_TRUE(prompter().beepBefore(0));
+        expectIdleLook();
+        const Bytes kept(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(c.keptBytes));
+        EXPECT_EQ(readFile(path), waveFileBytes(kept, 44100, 2, 16));
+        EXPECT_EQ(state().wave.dataBytes, c.keptBytes);
+
+        platform::failRecordingMemoryAfter(std::nullopt);
+        platform::overrideFreeMemory(std::nullopt);
+        platform::overrideRecordingSizeLimit(std::nullopt);
+        press(w().recCloseDeleteButton);
+    }
+}
+
+// Stopped before the input gives its first bytes (the disk driver waits a second for each
+// buffer): nothing was recorded, which is the too-short refusal, not a reader error.
+TEST_F(RecordTest, RecordThenStopAtOnceIsTooSmall)
+{
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1000"})) return;
+    test::writeFile(dir_.file("input.raw"), staircase(4000));
+    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    const std::string path = enterRecordWindow();
+    press(w().recRecordButton);
+    ASSERT_TRUE(rec().busy);
+    press(w().recStopButton);
+    waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    const platform::MessageBoxRequest box = prompter().lastBox();
+    EXPECT_EQ(box.caption, "WaveFile Too Small");
+    EXPECT_EQ(box.text, "This recording is too short for Ardeko to play or edit.  Please record it again.");
+    EXPECT_EQ(box.icon, Icon::Information);
+    EXPECT_TRUE(prompter().beepBefore(0));
+    expectIdleLook();
+    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_EQ(readFile(path).size(), 44u);
 }
 
 TEST_F(RecordTest, ARefusedCaptureOpenShowsAudioErrorAndTheIdleLook)

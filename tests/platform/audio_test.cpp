@@ -160,7 +160,7 @@ TEST_F(AudioDeviceTest, OpenRefusesWhatIsNoPlayableWaveFile)
 
 TEST_F(AudioDeviceTest, EveryErrorHasATextButNoneAndUnknownCodes)
 {
-    for (int code = 1; code <= static_cast<int>(AudioError::NoSynthesizer); ++code)
+    for (int code = 1; code <= static_cast<int>(AudioError::SizeLimit); ++code)
         EXPECT_TRUE(errorText(static_cast<AudioError>(code)).has_value()) << code;
     EXPECT_FALSE(errorText(AudioError::None).has_value());
     EXPECT_FALSE(errorText(static_cast<AudioError>(999)).has_value());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,24 @@ TEST(FreeMemory, ReportsWhatTheSystemHasUnlessOverridden)
     EXPECT_EQ(platform::freeMemory(), 1000u);
     platform::overrideFreeMemory(std::nullopt);
     EXPECT_GT(platform::freeMemory(), 1000u);
+}
+
+// Under prlimit --as the system's free memory is not what we can allocate.
+TEST(FreeMemory, IsNoMoreThanWhatIsLeftOfAnAddressSpaceLimit)
+{
+    const std::vector<std::uint8_t> statm = test::readFile("/proc/self/statm");
+    const std::uint64_t inUse = std::stoull(std::string(statm.begin(), statm.end())) *
+                                static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::uint64_t kLeft = std::uint64_t{300} << 20;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = inUse + kLeft;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &lowered), 0);
+    const std::uint64_t free = platform::freeMemory();
+    ::setrlimit(RLIMIT_AS, &saved);
+    EXPECT_LE(free, kLeft);
+    EXPECT_GT(free, kLeft - (std::uint64_t{32} << 20));
 }
 
 TEST(DriveTypeTest, LocalFileSystemsAreFixed)
