@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
-#include <vector>
 
 #include <pwd.h>
 #include <unistd.h>

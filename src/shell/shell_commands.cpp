@@ -99,7 +99,7 @@ void DeleteMidiFileCommand()
         EnableWindows();
         return;
     }
-    // The chosen file is not the panel's: its file stays the one it shows and plays.
+    // The choice stays apart from the panel's file, which stays the one it shows and plays.
     const std::string caption = "Delete " + choice.path;
     platform::messageBeep();
     const platform::Answer answer =

@@ -335,13 +335,16 @@ TEST_F(MidiPanelTest, ADeleteThatFailsSaysSoAndTheFileStays)
     const std::string song = file("song.mid", test::twoNotes());
     select(song);
     const std::string cannotDelete = "Cannot delete " + song + ": Permission denied.";
+    // The panel's Delete, and Delete MIDI File choosing the panel's file.
+    const std::vector<std::function<void()>> deletes = {
+        [&] { press(w().midiDeleteButton); },
+        [&] {
+            prompter().chooseFile(song);
+            platform::chooseMenuItem(w().main, cmd::DeleteMidiFile);
+        },
+    };
     platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::ReadOnlyDirectory});
-    for (const auto& deleteSong : std::vector<std::function<void()>>{
-             [&] { press(w().midiDeleteButton); },
-             [&] {
-                 prompter().chooseFile(song);
-                 platform::chooseMenuItem(w().main, cmd::DeleteMidiFile);
-             }}) {
+    for (const auto& deleteSong : deletes) {
         prompter().clear();
         prompter().answer(platform::Answer::Yes);
         deleteSong();
@@ -358,12 +361,7 @@ TEST_F(MidiPanelTest, ADeleteThatFailsSaysSoAndTheFileStays)
     platform::overrideDiskFault(std::nullopt);
 
     std::filesystem::remove(song);
-    for (const auto& deleteSong : std::vector<std::function<void()>>{
-             [&] { press(w().midiDeleteButton); },
-             [&] {
-                 prompter().chooseFile(song);
-                 platform::chooseMenuItem(w().main, cmd::DeleteMidiFile);
-             }}) {
+    for (const auto& deleteSong : deletes) {
         prompter().clear();
         select(song);
         prompter().answer(platform::Answer::Yes);
