@@ -1,9 +1,9 @@
 #include "audio/midi_panel.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 
 #include "audio/wave_device.h"
 #include "clips/file_dialogs.h"
@@ -13,6 +13,7 @@
 #include "core/tool_window.h"
 #include "platform/canvas.h"
 #include "platform/menu.h"
+#include "platform/safe_write.h"
 #include "platform/sequencer.h"
 #include "resources/bitmaps.h"
 #include "resources/menu.h"
@@ -180,7 +181,8 @@ void deleteFile()
                  "Warning:  All MIDI File Data Will Be Lost!!  Proceed Anyway?", Icon::Error, true,
                  platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes) return;
-    std::remove(midi.filePath.c_str());
+    // A file that could not be deleted is still there, and still the panel's.
+    if (!platform::deleteFileOrReport(midi.filePath)) return;
     forgetFile();
     redrawFileLine();
 }
@@ -308,6 +310,14 @@ int StartMidi(Hwnd window)
     CloseMidiDevice(window);
     HideBusyCursor();
     return 0;
+}
+
+void ForgetMidiFileIfGone()
+{
+    const MidiState& midi = state().midi;
+    if (midi.noFile || ::access(midi.filePath.c_str(), F_OK) == 0) return;
+    forgetFile();
+    redrawFileLine();
 }
 
 void CloseMidiDevice(Hwnd)

@@ -16,6 +16,9 @@ long MIDIPROCAPP(platform::Hwnd window, const platform::Message& message);
 // Opens the selected file on the sequencer and plays it with its end notified to the
 // panel; 1 when it plays, 0 after telling the user why not.
 int StartMidi(platform::Hwnd panel);
+// After a file was deleted elsewhere: a selected file that is no longer there is
+// forgotten, so the panel never shows or plays a file that is gone.
+void ForgetMidiFileIfGone();
 // Closes the sequencer, if one is open; the device ID becomes 0 even when the close fails.
 void CloseMidiDevice(platform::Hwnd panel);
 

@@ -1,6 +1,7 @@
 #include "platform/midi_file.h"
 
 #include <cstring>
+#include <span>
 
 namespace ardeko::platform {
 
@@ -143,24 +144,31 @@ bool trackIsSound(Bytes track)
     return true;
 }
 
-bool standardMidiIsSound(Bytes file)
+constexpr std::size_t kChunkHeaderBytes = 8;
+constexpr std::size_t kHeaderChunkBytes = kChunkHeaderBytes + 6;
+
+// The header chunk and the counted tracks, each copied whole with its chunk header.
+std::optional<std::vector<std::uint8_t>> soundStandardMidi(Bytes file)
 {
     Reader in(file);
     std::uint32_t headerLength = 0, format = 0, tracks = 0, division = 0;
     if (!in.tag("MThd") || !in.bigEndian(4, headerLength) || headerLength != 6 ||
         !in.bigEndian(2, format) || !in.bigEndian(2, tracks) || !in.bigEndian(2, division))
-        return false;
-    if (format > 2 || tracks == 0 || division == 0 || (division & 0x8000) != 0) return false;
+        return std::nullopt;
+    if (format > 2 || tracks == 0 || division == 0 || (division & 0x8000) != 0) return std::nullopt;
 
+    std::vector<std::uint8_t> playable(file.begin(), file.begin() + kHeaderChunkBytes);
     std::uint32_t found = 0;
     while (found < tracks) {
         Chunk chunk;
-        if (!readChunk(in, chunk)) return false;
+        if (!readChunk(in, chunk)) return std::nullopt;
         if (std::memcmp(chunk.id, "MTrk", 4) != 0) continue;
-        if (!trackIsSound(chunk.body)) return false;
+        if (!trackIsSound(chunk.body)) return std::nullopt;
+        playable.insert(playable.end(), chunk.body.data() - kChunkHeaderBytes,
+                        chunk.body.data() + chunk.body.size());
         ++found;
     }
-    return true;
+    return playable;
 }
 
 std::uint32_t littleEndian32(const std::uint8_t* bytes)
@@ -187,14 +195,12 @@ std::optional<Bytes> riffMidiData(Bytes file)
 
 }  // namespace
 
-std::optional<std::span<const std::uint8_t>> playableMidiData(const std::uint8_t* data,
-                                                              std::size_t size)
+std::optional<std::vector<std::uint8_t>> playableMidiData(const std::uint8_t* data,
+                                                          std::size_t size)
 {
     if (data == nullptr || size == 0) return std::nullopt;
     const Bytes file(data, size);
-    const Bytes midi = riffMidiData(file).value_or(file);
-    if (!standardMidiIsSound(midi)) return std::nullopt;
-    return midi;
+    return soundStandardMidi(riffMidiData(file).value_or(file));
 }
 
 }  // namespace ardeko::platform

@@ -129,9 +129,9 @@ AudioError readMidiFile(int fd, Bytes& midi)
     try {
         Bytes file(size);
         if (!readExactly(fd, 0, file.data(), file.size())) return AudioError::CannotOpenFile;
-        const auto smf = playableMidiData(file.data(), file.size());
+        auto smf = playableMidiData(file.data(), file.size());
         if (!smf) return AudioError::NotMidiFile;
-        midi.assign(smf->begin(), smf->end());
+        midi = std::move(*smf);
     } catch (const std::bad_alloc&) {
         return AudioError::CannotOpenFile;
     }

@@ -1,23 +1,24 @@
 #include "platform/settings.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include <pwd.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform/riff.h"
+#include "platform/safe_write.h"
 
 namespace ardeko::platform {
 
 namespace {
 
 // Settings are a few short lines; anything larger is not ours.
-constexpr qint64 kMaxSettingsBytes = 64 * 1024;
+constexpr std::uint64_t kMaxSettingsBytes = 64 * 1024;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 std::string trimmed(const std::string& text)
 {
@@ -50,13 +51,19 @@ std::string settingsPath(const std::string& name)
 
 Settings readSettings(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (path.empty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsBytes) return {};
-    const QByteArray bytes = file.read(kMaxSettingsBytes + 1);
-    if (bytes.size() > kMaxSettingsBytes || bytes.contains('\0')) return {};
+    if (path.empty()) return {};
+    // A FIFO or device in the file's place is refused, never waited on.
+    const InputFile file(path);
+    if (!file.isOpen() || file.size() > kMaxSettingsBytes) return {};
+    std::string text(file.size(), '\0');
+    if (!readExactly(file.fd(), 0, reinterpret_cast<std::uint8_t*>(text.data()), text.size()) ||
+        text.find('\0') != std::string::npos)
+        return {};
+    // Editors that save UTF-8 may put a byte-order mark first; it is no part of a key.
+    if (text.starts_with(kByteOrderMark)) text.erase(0, std::strlen(kByteOrderMark));
 
     Settings settings;
-    std::istringstream lines(bytes.toStdString());
+    std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');
         if (line.empty() || line[0] == '#' || equals == std::string::npos) continue;
@@ -69,14 +76,18 @@ Settings readSettings(const std::string& path)
 bool writeSettings(const std::string& path, const Settings& settings)
 {
     if (path.empty()) return false;
-    const QString target = QString::fromStdString(path);
-    if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    if (error) return false;
     std::string text;
     for (const auto& [key, value] : settings) text += key + " = " + value + "\n";
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    return file.write(bytes) == bytes.size() && file.commit();
+    std::size_t at = 0;
+    const DataSource source = [&](std::uint8_t* buffer, std::size_t bytes) {
+        std::memcpy(buffer, text.data() + at, bytes);
+        at += bytes;
+        return true;
+    };
+    return writeFileReplacing(path, text.size(), source) == WriteResult::Written;
 }
 
 }  // namespace ardeko::platform

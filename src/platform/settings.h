@@ -12,12 +12,13 @@ using Settings = std::map<std::string, std::string>;
 // <configuration directory>/ardeko/<name>; empty when no home directory is known.
 std::string settingsPath(const std::string& name);
 
-// The file's keys and values; lines that are not "key = value" are skipped. Empty when
-// the file is missing, unreadable, too large to be settings, or not text.
+// The file's keys and values; lines that are not "key = value" are skipped, and so is a
+// UTF-8 byte-order mark at the start. Empty when the file is missing, unreadable, not a
+// regular file (a FIFO is never waited on), too large to be settings, or not text.
 Settings readSettings(const std::string& path);
 
-// Writes the settings as the whole file, creating its directory. The file is replaced
-// only once the new one is complete, so a failure leaves the old one as it was.
+// Writes the settings as the whole file, creating its directory, through the replacing
+// writer of every other file (safe_write.h): a failure leaves the old one as it was.
 bool writeSettings(const std::string& path, const Settings& settings);
 
 }  // namespace ardeko::platform

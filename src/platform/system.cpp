@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,7 +20,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QString>
 
@@ -301,23 +303,44 @@ std::string tempFileName(const std::string& prefix, unsigned unique)
     return directory + "/~" + prefix.substr(0, 3) + number + ".TMP";
 }
 
+// An advisory lock on an open file: the kernel frees it when its holder ends, however it
+// ends, so a lock that cannot be taken is held by a running process and by nothing else.
 struct InstanceLock::Impl {
-    explicit Impl(const std::string& path) : file(QString::fromStdString(path)) {}
-    QLockFile file;
+    int fd = -1;
+    bool acquired = false;
+    bool heldByAnother = false;
+    std::string failure;
 };
 
-InstanceLock::InstanceLock(const std::string& name)
-    : impl_(std::make_unique<Impl>(lockDirectory() + "/" + name + ".lock"))
+InstanceLock::InstanceLock(const std::string& name) : impl_(std::make_unique<Impl>())
 {
-    // Never stale by age: the first instance may run for days. A lock whose process is
-    // gone (a crash) is still recognised as stale and taken over.
-    impl_->file.setStaleLockTime(0);
-    impl_->file.tryLock(0);
+    Impl& lock = *impl_;
+    const std::string path = lockDirectory() + "/" + name + ".lock";
+    lock.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat info{};
+    if (lock.fd < 0) {
+        lock.failure = path + ": " + std::strerror(errno);
+    } else if (::fstat(lock.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        lock.failure = path + ": not a regular file";
+    } else if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
+        lock.acquired = true;
+    } else if (errno == EWOULDBLOCK) {
+        lock.heldByAnother = true;
+    } else {
+        lock.failure = path + ": " + std::strerror(errno);
+    }
 }
 
-InstanceLock::~InstanceLock() = default;
+InstanceLock::~InstanceLock()
+{
+    if (impl_->fd >= 0) ::close(impl_->fd);
+}
 
-bool InstanceLock::acquired() const { return impl_->file.isLocked(); }
+bool InstanceLock::acquired() const { return impl_->acquired; }
+
+bool InstanceLock::heldByAnother() const { return impl_->heldByAnother; }
+
+const std::string& InstanceLock::failure() const { return impl_->failure; }
 
 int queryOutputFormat(const PcmFormat& format)
 {

@@ -51,14 +51,19 @@ std::string tempDirectory();
 // created.
 std::string tempFileName(const std::string& prefix, unsigned unique);
 
-// Held for the life of the first instance; a second instance fails to take it. A lock
-// left by a crashed instance is taken over.
+// Held for the life of the first instance in the runtime directory. Only a lock that
+// another process holds means another instance runs; the lock of an instance that ended,
+// crashed or not, is free again.
 class InstanceLock {
 public:
     struct Impl;
     explicit InstanceLock(const std::string& name);
     ~InstanceLock();
     bool acquired() const;
+    bool heldByAnother() const;
+    // Neither taken nor held by another (the file cannot be made or locked): the lock file
+    // and the reason. Empty otherwise.
+    const std::string& failure() const;
 
 private:
     std::unique_ptr<Impl> impl_;

@@ -1,12 +1,12 @@
 #include "shell/shell_commands.h"
 
-#include <cstdio>
-
+#include "audio/midi_panel.h"
 #include "clips/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
+#include "platform/safe_write.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "storage/edit_levels.h"
@@ -99,15 +99,15 @@ void DeleteMidiFileCommand()
         EnableWindows();
         return;
     }
-    s.midi.filePath = choice.path;
-    s.midi.fileTitle = choice.title;
-    const std::string caption = "Delete " + s.midi.filePath;
+    // The choice stays apart from the panel's file, which stays the one it shows and plays.
+    const std::string caption = "Delete " + choice.path;
     platform::messageBeep();
     const platform::Answer answer =
         platform::messageBox(caption, "Warning:  All MIDI File Data Will Be Lost!!  Proceed Anyway?",
                              platform::Icon::Error, platform::Buttons::YesNo);
     EnableWindows();
-    if (answer == platform::Answer::Yes) std::remove(s.midi.filePath.c_str());
+    if (answer == platform::Answer::Yes && platform::deleteFileOrReport(choice.path))
+        ForgetMidiFileIfGone();
 }
 
 }  // namespace ardeko

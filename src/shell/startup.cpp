@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <iostream>
+
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
@@ -50,12 +52,16 @@ Startup StartArdeko()
 {
     Startup result;
     result.instanceLock = std::make_unique<platform::InstanceLock>("ardeko");
-    if (!result.instanceLock->acquired()) {
+    if (result.instanceLock->heldByAnother()) {
         refuse("Ardeko Already Active", "Ardeko - The Digital Wavorium is already running.",
                false);
         result.instanceLock.reset();
         return result;
     }
+    // A lock that cannot be made is no proof of another instance: start all the same.
+    if (!result.instanceLock->acquired())
+        std::cerr << "ardeko: cannot take the instance lock (" << result.instanceLock->failure()
+                  << "); a second instance cannot be detected.\n";
     if (!RegisterMainClass()) return result;
     if (!soundOutputAvailable()) {
         refuse("No Sound Card or Drivers Installed",

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
+#include "platform/safe_write.h"
 #include "platform/sequencer.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -277,6 +279,96 @@ TEST_F(MidiPanelTest, DeleteAsksAndOnYesTheFileIsGone)
     expectUsable();
     press(w().midiPlayButton);
     EXPECT_EQ(prompter().boxes().size(), 2u) << "Play does nothing afterwards";
+}
+
+// The menu's Delete MIDI File chooses a file of its own: the panel's file stays the one it
+// shows, plays and deletes, unless the file deleted was that very file.
+TEST_F(MidiPanelTest, DeleteMidiFileLeavesThePanelItsOwnFile)
+{
+    const std::string a = file("A.mid", test::twoNotes());
+    // Not a MIDI file: a Play of it would be refused.
+    const std::string b = file("B.mid", MidiBytes(200, 'b'));
+    select(a);
+
+    prompter().chooseFile(b);
+    prompter().answer(platform::Answer::No);
+    platform::chooseMenuItem(w().main, cmd::DeleteMidiFile);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().caption, "Delete " + b);
+    EXPECT_TRUE(std::filesystem::exists(b));
+    EXPECT_EQ(midi().fileName, "A.mid");
+    EXPECT_EQ(midi().filePath, a);
+
+    press(w().midiPlayButton);
+    EXPECT_TRUE(midi().playing) << "A.mid plays";
+    EXPECT_EQ(prompter().boxes().size(), 1u);
+    press(w().midiStopButton);
+    waitUntilMidiEnds();
+
+    prompter().answer(platform::Answer::Yes);
+    press(w().midiDeleteButton);
+    EXPECT_EQ(prompter().lastBox().caption, "Delete A.mid");
+    EXPECT_FALSE(std::filesystem::exists(a));
+    EXPECT_TRUE(std::filesystem::exists(b)) << "the file the user chose to keep";
+    expectNoFile();
+
+    // Yes for another file leaves the panel's; Yes for the panel's own forgets it.
+    const std::string c = file("C.mid", test::twoNotes());
+    select(c);
+    for (const std::string& chosen : {b, c}) {
+        prompter().chooseFile(chosen);
+        prompter().answer(platform::Answer::Yes);
+        platform::chooseMenuItem(w().main, cmd::DeleteMidiFile);
+        EXPECT_FALSE(std::filesystem::exists(chosen));
+    }
+    expectNoFile();
+    expectUsable();
+    const std::size_t boxes = prompter().boxes().size();
+    press(w().midiPlayButton);
+    EXPECT_EQ(prompter().boxes().size(), boxes) << "Play does nothing with the file gone";
+}
+
+// A file that stays is named in the platform's box and stays the panel's; a file already
+// gone is forgotten without a word.
+TEST_F(MidiPanelTest, ADeleteThatFailsSaysSoAndTheFileStays)
+{
+    const std::string song = file("song.mid", test::twoNotes());
+    select(song);
+    const std::string cannotDelete = "Cannot delete " + song + ": Permission denied.";
+    // The panel's Delete, and Delete MIDI File choosing the panel's file.
+    const std::vector<std::function<void()>> deletes = {
+        [&] { press(w().midiDeleteButton); },
+        [&] {
+            prompter().chooseFile(song);
+            platform::chooseMenuItem(w().main, cmd::DeleteMidiFile);
+        },
+    };
+    platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::ReadOnlyDirectory});
+    for (const auto& deleteSong : deletes) {
+        prompter().clear();
+        prompter().answer(platform::Answer::Yes);
+        deleteSong();
+        ASSERT_EQ(prompter().boxes().size(), 2u);
+        EXPECT_EQ(prompter().boxes()[1].caption, "Error Deleting File");
+        EXPECT_EQ(prompter().boxes()[1].text, cannotDelete);
+        EXPECT_EQ(prompter().boxes()[1].icon, Icon::Error);
+        EXPECT_TRUE(prompter().beepBefore(1));
+        EXPECT_TRUE(std::filesystem::exists(song));
+        EXPECT_EQ(midi().fileName, "song.mid");
+        EXPECT_FALSE(midi().noFile);
+        expectUsable();
+    }
+    platform::overrideDiskFault(std::nullopt);
+
+    std::filesystem::remove(song);
+    for (const auto& deleteSong : deletes) {
+        prompter().clear();
+        select(song);
+        prompter().answer(platform::Answer::Yes);
+        deleteSong();
+        EXPECT_EQ(prompter().boxes().size(), 1u) << "only the question";
+        expectNoFile();
+    }
 }
 
 TEST_F(MidiPanelTest, CloseBringsTheWaveFileWindowsAndTheMenuBack)

@@ -98,6 +98,8 @@ def midi_seeds():
         "running_status_first": midi(0, [track((0, b"\x3c\x40"), END)]),
         "huge_meta": midi(0, [track((0, b"\xff\x01\x8f\xff\xff\x7f"), END)]),
         "no_end_of_track": midi(0, [track((0, b"\x90\x3c\x40"))]),
+        "unknown_chunks": mchunk(b"MThd", struct.pack(">HHH", 1, 2, 96)) + mchunk(b"XFIH", b"abc")
+        + mchunk(b"MTrk", notes) + mchunk(b"XFKM", b"") + mchunk(b"MTrk", notes),
         "header_only": b"MThd\0\0\0\6\0\0\0\1\0\x60",
         "empty": b"",
     }

@@ -14,11 +14,9 @@ int midiFileCheck(const std::uint8_t* data, std::size_t size)
     std::copy(data, data + size, copy.get());
     const auto midi = platform::playableMidiData(copy.get(), size);
     if (midi) {
-        require(!midi->empty(), "an empty MIDI file passed the check");
-        require(midi->data() >= copy.get() && midi->data() + midi->size() <= copy.get() + size,
-                "the MIDI data lies outside the file");
-        require(platform::isPlayableMidiFile(midi->data(), midi->size()) ||
-                    midi->data() != copy.get(),
+        require(!midi->empty() && midi->size() <= size, "the MIDI data is not made of the file");
+        // What the synthesizer is given passes the check again, unchanged.
+        require(platform::playableMidiData(midi->data(), midi->size()) == midi,
                 "the check does not accept its own answer");
     }
     return 0;

@@ -39,6 +39,7 @@ TEST(MidiFileCheck, RefusesEveryBrokenStructureAndPassesSoundFiles)
         {"RIFF MIDI", test::riffMidi(test::twoNotes()), true},
         {"format 1, two tracks", concat({header(1, 2), chunk("MTrk", kNotes), chunk("MTrk", kNotes)}), true},
         {"another chunk before the track", concat({header(0, 1), chunk("XFIH", {1, 2, 3}), chunk("MTrk", kNotes)}), true},
+        {"another chunk between the tracks", concat({header(1, 2), chunk("MTrk", kNotes), chunk("XFKM", {}), chunk("MTrk", kNotes)}), true},
         {"running status after a note", oneTrack({0x00, 0x90, 60, 100, 0x30, 60, 0, 0x00, 0xC0, 5, 0x00, 6, 0x00, 0xFF, 0x2F, 0x00}), true},
         {"no End of Track", oneTrack({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}), true},
         {"bytes after End of Track", oneTrack(concat({kEndOfTrack, {0xFF, 0xF0, 0xFF}})), true},
@@ -82,14 +83,32 @@ TEST(MidiFileCheck, RefusesEveryBrokenStructureAndPassesSoundFiles)
     }
 }
 
-TEST(MidiFileCheck, TheDataOfARiffMidiFileIsItsStandardMidiFile)
+// The synthesizer is given the header and the counted tracks alone: its reader gives up at
+// any other chunk, and never reads what follows the last track.
+TEST(MidiFileCheck, TheSynthesizerGetsTheHeaderAndTheTracksOnly)
 {
     const MidiBytes smf = test::twoNotes();
-    const MidiBytes rmi = test::riffMidi(smf);
-    const auto data = playableMidiData(rmi.data(), rmi.size());
-    ASSERT_TRUE(data.has_value());
-    EXPECT_EQ(MidiBytes(data->begin(), data->end()), smf);
-    EXPECT_EQ(playableMidiData(smf.data(), smf.size())->data(), smf.data());
+    const MidiBytes other = test::pianoTrack({67}, 48);
+    const MidiBytes twoTracks = concat({header(1, 2), chunk("MTrk", kNotes), chunk("MTrk", other)});
+    const struct {
+        const char* name;
+        MidiBytes file;
+        MidiBytes given;
+    } cases[] = {
+        {"a plain file", smf, smf},
+        {"a RIFF MIDI file", test::riffMidi(smf), smf},
+        {"chunks before, between and after the tracks",
+         concat({header(1, 2), chunk("XFIH", {1, 2, 3}), chunk("MTrk", kNotes), chunk("XFKM", {}),
+                 chunk("MTrk", other), chunk("XXXX", {9})}),
+         twoTracks},
+        {"bytes after the last track", concat({smf, {0xDE, 0xAD}}), smf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto given = playableMidiData(c.file.data(), c.file.size());
+        ASSERT_TRUE(given.has_value());
+        EXPECT_EQ(*given, c.given);
+    }
     EXPECT_FALSE(isPlayableMidiFile(nullptr, 0));
 }
 

@@ -101,7 +101,11 @@ protected:
 
 TEST_F(SequencerTest, AMidiFilePlaysOnTheMapperToOneSuccessful)
 {
-    for (const Bytes& bytes : {twoNotes(), riffMidi(twoNotes())}) {
+    const Bytes notes = test::pianoTrack({60, 64}, 48);
+    const Bytes unknownChunks =
+        test::concat({test::header(1, 2), test::chunk("XFIH", {1, 2, 3}), test::chunk("MTrk", notes),
+                      test::chunk("XFKM", {}), test::chunk("MTrk", notes)});
+    for (const Bytes& bytes : {twoNotes(), riffMidi(twoNotes()), unknownChunks}) {
         notices.clear();
         const AudioId device = open(file("song.mid", bytes));
         EXPECT_EQ(sequencerPort(device), SequencerPort::Mapper);

@@ -230,7 +230,11 @@ TEST(InstanceLockTest, ASecondInstanceIsRefusedUntilTheFirstEnds)
 {
     auto first = std::make_unique<platform::InstanceLock>("lock-test");
     EXPECT_TRUE(first->acquired());
-    EXPECT_FALSE(platform::InstanceLock("lock-test").acquired());
+    EXPECT_FALSE(first->heldByAnother());
+    const platform::InstanceLock second("lock-test");
+    EXPECT_FALSE(second.acquired());
+    EXPECT_TRUE(second.heldByAnother());
+    EXPECT_EQ(second.failure(), "");
     EXPECT_TRUE(platform::InstanceLock("other-lock-test").acquired());
     first.reset();
     EXPECT_TRUE(platform::InstanceLock("lock-test").acquired());

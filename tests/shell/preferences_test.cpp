@@ -4,20 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "audio/record_window.h"
 #include "core/program_state.h"
 #include "platform/audio.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
+#include "platform/safe_write.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "resources/menu.h"
+#include "support/disk_faults.h"
 #include "support/playback_fixture.h"
 
 namespace ardeko {
@@ -98,13 +104,19 @@ TEST_F(PreferencesTest, AMissingOrDamagedFileGivesTheBuiltInDefaultsWithoutABox)
 {
     struct Case {
         const char* name;
-        std::optional<std::string> content;  // nullopt: no file at all
+        std::optional<std::string> content;  // nullopt: no file, or what `make` puts there
         std::uint32_t rate;
         int channels;
         int bits;
+        void (*make)(const std::string& path) = nullptr;
     };
     const std::vector<Case> cases = {
         {"missing", std::nullopt, 11025, 1, 8},
+        // Read as a file, a FIFO without a writer would hold start-up for ever.
+        {"a FIFO", std::nullopt, 11025, 1, 8, [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a directory", std::nullopt, 11025, 1, 8, [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a byte-order mark first", "\xEF\xBB\xBFrecording_rate = 22050\nrecording_channels = 2\n", 22050, 2, 8},
+        {"empty", "", 11025, 1, 8},
         // Not text: a valid line after a NUL byte is not believed.
         {"binary", std::string("\x01\x02\0\nrecording_rate = 22050\n", 27), 11025, 1, 8},
         {"not key = value", "22050 stereo\n[section]\n", 11025, 1, 8},
@@ -115,14 +127,37 @@ TEST_F(PreferencesTest, AMissingOrDamagedFileGivesTheBuiltInDefaultsWithoutABox)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(preferencesFile());
-        if (c.content) {
-            std::filesystem::create_directories(dir_.file("config/ardeko"));
-            test::writeFile(preferencesFile(), {c.content->begin(), c.content->end()});
-        }
+        std::filesystem::create_directories(dir_.file("config/ardeko"));
+        if (c.content) test::writeFile(preferencesFile(), {c.content->begin(), c.content->end()});
+        if (c.make) c.make(preferencesFile());
         state().recordingDefaults = {2, 44100, 16};
         restart();
         expectDefaults(c.rate, c.channels, c.bits);
         EXPECT_TRUE(prompter().boxes().empty());
+    }
+}
+
+// The preferences are written as every other file is: a failure leaves the old file whole.
+TEST_F(PreferencesTest, ASaveOnAFailingDiskKeepsTheOldFileAndIsTold)
+{
+    std::filesystem::create_directories(dir_.file("config/ardeko"));
+    const std::string old = "recording_bits = 16\nrecording_channels = 2\nrecording_rate = 44100\n";
+    const std::vector<std::uint8_t> oldBytes(old.begin(), old.end());
+    test::writeFile(preferencesFile(), oldBytes);
+    for (test::DiskFaultCase c : test::kDiskFaults) {
+        SCOPED_TRACE(c.name);
+        // The preferences are a few dozen bytes: the fault strikes inside them.
+        c.fault.afterBytes = std::min<std::uint64_t>(c.fault.afterBytes, 20);
+        prompter().clear();
+        state().recordingDefaults = {1, 22050, 8};
+        platform::overrideDiskFault(c.fault);
+        platform::chooseMenuItem(state().windows.main, cmd::SavePreferences);
+        platform::overrideDiskFault(std::nullopt);
+        platform::processPendingMessages();
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().lastBox().caption, "Preferences Not Saved");
+        EXPECT_EQ(test::readFile(preferencesFile()), oldBytes);
+        EXPECT_EQ(test::namesIn(dir_.file("config/ardeko")), std::set<std::string>{"preferences"});
     }
 }
 

@@ -1,6 +1,13 @@
 // Start-up: the window layout, the menu, the refusals and the end of the program.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/modal_guard.h"
@@ -12,12 +19,35 @@
 #include "resources/menu.h"
 #include "shell/startup.h"
 #include "support/app_fixture.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace ardeko {
 namespace {
 
+namespace fs = std::filesystem;
 using platform::Rect;
+
 using test::AppTest;
+
+class StartupLockTest : public AppTest {
+protected:
+    void expectStartsWithoutALock()
+    {
+        ::testing::internal::CaptureStderr();
+        startApp();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(startup_->run);
+        EXPECT_TRUE(platform::isWindowVisible(state().windows.main));
+        EXPECT_TRUE(prompter().boxes().empty());
+        EXPECT_NE(said.find("ardeko: cannot take the instance lock ("), std::string::npos) << said;
+        EXPECT_NE(said.find("ardeko.lock: "), std::string::npos) << said;
+        EXPECT_NE(said.find("); a second instance cannot be detected.\n"), std::string::npos) << said;
+        // Taken down as a test's program is, so the next case starts afresh.
+        TearDown();
+        SetUp();
+    }
+};
 
 struct WindowRow {
     Hwnd WindowHandles::*handle;
@@ -158,6 +188,65 @@ TEST_F(AppTest, SecondInstanceIsRefusedWithAWarning)
     EXPECT_FALSE(box.ownedByMainWindow);
     EXPECT_TRUE(prompter().beepBefore(0));
     EXPECT_TRUE(first.acquired());
+}
+
+// The child run of a test starts in the runtime directory of the parent, which holds the lock.
+constexpr const char* kParentRuntime = "ARDEKO_TEST_PARENT_RUNTIME";
+
+TEST_F(AppTest, ALockHeldByAnotherProcessIsAnotherInstance)
+{
+    std::optional<platform::InstanceLock> parentsLock;
+    if (!std::getenv(kParentRuntime)) {
+        parentsLock.emplace("ardeko");
+        ASSERT_TRUE(parentsLock->acquired());
+    }
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!test::continueInChildProcess({std::string(kParentRuntime) + "=" + runtime})) return;
+    setenv("XDG_RUNTIME_DIR", std::getenv(kParentRuntime), 1);
+    startApp();
+    EXPECT_FALSE(startup_->run);
+    EXPECT_EQ(state().windows.main, 0u);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().boxes()[0].caption, "Ardeko Already Active");
+}
+
+// Only another process's lock is another instance: a lock that cannot be made at all
+// leaves the program running, with a word on standard error.
+TEST_F(StartupLockTest, ALockThatCannotBeMadeStartsTheProgramAndSaysSo)
+{
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR");
+    const struct Case {
+        const char* name;
+        void (*make)(const fs::path& lock);
+    } cases[] = {
+        {"a directory in its place", [](const fs::path& lock) { fs::create_directory(lock); }},
+        {"a FIFO in its place", [](const fs::path& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir runtime;
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        c.make(runtime.path() / "ardeko.lock");
+        expectStartsWithoutALock();
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    }
+}
+
+// A runtime directory on a read-only file system, mounted so in a mount namespace of the
+// child's own.
+TEST_F(StartupLockTest, AReadOnlyRuntimeDirectoryStartsTheProgram)
+{
+    const test::TempDir runtime;
+    if (!test::continueInChildProcess({std::string(kParentRuntime) + "=" + runtime.path().string()}))
+        return;
+    const char* dir = std::getenv(kParentRuntime);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(dir, dir, nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of our own here";
+    setenv("XDG_RUNTIME_DIR", dir, 1);
+    ASSERT_NE(::mkdir((std::string(dir) + "/probe").c_str(), 0700), 0) << "the directory is writable";
+    expectStartsWithoutALock();
 }
 
 TEST_F(AppTest, NoSoundOutputEndsTheProgramWithAWarning)

@@ -1,6 +1,7 @@
 #include "support/app_fixture.h"
 
 #include "core/program_state.h"
+#include "platform/safe_write.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -26,6 +27,7 @@ void AppTest::TearDown()
     platform::overrideFreeMemory(std::nullopt);
     platform::overrideDriveType(std::nullopt);
     platform::overrideOutputAvailable(std::nullopt);
+    platform::overrideDiskFault(std::nullopt);
     resetProgramState();
 }
 
