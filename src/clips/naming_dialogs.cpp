@@ -4,7 +4,9 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "clips/clip_storage.h"
 #include "core/modal_guard.h"
@@ -145,6 +147,16 @@ bool listedInSomeForm(const std::string& name)
     return false;
 }
 
+// A ClipFile of the list with the name added would still be one the program can read.
+bool fitsInClipFile(const std::string& name)
+{
+    std::vector<std::string> names;
+    const Hwnd list = state().windows.clipList;
+    for (int i = 0; list && i < platform::listCount(list); ++i) names.push_back(platform::listText(list, i));
+    names.push_back(name);
+    return ClipFileImage(names).size() <= kMaxClipFileBytes;
+}
+
 bool fileExists(const std::string& path)
 {
     std::error_code error;
@@ -176,6 +188,13 @@ void onNameOk(platform::Hwnd dialog)
         refuseOnDialog(dialog, "ClipArea Name Already Exists",
                        "This ClipArea name is already present in the ClipFile Window in some "
                        "form.  Please use another name.");
+        return;
+    }
+    if (!fitsInClipFile(*name)) {
+        refuseOnDialog(dialog, "ClipFile Full",
+                       "The ClipFile Window holds as many ClipArea names as one ClipFile can "
+                       "keep (32,767 bytes).  Please use a shorter name, or save this ClipFile "
+                       "and close it before naming more Marked Areas.");
         return;
     }
     results().typedName = *name;
@@ -228,7 +247,7 @@ std::string currentDirectory()
 
 void showCurrentPath(platform::Hwnd dialog)
 {
-    platform::setWindowText(platform::dialogItem(dialog, kCurrentPath), currentDirectory());
+    platform::setPathText(platform::dialogItem(dialog, kCurrentPath), currentDirectory());
 }
 
 std::string selectedEntry(platform::Hwnd list)
@@ -326,10 +345,14 @@ long NAMECLIP_OLDDLGPROC(platform::Hwnd dialog, const platform::Message& message
 long NAMEDIR_OLDDLGPROC(platform::Hwnd dialog, const platform::Message& message)
 {
     switch (message.kind) {
-    case MessageKind::InitDialog:
-        platform::listDirectory(platform::dialogItem(dialog, kDirectoryList), "");
+    case MessageKind::InitDialog: {
+        // A current directory removed meanwhile gives way to the nearest one above it.
+        const platform::Hwnd list = platform::dialogItem(dialog, kDirectoryList);
+        if (!platform::listDirectory(list, platform::existingCurrentDirectory()))
+            platform::listDirectory(list, "/");
         showCurrentPath(dialog);
         return 1;
+    }
     case MessageKind::Command:
         switch (message.id) {
         case kDirectoryList:
@@ -350,8 +373,8 @@ long SAVECLIPFILE_OLDDLGPROC(platform::Hwnd dialog, const platform::Message& mes
     switch (message.kind) {
     case MessageKind::InitDialog:
         results().acceptedClipFile.clear();
-        platform::setWindowText(platform::dialogItem(dialog, kClipAreaDirectoryText),
-                                state().clipFile.clipAreaDirectory);
+        platform::setPathText(platform::dialogItem(dialog, kClipAreaDirectoryText),
+                              state().clipFile.clipAreaDirectory);
         return 1;
     case MessageKind::Command:
         if (message.id != kClipFileOk) return 0;

@@ -298,6 +298,18 @@ WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, con
     return WriteResult::Written;
 }
 
+DeleteResult deleteFile(const std::string& path)
+{
+    struct stat existing{};
+    if (::lstat(path.c_str(), &existing) != 0) return errno == ENOENT ? DeleteResult::Missing : DeleteResult::Failed;
+    if (faultIs(DiskFault::Kind::ReadOnlyDirectory)) {
+        errno = EACCES;
+        return DeleteResult::Failed;
+    }
+    if (::unlink(path.c_str()) == 0) return DeleteResult::Deleted;
+    return errno == ENOENT ? DeleteResult::Missing : DeleteResult::Failed;
+}
+
 void overrideDiskFault(std::optional<DiskFault> fault) { diskFault = fault; }
 
 }  // namespace ardeko::platform

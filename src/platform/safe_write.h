@@ -31,6 +31,14 @@ using DataSource = std::function<bool(std::uint8_t* buffer, std::size_t bytes)>;
 // was and no new file is left behind.
 WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, const DataSource& source);
 
+enum class DeleteResult {
+    Deleted,
+    Missing,  // there was no file to delete
+    Failed,   // the file is still there; errno says why
+};
+// Deletes the file at path (a symbolic link itself, not what it names).
+DeleteResult deleteFile(const std::string& path);
+
 // Test seam: the disk fails as given for every file written until the seam is cleared.
 struct DiskFault {
     enum class Kind {
@@ -38,7 +46,7 @@ struct DiskFault {
         NoSpace,         // the same, with the disk full (ENOSPC)
         FailFsync,       // flushing a file to disk fails
         FailRename,      // moving a finished file into place fails
-        ReadOnlyDirectory,  // the target's directory refuses new files (EACCES)
+        ReadOnlyDirectory,  // the target's directory refuses new files and deletes (EACCES)
     };
     Kind kind = Kind::FailAfterBytes;
     std::uint64_t afterBytes = 0;
