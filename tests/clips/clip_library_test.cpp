@@ -1044,15 +1044,31 @@ TEST_F(ClipLibraryTest, DeletesThatFailSaySoAndChangeNothing)
     EXPECT_EQ(platform::windowText(window()), "ClipFile Window");
 }
 
-// A real refusal, not the seam's: a directory where the WaveFile to delete was named.
-TEST_F(ClipLibraryTest, DeleteWaveFileNamesADirectoryItCannotDelete)
+// Real refusals, not the seam's: a directory where a file to delete was named.
+TEST_F(ClipLibraryTest, ADirectoryInPlaceOfAFileIsNamedAndKept)
 {
+    // Delete ClipFile stops at the first ClipArea that cannot be deleted.
+    const Bytes wave = test::waveFileBytes(test::staircase(4000));
+    test::writeFile(clip("DRUM.cpa"), wave);
+    fs::create_directory(clip("BASS.cpa"));
+    test::writeFile(clip("LEAD.cpa"), wave);
+    test::writeFile(clip("LIB.cpf"), ClipFileImage({"DRUM", "BASS", "LEAD"}));
+    prompter().chooseFile(clip("LIB.cpf"));
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::DeleteClipFile);
+    ASSERT_EQ(boxCaptions(), (std::vector<std::string>{"Delete " + clip("LIB.cpf"), "File Not Deleted"}));
+    EXPECT_TRUE(prompter().lastBox().text.starts_with("The file " + clip("BASS.cpa") + " could not be deleted ("))
+        << prompter().lastBox().text;
+    EXPECT_EQ(test::namesIn(clips_), (std::set<std::string>{"BASS.cpa", "LEAD.cpa"}));
+    prompter().clear();
+
     const std::string takes = dir_.file("takes.wav");
     fs::create_directory(takes);
     prompter().chooseFile(takes);
     prompter().answer(Answer::Yes);
     platform::chooseMenuItem(main(), cmd::DeleteWaveFile);
     ASSERT_EQ(prompter().boxes().size(), 2u);
+    EXPECT_EQ(prompter().boxes()[0].caption, "Delete " + takes);
     EXPECT_EQ(prompter().lastBox().caption, "File Not Deleted");
     EXPECT_TRUE(prompter().lastBox().text.starts_with("The file " + takes + " could not be deleted ("))
         << prompter().lastBox().text;
