@@ -124,6 +124,13 @@ std::optional<std::vector<std::string>> ParseClipFile(const std::vector<std::uin
     return names;
 }
 
+bool ClipFileHoldsAnother(const std::string& name)
+{
+    std::vector<std::string> names = listEntries();
+    names.push_back(name);
+    return ClipFileImage(names).size() <= kMaxClipFileBytes;
+}
+
 bool WriteClipFile(const std::string& path)
 {
     const std::vector<std::uint8_t> image = ClipFileImage(listEntries());

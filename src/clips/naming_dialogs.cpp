@@ -4,9 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <system_error>
-#include <vector>
 
 #include "clips/clip_storage.h"
 #include "core/modal_guard.h"
@@ -147,16 +145,6 @@ bool listedInSomeForm(const std::string& name)
     return false;
 }
 
-// A ClipFile of the list with the name added would still be one the program can read.
-bool fitsInClipFile(const std::string& name)
-{
-    std::vector<std::string> names;
-    const Hwnd list = state().windows.clipList;
-    for (int i = 0; list && i < platform::listCount(list); ++i) names.push_back(platform::listText(list, i));
-    names.push_back(name);
-    return ClipFileImage(names).size() <= kMaxClipFileBytes;
-}
-
 bool fileExists(const std::string& path)
 {
     std::error_code error;
@@ -190,7 +178,7 @@ void onNameOk(platform::Hwnd dialog)
                        "form.  Please use another name.");
         return;
     }
-    if (!fitsInClipFile(*name)) {
+    if (!ClipFileHoldsAnother(*name)) {
         refuseOnDialog(dialog, "ClipFile Full",
                        "The ClipFile Window holds as many ClipArea names as one ClipFile can "
                        "keep (32,767 bytes).  Please use a shorter name, or save this ClipFile "
