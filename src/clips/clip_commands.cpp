@@ -10,11 +10,11 @@
 #include "clips/clip_storage.h"
 #include "clips/file_dialogs.h"
 #include "clips/naming_dialogs.h"
-#include "core/file_delete.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/prompter.h"
+#include "platform/safe_write.h"
 #include "platform/window.h"
 #include "storage/open_close.h"
 #include "storage/wave_file.h"
@@ -52,7 +52,7 @@ std::string lowered(std::string text)
 bool deleteClipArea(const std::string& name)
 {
     const std::string path = ClipAreaPath(name, kClipAreaExtension);
-    return path.empty() || DeleteFileReporting(path);
+    return path.empty() || platform::deleteFileOrReport(path);
 }
 
 void setCaption(const std::string& caption)
@@ -146,7 +146,7 @@ bool chosenOnAllowedDrive(bool chosen, const FileChoice& choice)
 bool deleteOpenClipFile()
 {
     ClipFileState& c = state().clipFile;
-    if (!DeleteFileReporting(c.clipFilePath)) return false;
+    if (!platform::deleteFileOrReport(c.clipFilePath)) return false;
     c.clipFilePath.clear();
     setCaption(kClipFileWindowCaption);
     return true;
@@ -313,7 +313,7 @@ void DeleteClipFileCommand()
     ProgramState& s = state();
     const bool isOpen = ClipFileOpen() && sameFile(choice.path, s.clipFile.clipFilePath);
     // The ClipFile goes first: when it cannot be deleted nothing else is.
-    if (!DeleteFileReporting(choice.path)) return;
+    if (!platform::deleteFileOrReport(choice.path)) return;
     // The ClipFile's ClipAreas lie beside it; only valid names are made into paths. The
     // first that cannot be deleted ends the deleting.
     bool allDeleted = true;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/prompter.h"
 #include "platform/system.h"
 
 namespace ardeko::platform {
@@ -298,16 +300,16 @@ WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, con
     return WriteResult::Written;
 }
 
-DeleteResult deleteFile(const std::string& path)
+bool deleteFileOrReport(const std::string& path)
 {
-    struct stat existing{};
-    if (::lstat(path.c_str(), &existing) != 0) return errno == ENOENT ? DeleteResult::Missing : DeleteResult::Failed;
-    if (faultIs(DiskFault::Kind::ReadOnlyDirectory)) {
-        errno = EACCES;
-        return DeleteResult::Failed;
-    }
-    if (::unlink(path.c_str()) == 0) return DeleteResult::Deleted;
-    return errno == ENOENT ? DeleteResult::Missing : DeleteResult::Failed;
+    const bool refused = faultIs(DiskFault::Kind::ReadOnlyDirectory) && ::access(path.c_str(), F_OK) == 0;
+    if (refused) errno = EACCES;
+    if (!refused && (::unlink(path.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR))
+        return true;
+    const std::string reason = std::strerror(errno);
+    messageBeep();
+    messageBox("Error Deleting File", "Cannot delete " + path + ": " + reason + ".", Icon::Error);
+    return false;
 }
 
 void overrideDiskFault(std::optional<DiskFault> fault) { diskFault = fault; }

@@ -1,6 +1,6 @@
-// Writing a whole file so that a failure never leaves a damaged one behind, and the test
-// seam that makes the disk fail. No messages here; the callers decide what the user is
-// told.
+// Writing a whole file so that a failure never leaves a damaged one behind, deleting one,
+// and the test seam that makes the disk fail. No messages here but the platform's box for
+// a file that cannot be deleted; the callers decide what else the user is told.
 #pragma once
 
 #include <cstddef>
@@ -31,13 +31,10 @@ using DataSource = std::function<bool(std::uint8_t* buffer, std::size_t bytes)>;
 // was and no new file is left behind.
 WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, const DataSource& source);
 
-enum class DeleteResult {
-    Deleted,
-    Missing,  // there was no file to delete
-    Failed,   // the file is still there; errno says why
-};
-// Deletes the file at path (a symbolic link itself, not what it names).
-DeleteResult deleteFile(const std::string& path);
+// Deletes a user's file. True when it is gone, also when it was missing already; when it
+// is still there, the platform's error box ("Error Deleting File", after a beep) names
+// it and says why, and the answer is false.
+bool deleteFileOrReport(const std::string& path);
 
 // Test seam: the disk fails as given for every file written until the seam is cleared.
 struct DiskFault {

@@ -11,11 +11,11 @@
 #include "audio/wait_window.h"
 #include "clips/clip_commands.h"
 #include "clips/file_dialogs.h"
-#include "core/file_delete.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/prompter.h"
+#include "platform/safe_write.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "resources/menu.h"
@@ -242,7 +242,7 @@ void DeleteWaveFileCommand()
     // Asked before the file goes, while the path still names it.
     const bool current = s.wave.isOpen() && SameFile(choice.path, s.wave.path);
     // A file that stays on disk stays open too.
-    if (!DeleteFileReporting(choice.path)) return;
+    if (!platform::deleteFileOrReport(choice.path)) return;
     if (current) {
         CloseCurrentWaveFile();
         freeClipAreaPlayback();

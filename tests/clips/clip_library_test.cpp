@@ -252,13 +252,12 @@ protected:
         return captions;
     }
 
-    void expectBoxNamesFileNotDeleted(const std::string& path)
+    void expectBoxNamesFileKept(const std::string& path)
     {
         ASSERT_FALSE(prompter().boxes().empty());
         const platform::MessageBoxRequest box = prompter().lastBox();
-        EXPECT_EQ(box.caption, "File Not Deleted");
-        EXPECT_EQ(box.text, "The file " + path + " could not be deleted (Permission denied).  "
-                                                  "Make sure the file and its directory can be written.");
+        EXPECT_EQ(box.caption, "Error Deleting File");
+        EXPECT_EQ(box.text, "Cannot delete " + path + ": Permission denied.");
         EXPECT_EQ(box.icon, Icon::Error);
         EXPECT_TRUE(prompter().beepBefore(prompter().boxes().size() - 1));
     }
@@ -991,7 +990,7 @@ TEST_F(ClipLibraryTest, DeletesThatFailSaySoAndChangeNothing)
     prompter().clear();
     prompter().answer(Answer::Yes);
     platform::chooseMenuItem(main(), cmd::DeleteClipArea);
-    expectBoxNamesFileNotDeleted(clip("DRUM.cpa"));
+    expectBoxNamesFileKept(clip("DRUM.cpa"));
     expectAsOnDisk();
 
     prompter().clear();
@@ -999,7 +998,7 @@ TEST_F(ClipLibraryTest, DeletesThatFailSaySoAndChangeNothing)
     prompter().answer(Answer::Yes);
     platform::chooseMenuItem(main(), cmd::DeleteClipFile);
     EXPECT_EQ(prompter().boxes().size(), 2u);
-    expectBoxNamesFileNotDeleted(clip("LIB.cpf"));
+    expectBoxNamesFileKept(clip("LIB.cpf"));
     expectAsOnDisk();
 
     const std::string song = state().wave.path;
@@ -1008,7 +1007,7 @@ TEST_F(ClipLibraryTest, DeletesThatFailSaySoAndChangeNothing)
     prompter().answer(Answer::Yes);
     platform::chooseMenuItem(main(), cmd::DeleteWaveFile);
     EXPECT_EQ(prompter().boxes().size(), 2u);
-    expectBoxNamesFileNotDeleted(song);
+    expectBoxNamesFileKept(song);
     EXPECT_TRUE(fs::exists(song));
     EXPECT_EQ(state().wave.displayedName, "song.wav");
     expectAsOnDisk();
@@ -1026,7 +1025,7 @@ TEST_F(ClipLibraryTest, DeletesThatFailSaySoAndChangeNothing)
     prompter().answer(Answer::Yes);
     platform::chooseMenuItem(main(), cmd::DeleteClipArea);
     platform::overrideDiskFault(std::nullopt);
-    expectBoxNamesFileNotDeleted(clip("LIB.cpf"));
+    expectBoxNamesFileKept(clip("LIB.cpf"));
     EXPECT_EQ(entries(), std::vector<std::string>{"BASS"});
     EXPECT_TRUE(fs::exists(clip("BASS.cpa")));
     EXPECT_EQ(test::readFile(clip("LIB.cpf")), one);
@@ -1056,8 +1055,8 @@ TEST_F(ClipLibraryTest, ADirectoryInPlaceOfAFileIsNamedAndKept)
     prompter().chooseFile(clip("LIB.cpf"));
     prompter().answer(Answer::Yes);
     platform::chooseMenuItem(main(), cmd::DeleteClipFile);
-    ASSERT_EQ(boxCaptions(), (std::vector<std::string>{"Delete " + clip("LIB.cpf"), "File Not Deleted"}));
-    EXPECT_TRUE(prompter().lastBox().text.starts_with("The file " + clip("BASS.cpa") + " could not be deleted ("))
+    ASSERT_EQ(boxCaptions(), (std::vector<std::string>{"Delete " + clip("LIB.cpf"), "Error Deleting File"}));
+    EXPECT_EQ(prompter().lastBox().text, "Cannot delete " + clip("BASS.cpa") + ": Is a directory.")
         << prompter().lastBox().text;
     EXPECT_EQ(test::namesIn(clips_), (std::set<std::string>{"BASS.cpa", "LEAD.cpa"}));
     prompter().clear();
@@ -1069,9 +1068,8 @@ TEST_F(ClipLibraryTest, ADirectoryInPlaceOfAFileIsNamedAndKept)
     platform::chooseMenuItem(main(), cmd::DeleteWaveFile);
     ASSERT_EQ(prompter().boxes().size(), 2u);
     EXPECT_EQ(prompter().boxes()[0].caption, "Delete " + takes);
-    EXPECT_EQ(prompter().lastBox().caption, "File Not Deleted");
-    EXPECT_TRUE(prompter().lastBox().text.starts_with("The file " + takes + " could not be deleted ("))
-        << prompter().lastBox().text;
+    EXPECT_EQ(prompter().lastBox().caption, "Error Deleting File");
+    EXPECT_EQ(prompter().lastBox().text, "Cannot delete " + takes + ": Is a directory.");
     EXPECT_TRUE(fs::is_directory(takes));
 }
 
