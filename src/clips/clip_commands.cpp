@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -15,6 +14,7 @@
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/prompter.h"
+#include "platform/safe_write.h"
 #include "platform/window.h"
 #include "storage/open_close.h"
 #include "storage/wave_file.h"
@@ -47,11 +47,12 @@ std::string lowered(std::string text)
     return text;
 }
 
-// A missing file is no error: there is nothing left to delete.
-void deleteClipArea(const std::string& name)
+// A missing file is no error: there is nothing left to delete. False (told) when the
+// file stays.
+bool deleteClipArea(const std::string& name)
 {
     const std::string path = ClipAreaPath(name, kClipAreaExtension);
-    if (!path.empty()) std::remove(path.c_str());
+    return path.empty() || platform::deleteFileOrReport(path);
 }
 
 void setCaption(const std::string& caption)
@@ -120,17 +121,6 @@ bool listUsableNames(const std::vector<std::string>& names)
     return dropped;
 }
 
-// The list holds ClipAreas that no ClipFile keeps: ask before they go.
-bool unsavedListMayGo()
-{
-    const Hwnd list = clipList();
-    if (!list || platform::listCount(list) == 0 || state().clipFile.saved) return true;
-    return ReportMessage("ClipFile Not Saved",
-                         "The ClipAreas in the ClipFile Window are not saved in a ClipFile and "
-                         "will be lost.  Do you wish to continue?",
-                         Icon::Question, Beep::Yes, platform::Buttons::YesNo) == Answer::Yes;
-}
-
 std::string titleOf(const std::string& path)
 {
     return std::filesystem::path(path).filename().string();
@@ -152,6 +142,16 @@ bool chosenOnAllowedDrive(bool chosen, const FileChoice& choice)
     return allowed;
 }
 
+// The open ClipFile is deleted and none is open any more; false (told) when it stays.
+bool deleteOpenClipFile()
+{
+    ClipFileState& c = state().clipFile;
+    if (!platform::deleteFileOrReport(c.clipFilePath)) return false;
+    c.clipFilePath.clear();
+    setCaption(kClipFileWindowCaption);
+    return true;
+}
+
 // After entries have left the list: the open ClipFile is rewritten to match it, or deleted
 // when no entry remains; with none open the list is unsaved while it has entries.
 void listShrunk()
@@ -165,9 +165,7 @@ void listShrunk()
     }
     if (!entriesRemain) {
         // A ClipFile is never kept without names.
-        std::remove(c.clipFilePath.c_str());
-        c.clipFilePath.clear();
-        setCaption(kClipFileWindowCaption);
+        deleteOpenClipFile();
         c.saved = true;
         return;
     }
@@ -199,6 +197,16 @@ void dropEntriesWithoutFiles()
 
 bool ClipFileOpen() { return lowered(state().clipFile.caption) != lowered(kClipFileWindowCaption); }
 
+bool UnsavedClipAreasMayGo()
+{
+    const Hwnd list = clipList();
+    if (!list || platform::listCount(list) == 0 || state().clipFile.saved) return true;
+    return ReportMessage("ClipFile Not Saved",
+                         "The ClipAreas in the ClipFile Window are not saved in a ClipFile and "
+                         "will be lost.  Do you wish to continue?",
+                         Icon::Question, Beep::Yes, platform::Buttons::YesNo) == Answer::Yes;
+}
+
 void NameMarkedAreaCommand()
 {
     DisableWindows();
@@ -215,7 +223,15 @@ void DeleteClipAreaCommand()
     const Hwnd list = clipList();
     const int index = platform::listCurSel(list);
     if (index < 0) return;
-    deleteClipArea(platform::listText(list, index));
+    // The last ClipArea of an open ClipFile takes the ClipFile with it. The ClipFile goes
+    // first, so that one which cannot be deleted leaves everything as it was.
+    const bool takesClipFile = ClipFileOpen() && platform::listCount(list) == 1;
+    if (takesClipFile && !deleteOpenClipFile()) return;
+    if (!deleteClipArea(platform::listText(list, index))) {
+        // The entry stays; with its ClipFile gone it is saved nowhere.
+        if (takesClipFile) state().clipFile.saved = false;
+        return;
+    }
     platform::listDeleteString(list, index);
     state().clipFile.selectedClipAreaPath.clear();
     listShrunk();
@@ -239,7 +255,7 @@ void OpenClipFileCommand()
     FileChoice choice;
     if (!chosenOnAllowedDrive(OpenClipFileDialog(choice), choice)) return;
     const auto names = ReadClipFile(choice.path);
-    if (!names || !unsavedListMayGo()) return;
+    if (!names || !UnsavedClipAreasMayGo()) return;
 
     CloseClipFileCommand();
     ProgramState& s = state();
@@ -285,21 +301,42 @@ void DeleteClipFileCommand()
         "Warning:  This ClipFile and All Related ClipAreas Will Be Lost!!  Proceed Anyway?",
         Icon::Error, Beep::Yes, platform::Buttons::YesNo);
     if (answer != Answer::Yes) return;
-    const auto names = ReadClipFile(choice.path);
-    if (!names) return;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(choice.path, error))) {
+        ReadClipFile(choice.path);  // tells that there is no such ClipFile
+        return;
+    }
+    // A file that is not a ClipFile (damaged, or too large to read) is deleted all the
+    // same; only the ClipAreas it names cannot be known then.
+    const auto names = ClipFileNames(choice.path);
 
     ProgramState& s = state();
     const bool isOpen = ClipFileOpen() && sameFile(choice.path, s.clipFile.clipFilePath);
-    // The ClipFile's ClipAreas lie beside it; only valid names are made into paths.
+    // The ClipFile goes first: when it cannot be deleted nothing else is.
+    if (!platform::deleteFileOrReport(choice.path)) return;
+    // The ClipFile's ClipAreas lie beside it; only valid names are made into paths. The
+    // first that cannot be deleted ends the deleting.
+    bool allDeleted = true;
     const std::string directory = s.clipFile.clipAreaDirectory;
     s.clipFile.clipAreaDirectory = std::filesystem::path(choice.path).parent_path().string();
-    for (const std::string& name : *names) deleteClipArea(name);
+    for (const std::string& name : names.value_or(std::vector<std::string>{})) {
+        allDeleted = deleteClipArea(name);
+        if (!allDeleted) break;
+    }
     s.clipFile.clipAreaDirectory = directory;
-    std::remove(choice.path.c_str());
-    // Its ClipAreas are gone; deleting their names again would take a twin left in
-    // another case for them.
-    if (isOpen) closeList(*names);
-    else dropEntriesWithoutFiles();
+    if (isOpen && allDeleted) {
+        // Its ClipAreas are gone; deleting their names again would take a twin left in
+        // another case for them.
+        closeList(names.value_or(std::vector<std::string>{}));
+        return;
+    }
+    if (isOpen) {
+        // Its ClipFile is gone: what the list still shows is saved nowhere.
+        s.clipFile.clipFilePath.clear();
+        setCaption(kClipFileWindowCaption);
+        s.clipFile.saved = platform::listCount(clipList()) == 0;
+    }
+    dropEntriesWithoutFiles();
 }
 
 }  // namespace ardeko

@@ -139,9 +139,24 @@ std::optional<std::vector<std::string>> ParseClipFile(const std::vector<std::uin
     return names;
 }
 
+bool ClipFileHoldsAnother(const std::string& name)
+{
+    std::vector<std::string> names = listEntries();
+    names.push_back(name);
+    return ClipFileImage(names).size() <= kMaxClipFileBytes;
+}
+
 bool WriteClipFile(const std::string& path)
 {
     const std::vector<std::uint8_t> image = ClipFileImage(listEntries());
+    // A larger ClipFile could not be read back.
+    if (image.size() > kMaxClipFileBytes) {
+        ReportMessage("ClipFile Too Large",
+                      "The ClipFile " + path + " would hold more than 32,767 bytes of ClipArea "
+                      "names, more than a ClipFile can keep.  It has not been written.",
+                      Icon::Error, Beep::Yes);
+        return false;
+    }
     std::size_t at = 0;
     const auto written = platform::writeFileReplacing(
         path, image.size(), [&](std::uint8_t* buffer, std::size_t bytes) {

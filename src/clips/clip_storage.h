@@ -45,6 +45,10 @@ std::vector<std::uint8_t> ClipFileImage(const std::vector<std::string>& names);
 // names counted than stored, or a name without its NUL.
 std::optional<std::vector<std::string>> ParseClipFile(const std::vector<std::uint8_t>& image);
 
+// Whether a ClipFile of the ClipFile list box's entries and the name after them stays
+// within 32,767 bytes, so that it can be read back.
+bool ClipFileHoldsAnother(const std::string& name);
+
 // Replaces the ClipFile at path with the entries of the ClipFile list box, as a whole or
 // not at all. A failure is told in a box; false then.
 bool WriteClipFile(const std::string& path);

@@ -172,6 +172,13 @@ void onNameOk(platform::Hwnd dialog)
                        "form.  Please use another name.");
         return;
     }
+    if (!ClipFileHoldsAnother(*name)) {
+        refuseOnDialog(dialog, "ClipFile Full",
+                       "The ClipFile Window holds as many ClipArea names as one ClipFile can "
+                       "keep (32,767 bytes).  Please use a shorter name, or save this ClipFile "
+                       "and close it before naming more Marked Areas.");
+        return;
+    }
     results().typedName = *name;
     platform::endDialog(dialog, 1);
 }
@@ -222,7 +229,7 @@ std::string currentDirectory()
 
 void showCurrentPath(platform::Hwnd dialog)
 {
-    platform::setWindowText(platform::dialogItem(dialog, kCurrentPath), currentDirectory());
+    platform::setPathText(platform::dialogItem(dialog, kCurrentPath), currentDirectory());
 }
 
 std::string selectedEntry(platform::Hwnd list)
@@ -321,10 +328,14 @@ long NAMECLIP_OLDDLGPROC(platform::Hwnd dialog, const platform::Message& message
 long NAMEDIR_OLDDLGPROC(platform::Hwnd dialog, const platform::Message& message)
 {
     switch (message.kind) {
-    case MessageKind::InitDialog:
-        platform::listDirectory(platform::dialogItem(dialog, kDirectoryList), "");
+    case MessageKind::InitDialog: {
+        // A current directory removed meanwhile gives way to the nearest one above it.
+        const platform::Hwnd list = platform::dialogItem(dialog, kDirectoryList);
+        if (!platform::listDirectory(list, platform::existingCurrentDirectory()))
+            platform::listDirectory(list, "/");
         showCurrentPath(dialog);
         return 1;
+    }
     case MessageKind::Command:
         switch (message.id) {
         case kDirectoryList:
@@ -345,8 +356,8 @@ long SAVECLIPFILE_OLDDLGPROC(platform::Hwnd dialog, const platform::Message& mes
     switch (message.kind) {
     case MessageKind::InitDialog:
         results().acceptedClipFile.clear();
-        platform::setWindowText(platform::dialogItem(dialog, kClipAreaDirectoryText),
-                                state().clipFile.clipAreaDirectory);
+        platform::setPathText(platform::dialogItem(dialog, kClipAreaDirectoryText),
+                              state().clipFile.clipAreaDirectory);
         return 1;
     case MessageKind::Command:
         if (message.id != kClipFileOk) return 0;

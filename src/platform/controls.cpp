@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -203,6 +204,16 @@ std::string detail::controlText(const WindowRecord& record)
 {
     if (auto* edit = dynamic_cast<QLineEdit*>(record.widget.get())) return edit->text().toStdString();
     return record.text;
+}
+
+void setPathText(Hwnd staticText, const std::string& path)
+{
+    const detail::WindowRecord* record = detail::findWindow(staticText);
+    auto* label = record ? qobject_cast<QLabel*>(record->widget.get()) : nullptr;
+    const QString whole = QString::fromStdString(path);
+    const QString shown =
+        label ? QFontMetrics(label->font()).elidedText(whole, Qt::ElideLeft, label->width()) : whole;
+    setWindowText(staticText, shown.toStdString());
 }
 
 Hwnd createControl(Hwnd parent, const ControlSpec& spec)

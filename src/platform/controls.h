@@ -68,5 +68,8 @@ std::string dropDownText(Hwnd dropDownList, int index);
 
 // Edit fields and static texts use setWindowText / windowText; edit fields also:
 void setEditLimit(Hwnd editField, int maxChars);
+// A static text showing a path: one too long for the text's width keeps its end, where
+// the directory's own name is, after a leading "…".
+void setPathText(Hwnd staticText, const std::string& path);
 
 }  // namespace ardeko::platform

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #include "platform/prompter.h"
@@ -150,11 +151,12 @@ void focusFirstItem(const std::vector<Hwnd>& items)
     if (auto* edit = itemWidget<QLineEdit>(*first)) edit->selectAll();
 }
 
-// Where dialog coordinates start: the owner's client area, else the main window's.
+// Where dialog coordinates start: the owner's client area, else the main window's, which
+// lies below its menu bar.
 QPoint dialogOrigin(const WindowRecord* owner)
 {
+    if (!owner) owner = detail::findWindow(detail::handleOfWidget(detail::mainWindowWidget()));
     if (owner && owner->clientHost) return owner->clientHost->mapToGlobal(QPoint(0, 0));
-    if (QWidget* main = detail::mainWindowWidget()) return main->mapToGlobal(QPoint(0, 0));
     return {};
 }
 
@@ -302,6 +304,22 @@ Hwnd dialogItem(Hwnd dialog, int id)
 Hwnd activeDialog() { return runningDialogs().empty() ? 0 : runningDialogs().back().handle; }
 
 // ---- directory listing -------------------------------------------------------------------------
+
+std::string existingCurrentDirectory()
+{
+    std::error_code error;
+    fs::path directory = fs::current_path(error);
+    if (error) {
+        // The kernel still knows where a removed directory was.
+        std::string was = fs::read_symlink("/proc/self/cwd", error).string();
+        constexpr std::string_view kDeleted = " (deleted)";
+        if (was.ends_with(kDeleted)) was.resize(was.size() - kDeleted.size());
+        directory = error || !fs::path(was).is_absolute() ? fs::path("/") : fs::path(was);
+    }
+    while (!fs::is_directory(directory, error) && directory != directory.root_path())
+        directory = directory.parent_path();
+    return directory.string();
+}
 
 bool listDirectory(Hwnd listBox, const std::string& directory)
 {

@@ -71,6 +71,9 @@ Rect dialogUnitsToPixels(const Rect& place);
 // False, with the list box and the current directory unchanged, when the directory cannot
 // be entered or read.
 bool listDirectory(Hwnd listBox, const std::string& directory);
+// The current directory; when it has been removed, the nearest directory above where it
+// was that still exists (at worst the root).
+std::string existingCurrentDirectory();
 // The directory that an entry of the list box's last listing names; nullopt for any text
 // that the listing did not produce, so that no entry text reaches the file system.
 std::optional<std::string> directoryFromListEntry(Hwnd listBox, const std::string& entry);

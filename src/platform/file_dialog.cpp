@@ -2,10 +2,6 @@
 // over the platform's own dialogs, list boxes and directory listing.
 #include <fnmatch.h>
 
-#include <QFontMetrics>
-#include <QLabel>
-#include <QString>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -88,16 +84,9 @@ void listFiles(const Session& s)
     for (const std::string& name : names) listAddString(list, name);
 }
 
-// A long path keeps its end, where the directory's own name is.
 void showCurrentDirectory(const Session& s)
 {
-    const Hwnd text = control(s, item::kDirectory);
-    const QString path = QString::fromStdString(currentDirectory().string());
-    const detail::WindowRecord* record = detail::findWindow(text);
-    auto* label = record ? qobject_cast<QLabel*>(record->widget.get()) : nullptr;
-    const QString shown =
-        label ? QFontMetrics(label->font()).elidedText(path, Qt::ElideLeft, label->width()) : path;
-    setWindowText(text, shown.toStdString());
+    setPathText(control(s, item::kDirectory), currentDirectory().string());
 }
 
 // The drive that holds the current directory: the longest mount point above it.
@@ -274,8 +263,9 @@ void initialise(Session& s)
     const Hwnd drives = control(s, item::kDrives);
     for (const std::string& drive : availableDrives()) dropDownAddString(drives, drive);
 
-    const fs::path start = s.request.directory.empty() ? s.startDirectory : fs::path(s.request.directory);
-    // A current directory that was removed or closed: the root is always there.
+    const fs::path start =
+        s.request.directory.empty() ? fs::path(existingCurrentDirectory()) : fs::path(s.request.directory);
+    // A directory that cannot be read: the root is always there.
     if (!listDirectory(control(s, item::kDirectoryList), start.string()))
         listDirectory(control(s, item::kDirectoryList), "/");
     showCurrentDirectory(s);

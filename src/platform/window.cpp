@@ -862,6 +862,14 @@ Rgb surfaceDevicePixel(Hwnd window, int x, int y)
     return detail::toRgb(record->surface->pixel(x, y));
 }
 
+Point clientScreenOrigin(Hwnd window)
+{
+    const WindowRecord* record = detail::findWindow(window);
+    if (!record || !record->clientHost) return {};
+    const QPoint origin = record->clientHost->mapToGlobal(QPoint(0, 0));
+    return {origin.x(), origin.y()};
+}
+
 bool saveScreenshot(Hwnd mainWindow, const std::string& pngPath)
 {
     const WindowRecord* record = detail::findWindow(mainWindow);

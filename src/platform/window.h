@@ -228,6 +228,8 @@ Rgb surfacePixel(Hwnd window, int x, int y);
 // twice the density are two per client pixel each way.
 Rect surfaceDeviceRect(Hwnd window);
 Rgb surfaceDevicePixel(Hwnd window, int x, int y);
+// Where the window's client area stands on the screen (a dialog's too).
+Point clientScreenOrigin(Hwnd window);
 // Copies the whole screen image of the main window into a PNG file.
 bool saveScreenshot(Hwnd mainWindow, const std::string& pngPath);
 

@@ -1,6 +1,9 @@
 #include "shell/shell_commands.h"
 
+#include <cstdio>
+
 #include "audio/midi_panel.h"
+#include "clips/clip_commands.h"
 #include "clips/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -65,6 +68,7 @@ void MidiControlPanelCommand()
 {
     ProgramState& s = state();
     const WindowHandles& w = s.windows;
+    if (!UnsavedClipAreasMayGo()) return;
     if (!s.edits.unaltered && !SaveChangesPrompt(w.main)) return;
     sendCloseClipFileIfListed();
 

@@ -1,7 +1,6 @@
 #include "storage/open_close.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -10,11 +9,13 @@
 #include <unistd.h>
 
 #include "audio/wait_window.h"
+#include "clips/clip_commands.h"
 #include "clips/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/prompter.h"
+#include "platform/safe_write.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "resources/menu.h"
@@ -136,6 +137,8 @@ void WaveFileTooSmall()
 void OpenWaveFileCommand()
 {
     ProgramState& s = state();
+    // A load that fails closes the ClipFile list.
+    if (!UnsavedClipAreasMayGo()) return;
     if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
     const int entryCount = clipListCount();
     s.wave.previousPath = s.wave.path;
@@ -204,6 +207,7 @@ void OpenWaveFileCommand()
 
 void CloseCurrentWaveFileCommand()
 {
+    if (!UnsavedClipAreasMayGo()) return;
     if (!state().edits.unaltered && !SaveChangesPrompt(state().windows.main)) return;
     if (clipListCount() != 0) sendCloseClipFile();
     CloseCurrentWaveFile();
@@ -213,6 +217,8 @@ void CloseCurrentWaveFileCommand()
 void DeleteWaveFileCommand()
 {
     ProgramState& s = state();
+    // Deleting the current WaveFile closes the ClipFile list.
+    if (!UnsavedClipAreasMayGo()) return;
     if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
     const int entryCount = clipListCount();
 
@@ -233,7 +239,11 @@ void DeleteWaveFileCommand()
     EnableWindows();
     if (answer != platform::Answer::Yes) return;
 
-    if (s.wave.isOpen() && SameFile(choice.path, s.wave.path)) {
+    // Asked before the file goes, while the path still names it.
+    const bool current = s.wave.isOpen() && SameFile(choice.path, s.wave.path);
+    // A file that stays on disk stays open too.
+    if (!platform::deleteFileOrReport(choice.path)) return;
+    if (current) {
         CloseCurrentWaveFile();
         freeClipAreaPlayback();
         ResetViewState();
@@ -243,12 +253,12 @@ void DeleteWaveFileCommand()
         ResetExpandedScroll();
         RepaintAttributes();
     }
-    std::remove(choice.path.c_str());
 }
 
 void ExitCommand()
 {
     ProgramState& s = state();
+    if (!UnsavedClipAreasMayGo()) return;
     if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
     if (clipListCount() != 0) sendCloseClipFile();
     s.wave.buffer.reset();

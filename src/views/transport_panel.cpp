@@ -7,6 +7,7 @@
 #include "audio/loop_play.h"
 #include "audio/record_window.h"
 #include "audio/wave_device.h"
+#include "clips/clip_commands.h"
 #include "clips/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/control_ids.h"
@@ -236,6 +237,8 @@ void record()
 {
     ProgramState& s = state();
     if (!idle()) return;
+    // Both ways out of here close the ClipFile list.
+    if (!UnsavedClipAreasMayGo()) return;
     if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
     const bool clipsListed = s.windows.clipList && platform::listCount(s.windows.clipList) != 0;
 
@@ -243,6 +246,9 @@ void record()
     const bool chosen = RecordWaveFileAsDialog(choice) && DriveCheck(choice.path);
     EnableWindows();
     if (!chosen) {
+        // The list goes first, so that Close Current WaveFile does not ask again.
+        if (clipsListed)
+            platform::sendMessage(s.windows.main, platform::Message::command(cmd::CloseClipFile));
         platform::sendMessage(s.windows.main, platform::Message::command(cmd::CloseCurrentWaveFile));
         return;
     }

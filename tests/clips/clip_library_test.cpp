@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -43,6 +44,17 @@ constexpr const char* kDropped =
     "Therefore, it will be deleted from this ClipFile.";
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A path text shows the whole path, or the end of a long one after a leading "…".
+::testing::AssertionResult showsEndOf(Hwnd text, const std::string& path)
+{
+    const std::string shown = platform::windowText(text);
+    const std::string ellipsis = "\u2026";
+    const bool ok = shown == path || (shown.starts_with(ellipsis) && shown.size() > ellipsis.size() &&
+                                      path.ends_with(shown.substr(ellipsis.size())));
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << shown << "\" does not show " << path;
+}
 
 std::set<std::string> namesIn(const std::string& dir)
 {
@@ -224,9 +236,47 @@ protected:
             EXPECT_TRUE(platform::isWindowEnabled(h));
     }
 
+    // An edit, so that the commands that close the WaveFile offer to save it.
+    void alterWaveFile()
+    {
+        markArea(100, 200);
+        platform::chooseMenuItem(main(), cmd::DeleteMarkedArea);
+        ASSERT_FALSE(state().edits.unaltered);
+    }
+
+    static void pressRecord() { platform::clickControl(state().windows.recordButton); }
+
+    std::vector<std::string> boxCaptions()
+    {
+        std::vector<std::string> captions;
+        for (const auto& box : prompter().boxes()) captions.push_back(box.caption);
+        return captions;
+    }
+
+    void expectBoxNamesFileKept(const std::string& path)
+    {
+        ASSERT_FALSE(prompter().boxes().empty());
+        const platform::MessageBoxRequest box = prompter().lastBox();
+        EXPECT_EQ(box.caption, "Error Deleting File");
+        EXPECT_EQ(box.text, "Cannot delete " + path + ": Permission denied.");
+        EXPECT_EQ(box.icon, Icon::Error);
+        EXPECT_TRUE(prompter().beepBefore(prompter().boxes().size() - 1));
+    }
+
+    void selectEntry(int index)
+    {
+        platform::listSetCurSel(list(), index);
+        platform::sendMessage(window(), platform::Message::command(
+                                            30070, static_cast<int>(platform::ControlNotify::SelChange), list()));
+    }
+
     test::TempDir dir_;
     std::string clips_;
 };
+
+constexpr const char* kNotSavedText =
+    "The ClipAreas in the ClipFile Window are not saved in a ClipFile and will be lost.  Do you "
+    "wish to continue?";
 
 TEST_F(ClipLibraryTest, NameMarkedAreaWritesTheMarkedBytesOfAStereoFileFromTheChannelOffset)
 {
@@ -377,7 +427,7 @@ TEST_F(ClipLibraryTest, TheFirstClipAreaChoosesItsDirectoryByBrowsing)
     answerName("DRUM");
     onDialog("Choose ClipArea Attributes", [this](Hwnd d) {
         const Hwnd dirs = platform::dialogItem(d, kDirList);
-        EXPECT_EQ(platform::windowText(platform::dialogItem(d, kDirPath)), clips_);
+        EXPECT_TRUE(showsEndOf(platform::dialogItem(d, kDirPath), clips_));
         std::vector<std::string> listed;
         for (int i = 0; i < platform::listCount(dirs); ++i) listed.push_back(platform::listText(dirs, i));
         EXPECT_EQ(listed, (std::vector<std::string>{"[..]", "[/]", "[inner]"}));
@@ -387,7 +437,7 @@ TEST_F(ClipLibraryTest, TheFirstClipAreaChoosesItsDirectoryByBrowsing)
         EXPECT_EQ(prompter().lastBox().caption, "CD-ROM or Network Access Denied");
         platform::overrideDriveType(std::nullopt);
         platform::doubleClickListItem(dirs, 2);
-        EXPECT_EQ(platform::windowText(platform::dialogItem(d, kDirPath)), clips_ + "/inner");
+        EXPECT_TRUE(showsEndOf(platform::dialogItem(d, kDirPath), clips_ + "/inner"));
         platform::clickControl(platform::dialogItem(d, kDirOk));
     });
     platform::chooseMenuItem(main(), cmd::NameMarkedArea);
@@ -461,7 +511,7 @@ TEST_F(ClipLibraryTest, SaveClipFileWritesTheListAndCloseAndOpenBringItBack)
     test::writeFile(clip("OLD.cpf"), {1});
     std::vector<std::string> refusals;
     onDialog("Save ClipFile As", [&](Hwnd d) {
-        EXPECT_EQ(platform::windowText(platform::dialogItem(d, 30064)), clips_);
+        EXPECT_TRUE(showsEndOf(platform::dialogItem(d, 30064), clips_));
         for (const char* typed : {"", "NINECHARS", "a b", "OLD", "LIB"}) {
             prompter().clear();
             type(d, kClipFileField, typed);
@@ -916,6 +966,370 @@ TEST_F(ClipLibraryTest, AFailingDiskLosesNothing)
         EXPECT_EQ(test::namesIn(clips_), before);
         EXPECT_FALSE(state().clipFile.saved);
     }
+}
+
+// Each command that would close a list of unsaved ClipAreas asks first, before the Save
+// Changes Prompt and before any dialog; No leaves everything as it was.
+TEST_F(ClipLibraryTest, EveryCommandThatWouldDeleteUnsavedClipAreasAsksFirst)
+{
+    nameClipAreas({"DRUM", "BASS"});
+    alterWaveFile();
+    const std::set<std::string> files = test::namesIn(clips_);
+    const std::string shownName = state().wave.displayedName;
+    struct Path {
+        const char* what;
+        std::function<void()> run;
+    };
+    const auto menu = [](int id) { return [id] { platform::chooseMenuItem(state().windows.main, id); }; };
+    const Path paths[] = {
+        {"Record", pressRecord},
+        {"MIDI Control Panel", menu(cmd::MidiControlPanel)},
+        {"Close Current WaveFile", menu(cmd::CloseCurrentWaveFile)},
+        {"Open WaveFile", menu(cmd::OpenWaveFile)},
+        {"Delete WaveFile", menu(cmd::DeleteWaveFile)},
+        {"Exit", menu(cmd::Exit)},
+        {"the title bar's close", [] {
+             platform::requestFromWindowManager(state().windows.main, platform::SysCommand::Close);
+             platform::processPendingMessages();
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.what);
+        prompter().clear();
+        prompter().answer(Answer::No);
+        path.run();
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        const platform::MessageBoxRequest& box = prompter().boxes()[0];
+        EXPECT_EQ(box.caption, "ClipFile Not Saved");
+        EXPECT_EQ(box.text, kNotSavedText);
+        EXPECT_EQ(box.icon, Icon::Question);
+        EXPECT_EQ(box.buttons, platform::Buttons::YesNo);
+        EXPECT_TRUE(prompter().beepBefore(0));
+        EXPECT_TRUE(prompter().dialogs().empty());
+
+        EXPECT_EQ(entries(), (std::vector<std::string>{"DRUM", "BASS"}));
+        EXPECT_EQ(test::namesIn(clips_), files);
+        EXPECT_TRUE(state().wave.isOpen());
+        EXPECT_FALSE(state().edits.unaltered);
+        EXPECT_EQ(state().wave.displayedName, shownName);
+        const WindowHandles& w = state().windows;
+        for (Hwnd h : {w.compressedView, w.expandedView, w.manipControls, w.attributes, w.clipFileWindow})
+            EXPECT_TRUE(platform::isWindowVisible(h));
+        EXPECT_FALSE(platform::isWindowVisible(w.midiPanel));
+        EXPECT_FALSE(platform::isWindowVisible(w.record));
+        EXPECT_FALSE(state().activity.recording);
+        expectWindowsEnabled();
+    }
+}
+
+TEST_F(ClipLibraryTest, RecordThenCancelAsksOnceAndYesDeletesTheUnsavedClipAreas)
+{
+    nameClipAreas({"DRUM", "BASS"});
+    alterWaveFile();
+    prompter().clear();
+    prompter().answer(Answer::Yes);  // the ClipAreas may go
+    prompter().answer(Answer::No);   // the changes are not saved
+    prompter().cancelFileDialog();   // Record WaveFile As
+    pressRecord();
+    EXPECT_EQ(boxCaptions(), (std::vector<std::string>{"ClipFile Not Saved", "Current WaveFile Altered"}));
+    ASSERT_EQ(prompter().dialogs().size(), 1u);
+    EXPECT_EQ(prompter().dialogs()[0].caption, "Record WaveFile As");
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(fs::is_empty(clips_));
+    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_EQ(state().wave.displayedName, "No File Selected");
+    expectWindowsEnabled();
+
+    // The ClipAreas of a saved ClipFile stay, and nothing is asked.
+    nameClipAreas({"DRUM", "BASS"});
+    saveClipFileAs("LIB");
+    prompter().clear();
+    prompter().cancelFileDialog();
+    pressRecord();
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(test::namesIn(clips_), (std::set<std::string>{"BASS.cpa", "DRUM.cpa", "LIB.cpf"}));
+    EXPECT_FALSE(state().wave.isOpen());
+}
+
+// ClipFiles of 3,640 eight-character names (32,762 bytes) whose ClipAreas exist.
+class FullClipFileTest : public ClipLibraryTest {
+protected:
+    static constexpr int kNames = 3640;
+
+    std::vector<std::string> fullList()
+    {
+        std::vector<std::string> names;
+        const Bytes wave = test::waveFileBytes(test::staircase(100));
+        for (int i = 0; i < kNames; ++i) {
+            char name[9];
+            std::snprintf(name, sizeof name, "N%07d", i);
+            names.push_back(name);
+            test::writeFile(clip(names.back() + ".cpa"), wave);
+        }
+        return names;
+    }
+};
+
+TEST_F(FullClipFileTest, AClipFileNeverOutgrowsWhatCanBeReadBack)
+{
+    openWave(test::staircase(22050));
+    const std::vector<std::string> names = fullList();
+    ASSERT_EQ(ClipFileImage(names).size(), 32762u);
+    test::writeFile(clip("LIB.cpf"), ClipFileImage(names));
+    openClipFile(clip("LIB.cpf"));
+    ASSERT_EQ(entries().size(), std::size_t{kNames});
+    markArea(100, 300);
+
+    // Five more characters and a NUL would make 32,768 bytes: refused on the dialog.
+    prompter().clear();
+    std::vector<std::string> refused;
+    onDialog("Name Marked Area", [&](Hwnd d) {
+        type(d, kNameField, "ABCDE");
+        platform::clickControl(platform::dialogItem(d, kNameOk));
+        EXPECT_EQ(platform::activeDialog(), d) << "the dialog stays for a shorter name";
+        refused = boxCaptions();
+        platform::clickControl(platform::dialogItem(d, kNameCancel));
+    });
+    platform::chooseMenuItem(main(), cmd::NameMarkedArea);
+    EXPECT_EQ(refused, std::vector<std::string>{"ClipFile Full"});
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().text,
+              "The ClipFile Window holds as many ClipArea names as one ClipFile can keep (32,767 "
+              "bytes).  Please use a shorter name, or save this ClipFile and close it before "
+              "naming more Marked Areas.");
+    EXPECT_EQ(prompter().lastBox().icon, Icon::Information);
+    EXPECT_TRUE(prompter().beepBefore(0));
+    EXPECT_FALSE(fs::exists(clip("ABCDE.cpa")));
+    EXPECT_EQ(entries().size(), std::size_t{kNames});
+
+    // Four characters fill it to 32,767 bytes exactly, which saves and opens again.
+    prompter().clear();
+    name("ABCD");
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_TRUE(fs::exists(clip("ABCD.cpa")));
+    platform::chooseMenuItem(main(), cmd::SaveClipFile);
+    EXPECT_EQ(fs::file_size(clip("LIB.cpf")), 32767u);
+    platform::chooseMenuItem(main(), cmd::CloseClipFile);
+    openClipFile(clip("LIB.cpf"));
+    EXPECT_TRUE(prompter().boxes().empty());
+    ASSERT_EQ(entries().size(), std::size_t{kNames + 1});
+    EXPECT_EQ(entries().back(), "ABCD");
+
+    // The writer itself refuses a list one byte over, and the ClipFile stays as it was.
+    const Bytes saved = test::readFile(clip("LIB.cpf"));
+    platform::listAddString(list(), "");
+    state().clipFile.saved = false;
+    platform::chooseMenuItem(main(), cmd::SaveClipFile);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().caption, "ClipFile Too Large");
+    EXPECT_EQ(prompter().lastBox().text,
+              "The ClipFile " + clip("LIB.cpf") + " would hold more than 32,767 bytes of ClipArea "
+              "names, more than a ClipFile can keep.  It has not been written.");
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), saved);
+    EXPECT_FALSE(state().clipFile.saved);
+}
+
+TEST_F(FullClipFileTest, DeleteClipFileDeletesOneItCannotRead)
+{
+    // 32,771 bytes, as an earlier Save ClipFile wrote it, and a damaged one.
+    std::vector<std::string> names = fullList();
+    names.push_back("N9999999");
+    test::writeFile(clip("BIG.cpf"), ClipFileImage(names));
+    test::writeFile(clip("BAD.cpf"), bytesOf("not a ClipFile"));
+    for (const char* file : {"BIG.cpf", "BAD.cpf"}) {
+        SCOPED_TRACE(file);
+        prompter().clear();
+        prompter().chooseFile(clip(file));
+        prompter().answer(Answer::Yes);
+        platform::chooseMenuItem(main(), cmd::DeleteClipFile);
+        EXPECT_EQ(boxCaptions(), std::vector<std::string>{"Delete " + clip(file)});
+        EXPECT_FALSE(fs::exists(clip(file)));
+    }
+    // What an unreadable ClipFile names is unknown, so its ClipAreas stay.
+    EXPECT_TRUE(fs::exists(clip("N0000000.cpa")));
+}
+
+// A delete the disk refuses is named in a box, and the list, the ClipFile, the caption and
+// the WaveFile stay as they are on disk.
+TEST_F(ClipLibraryTest, DeletesThatFailSaySoAndChangeNothing)
+{
+    nameClipAreas({"DRUM", "BASS"});
+    saveClipFileAs("LIB");
+    const Bytes list = test::readFile(clip("LIB.cpf"));
+    const std::set<std::string> files = test::namesIn(clips_);
+    const auto expectAsOnDisk = [&] {
+        EXPECT_EQ(entries(), (std::vector<std::string>{"DRUM", "BASS"}));
+        EXPECT_EQ(test::namesIn(clips_), files);
+        EXPECT_EQ(test::readFile(clip("LIB.cpf")), list);
+        EXPECT_EQ(platform::windowText(window()), "LIB.cpf");
+        EXPECT_TRUE(state().clipFile.saved);
+        EXPECT_TRUE(state().wave.isOpen());
+        expectWindowsEnabled();
+    };
+    platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::ReadOnlyDirectory});
+
+    selectEntry(0);
+    prompter().clear();
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::DeleteClipArea);
+    expectBoxNamesFileKept(clip("DRUM.cpa"));
+    expectAsOnDisk();
+
+    prompter().clear();
+    prompter().chooseFile(clip("LIB.cpf"));
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::DeleteClipFile);
+    EXPECT_EQ(prompter().boxes().size(), 2u);
+    expectBoxNamesFileKept(clip("LIB.cpf"));
+    expectAsOnDisk();
+
+    const std::string song = state().wave.path;
+    prompter().clear();
+    prompter().chooseFile(song);
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::DeleteWaveFile);
+    EXPECT_EQ(prompter().boxes().size(), 2u);
+    expectBoxNamesFileKept(song);
+    EXPECT_TRUE(fs::exists(song));
+    EXPECT_EQ(state().wave.displayedName, "song.wav");
+    expectAsOnDisk();
+
+    // The last ClipArea of the ClipFile would take the ClipFile along: neither goes.
+    platform::overrideDiskFault(std::nullopt);
+    selectEntry(0);
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::DeleteClipArea);
+    ASSERT_EQ(entries(), std::vector<std::string>{"BASS"});
+    const Bytes one = test::readFile(clip("LIB.cpf"));
+    platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::ReadOnlyDirectory});
+    selectEntry(0);
+    prompter().clear();
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::DeleteClipArea);
+    platform::overrideDiskFault(std::nullopt);
+    expectBoxNamesFileKept(clip("LIB.cpf"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"BASS"});
+    EXPECT_TRUE(fs::exists(clip("BASS.cpa")));
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), one);
+    EXPECT_EQ(platform::windowText(window()), "LIB.cpf");
+
+    // A file already gone is no error: the entry simply leaves.
+    fs::remove(clip("BASS.cpa"));
+    selectEntry(0);
+    prompter().clear();
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::DeleteClipArea);
+    EXPECT_EQ(boxCaptions(), std::vector<std::string>{"Delete Current ClipArea?"});
+    EXPECT_TRUE(entries().empty());
+    EXPECT_FALSE(fs::exists(clip("LIB.cpf")));
+    EXPECT_EQ(platform::windowText(window()), "ClipFile Window");
+}
+
+// Real refusals, not the seam's: a directory where a file to delete was named.
+TEST_F(ClipLibraryTest, ADirectoryInPlaceOfAFileIsNamedAndKept)
+{
+    // Delete ClipFile stops at the first ClipArea that cannot be deleted.
+    const Bytes wave = test::waveFileBytes(test::staircase(4000));
+    test::writeFile(clip("DRUM.cpa"), wave);
+    fs::create_directory(clip("BASS.cpa"));
+    test::writeFile(clip("LEAD.cpa"), wave);
+    test::writeFile(clip("LIB.cpf"), ClipFileImage({"DRUM", "BASS", "LEAD"}));
+    prompter().chooseFile(clip("LIB.cpf"));
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::DeleteClipFile);
+    ASSERT_EQ(boxCaptions(), (std::vector<std::string>{"Delete " + clip("LIB.cpf"), "Error Deleting File"}));
+    EXPECT_EQ(prompter().lastBox().text, "Cannot delete " + clip("BASS.cpa") + ": Is a directory.")
+        << prompter().lastBox().text;
+    EXPECT_EQ(test::namesIn(clips_), (std::set<std::string>{"BASS.cpa", "LEAD.cpa"}));
+    prompter().clear();
+
+    const std::string takes = dir_.file("takes.wav");
+    fs::create_directory(takes);
+    prompter().chooseFile(takes);
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::DeleteWaveFile);
+    ASSERT_EQ(prompter().boxes().size(), 2u);
+    EXPECT_EQ(prompter().boxes()[0].caption, "Delete " + takes);
+    EXPECT_EQ(prompter().lastBox().caption, "Error Deleting File");
+    EXPECT_EQ(prompter().lastBox().text, "Cannot delete " + takes + ": Is a directory.");
+    EXPECT_TRUE(fs::is_directory(takes));
+}
+
+TEST_F(ClipLibraryTest, ChooseClipAreaAttributesStartsAboveADirectoryThatWasRemoved)
+{
+    openWave(test::staircase(22050));
+    markArea(100, 300);
+    fs::create_directories(clips_ + "/gone/deeper");
+    fs::current_path(clips_ + "/gone/deeper");
+    fs::remove_all(clips_ + "/gone");
+
+    answerName("DRUM");
+    std::vector<std::string> listed;
+    onDialog("Choose ClipArea Attributes", [&](Hwnd d) {
+        EXPECT_TRUE(showsEndOf(platform::dialogItem(d, kDirPath), clips_));
+        const Hwnd dirs = platform::dialogItem(d, kDirList);
+        for (int i = 0; i < platform::listCount(dirs); ++i) listed.push_back(platform::listText(dirs, i));
+        platform::clickControl(platform::dialogItem(d, kDirOk));
+    });
+    platform::chooseMenuItem(main(), cmd::NameMarkedArea);
+    EXPECT_EQ(listed, (std::vector<std::string>{"[..]", "[/]"}));
+    EXPECT_EQ(state().clipFile.clipAreaDirectory, clips_);
+    EXPECT_TRUE(fs::exists(clip("DRUM.cpa")));
+}
+
+// The naming dialogs and the file dialogs stand where their templates put them in the main
+// window's client area, below the menu bar; their path texts keep a long path's end.
+TEST_F(ClipLibraryTest, DialogsArePlacedFromTheClientAreaAndShowTheEndOfALongPath)
+{
+    // Where each dialog's template coordinates start, measured from its client area: the
+    // same point for all, whatever frame the window manager adds.
+    std::vector<platform::Point> origins;
+    const auto placedAt = [&origins](Hwnd dialog, int x, int y) {
+        const platform::Rect offset = platform::dialogUnitsToPixels({x, y, x, y});
+        const platform::Point client = platform::clientScreenOrigin(dialog);
+        origins.push_back({client.x - offset.left, client.y - offset.top});
+    };
+    const std::string deep = clips_ + "/a-directory-with-a-rather-long-name/and-one-more-below/LASTDIR";
+    fs::create_directories(deep);
+    openWave(test::staircase(22050));
+    fs::current_path(deep);
+    markArea(100, 300);
+
+    answerName("DRUM");
+    std::string shownPath;
+    onDialog("Choose ClipArea Attributes", [&](Hwnd d) {
+        placedAt(d, 105, 50);
+        shownPath = platform::windowText(platform::dialogItem(d, kDirPath));
+        platform::clickControl(platform::dialogItem(d, kDirOk));
+    });
+    platform::chooseMenuItem(main(), cmd::NameMarkedArea);
+    EXPECT_TRUE(shownPath.starts_with("\u2026")) << shownPath;
+    EXPECT_TRUE(shownPath.ends_with("/LASTDIR")) << shownPath;
+
+    onDialog("Save ClipFile As", [&](Hwnd d) {
+        placedAt(d, 113, 73);
+        shownPath = platform::windowText(platform::dialogItem(d, 30064));
+        type(d, kClipFileField, "LIB");
+        platform::clickControl(platform::dialogItem(d, kClipFileOk));
+    });
+    platform::chooseMenuItem(main(), cmd::SaveClipFile);
+    EXPECT_TRUE(shownPath.starts_with("\u2026")) << shownPath;
+    EXPECT_TRUE(shownPath.ends_with("/LASTDIR")) << shownPath;
+
+    prompter().showRealFileDialogs();
+    onDialog("Open ClipFile", [&](Hwnd d) {
+        placedAt(d, 67, 30);
+        platform::clickControl(platform::dialogItem(d, platform::file_dialog::kCancel));
+    });
+    platform::chooseMenuItem(main(), cmd::OpenClipFile);
+    ASSERT_EQ(origins.size(), 3u);
+    EXPECT_EQ(origins[2], origins[0]) << "the file dialog stands as the naming dialogs do";
+    EXPECT_EQ(origins[1], origins[0]);
+    // Below the menu bar, at the main window's client area.
+    const platform::Point client = platform::clientScreenOrigin(main());
+    EXPECT_GE(origins[0].y, client.y);
+    EXPECT_LE(origins[0].y, client.y + 4);
 }
 
 }  // namespace
