@@ -1,6 +1,7 @@
 // The edits of a 100 MB 8-bit mono WaveFile through the menu, each with its Edit Level
 // write (and, for insert and delete, the reload), beside a plain copy of the same file
-// (read, write, fsync) in the same run. Each edit is undone between runs, untimed.
+// (as cp and sync do it: read, write, fsync) in the same run. Each edit is undone between
+// runs, untimed.
 // Goals: volume, echo and mix at most 3 x the copy, insert and delete at most 5 x; peak
 // resident memory above the program's own (measured before the file was opened) at most
 // 1.1 x the data for the edits in place and 2.1 x for insert.
@@ -18,7 +19,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bench_environment.h"
@@ -136,27 +136,23 @@ std::map<std::string, double>& seconds()
 void BM_PlainCopy(benchmark::State& st)
 {
     const Fixture& f = fixture();
+    // As cp copies a file (read and write through a 128 KiB buffer), then sync.
+    std::vector<std::uint8_t> chunk(128u * 1024u);
     for (auto _ : st) {
         const int in = ::open(f.wave.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info{};
-        ::fstat(in, &info);
-        const auto size = static_cast<std::size_t>(info.st_size);
-        std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::read(in, block.get() + done, size - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(in);
         const int out = ::open(f.copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        for (std::size_t w = 0; w < done;) {
-            const ssize_t n = ::write(out, block.get() + w, done - w);
+        for (;;) {
+            const ssize_t n = ::read(in, chunk.data(), chunk.size());
             if (n <= 0) break;
-            w += static_cast<std::size_t>(n);
+            for (ssize_t w = 0; w < n;) {
+                const ssize_t m = ::write(out, chunk.data() + w, static_cast<std::size_t>(n - w));
+                if (m <= 0) break;
+                w += m;
+            }
         }
         ::fsync(out);
         ::close(out);
+        ::close(in);
     }
 }
 
