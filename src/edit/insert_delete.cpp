@@ -19,7 +19,6 @@
 #include "platform/window.h"
 #include "storage/edit_levels.h"
 #include "storage/open_close.h"
-#include "storage/wave_file.h"
 
 namespace ardeko {
 
