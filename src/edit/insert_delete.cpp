@@ -148,7 +148,8 @@ bool CutMarkedArea()
     const std::size_t from = std::min<std::size_t>(s.marks.beginMark, frames);
     const std::size_t to = std::max(from, std::min<std::size_t>(s.marks.endMark, frames));
     const auto resultBytes = static_cast<std::uint32_t>(w.dataBytes - (to - from) * frame);
-    ShowEditWait(platform::kWaveHeaderBytes + resultBytes, kDeleteWaitBytes);
+    // The size of the file the result makes: header, data, pad byte.
+    ShowEditWait(platform::kWaveHeaderBytes + resultBytes + resultBytes % 2, kDeleteWaitBytes);
     const std::string target = EditTargetFile();
     if (!DeleteRange(EditSourceFile(), s.marks.beginMark, s.marks.endMark, target)) return false;
     if (!longEnoughWith(resultBytes)) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "audio/wait_window.h"
 #include "edit/edit_fixture.h"
 #include "platform/controls.h"
 #include "platform/system.h"
@@ -319,6 +320,22 @@ TEST_F(WaveEditTest, ADeleteThatLeavesTooLittleToEditIsRefusedAfterItsCut)
     EXPECT_TRUE(state().marks.markedArea);
     EXPECT_FALSE(std::filesystem::exists(levelPath(1)));
     EXPECT_EQ(state().activity.busyDepth, 0);
+}
+
+TEST_F(WaveEditTest, DeleteShowsTheWaitWindowForAResultFileOfAMillionBytes)
+{
+    openWave(Bytes(1000100, 128));
+    ASSERT_EQ(CurrentWaitMessage(), WaitMessage::None);
+    // 44 header bytes and 999,955 data bytes with their pad byte make 1,000,000.
+    for (const auto& [cut, shown] : {std::pair{146u, false}, {145u, true}}) {
+        SCOPED_TRACE(cut);
+        setMarkedArea(0, cut);
+        choose(cmd::DeleteMarkedArea);
+        expectLevels(1);
+        EXPECT_EQ(CurrentWaitMessage(), shown ? WaitMessage::ModifiedWaveFile : WaitMessage::None);
+        EXPECT_FALSE(platform::isWindowVisible(state().windows.waitWindow));
+        choose(cmd::UndoLastEdit);
+    }
 }
 
 TEST_F(WaveEditTest, DeleteOfSixteenBitStereoCutsWholeFrames)
