@@ -121,6 +121,8 @@ void makeFixture()
     writeWave(f.clip, kClipBytes, 5);
     writeWave(f.insertSized, f.dataBytes + kClipBytes, 11);
     writeWave(f.deleteSized, f.dataBytes - (deleteEnd() - deleteBegin()), 13);
+    // On disk before anything is timed: an fsync would otherwise wait for these too.
+    ::sync();
 }
 
 void choose(int command) { ardeko::platform::chooseMenuItem(state().windows.main, command); }
@@ -253,16 +255,16 @@ void BM_DeleteMarkedArea(benchmark::State& st)
 }
 
 BENCHMARK_CAPTURE(BM_PlainCopy, in_place, &fixture().wave)
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Echo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_VolumeIncrease)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_MixWaveFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Echo)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_VolumeIncrease)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_MixWaveFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK_CAPTURE(BM_PlainCopy, insert_result, &fixture().insertSized)
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_InsertClipArea)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_InsertClipArea)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK_CAPTURE(BM_PlainCopy, delete_result, &fixture().deleteSized)
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_DeleteMarkedArea)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_DeleteMarkedArea)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Each edit beside the copy of a file of its result's size, with its goals (0: none).
 struct Goal {
