@@ -1,12 +1,14 @@
 // The edits of a 100 MB 8-bit mono WaveFile through the menu, each with its Edit Level
 // write, beside a plain copy of a file of the size of that edit's result (as cp and sync
-// do it: read, write, fsync) in the same run. Each edit is undone between runs, untimed.
+// do it: read, write, fsync) in the same run, each the median of five runs, as the shared
+// disk's fsync times vary. Each edit is undone between runs, untimed.
 // Goals: insert and delete at most 1.5 x the copy of their result; peak resident memory
 // above the program's own (measured before the file was opened) at most 1.05 x the data
 // for the edits in place and 2.1 x for insert.
 // --data-mb=N edits a WaveFile of N MiB instead (1024 for the 1 GB figures).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +147,8 @@ void reportPeak(benchmark::State& st, const std::string& benchmark)
 {
     const double above = static_cast<double>(statusBytes("VmHWM:")) - static_cast<double>(fixture().programRss);
     st.counters["peak_x_data"] = above / fixture().dataBytes;
-    peaks()[benchmark] = above / fixture().dataBytes;
+    double& peak = peaks()[benchmark];  // the highest of the repetitions
+    peak = std::max(peak, above / fixture().dataBytes);
 }
 
 std::map<std::string, double>& seconds()
@@ -255,16 +258,16 @@ void BM_DeleteMarkedArea(benchmark::State& st)
 }
 
 BENCHMARK_CAPTURE(BM_PlainCopy, in_place, &fixture().wave)
-    ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Echo)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_VolumeIncrease)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_MixWaveFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_Echo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_VolumeIncrease)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_MixWaveFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 BENCHMARK_CAPTURE(BM_PlainCopy, insert_result, &fixture().insertSized)
-    ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_InsertClipArea)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_InsertClipArea)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 BENCHMARK_CAPTURE(BM_PlainCopy, delete_result, &fixture().deleteSized)
-    ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_DeleteMarkedArea)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_DeleteMarkedArea)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 
 // Each edit beside the copy of a file of its result's size, with its goals (0: none).
 struct Goal {
@@ -304,7 +307,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            seconds()[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                seconds()[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
     void Finalize() override
     {
