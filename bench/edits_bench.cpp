@@ -1,11 +1,14 @@
 // The edits of a 100 MB 8-bit mono WaveFile through the menu, each with its Edit Level
-// write (and, for insert and delete, the reload), beside a plain copy of the same file
-// (read, write, fsync) in the same run. Each edit is undone between runs, untimed.
-// Goals: volume, echo and mix at most 3 x the copy, insert and delete at most 5 x; peak
-// resident memory above the program's own (measured before the file was opened) at most
-// 1.1 x the data for the edits in place and 2.1 x for insert.
+// write, beside a plain copy of a file of the size of that edit's result (as cp and sync
+// do it: read, write, fsync) in the same run, each the median of five runs, as the shared
+// disk's fsync times vary. Each edit is undone between runs, untimed.
+// Goals: insert and delete at most 1.5 x the copy of their result; peak resident memory
+// above the program's own (measured before the file was opened) at most 1.05 x the data
+// for the edits in place and 2.1 x for insert.
+// --data-mb=N edits a WaveFile of N MiB instead (1024 for the 1 GB figures).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +18,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bench_environment.h"
@@ -36,13 +39,15 @@ namespace {
 
 using ardeko::state;
 
-constexpr std::uint32_t kDataBytes = 100u * 1024u * 1024u;
 constexpr std::uint32_t kClipBytes = 1024u * 1024u;
 constexpr std::uint32_t kRate = 22050;
 
 struct Fixture {
+    std::uint32_t dataBytes = 100u * 1024u * 1024u;
     std::filesystem::path dir;
     std::string wave, mix, clip, copy;
+    // Files of the size of the insert's and the delete's results, for their copies.
+    std::string insertSized, deleteSized;
     std::string nextFile;  // what the file dialog answers
     std::uint64_t programRss = 0;  // bytes resident before the WaveFile was opened
 };
@@ -96,6 +101,11 @@ void writeWave(const std::string& path, std::uint32_t bytes, std::uint32_t step)
         throw std::runtime_error("cannot write " + path);
 }
 
+// The Marked Area of the delete: the second quarter of the data (mono 8-bit: positions
+// are bytes).
+std::uint32_t deleteBegin() { return fixture().dataBytes / 4; }
+std::uint32_t deleteEnd() { return fixture().dataBytes / 2; }
+
 void makeFixture()
 {
     Fixture& f = fixture();
@@ -106,9 +116,15 @@ void makeFixture()
     f.mix = (f.dir / "mix.wav").string();
     f.clip = (f.dir / "CLIP.cpa").string();
     f.copy = (f.dir / "copy.wav").string();
-    writeWave(f.wave, kDataBytes, 7);
-    writeWave(f.mix, kDataBytes, 3);
+    f.insertSized = (f.dir / "insert-sized.wav").string();
+    f.deleteSized = (f.dir / "delete-sized.wav").string();
+    writeWave(f.wave, f.dataBytes, 7);
+    writeWave(f.mix, f.dataBytes, 3);
     writeWave(f.clip, kClipBytes, 5);
+    writeWave(f.insertSized, f.dataBytes + kClipBytes, 11);
+    writeWave(f.deleteSized, f.dataBytes - (deleteEnd() - deleteBegin()), 13);
+    // On disk before anything is timed: an fsync would otherwise wait for these too.
+    ::sync();
 }
 
 void choose(int command) { ardeko::platform::chooseMenuItem(state().windows.main, command); }
@@ -120,11 +136,19 @@ void undo(benchmark::State& st)
     st.ResumeTiming();
 }
 
-// Peak memory above the program's own, as a multiple of the data.
-void reportPeak(benchmark::State& st)
+// Peak memory above the program's own, as a multiple of the data, by benchmark.
+std::map<std::string, double>& peaks()
+{
+    static std::map<std::string, double> p;
+    return p;
+}
+
+void reportPeak(benchmark::State& st, const std::string& benchmark)
 {
     const double above = static_cast<double>(statusBytes("VmHWM:")) - static_cast<double>(fixture().programRss);
-    st.counters["peak_x_data"] = above / kDataBytes;
+    st.counters["peak_x_data"] = above / fixture().dataBytes;
+    double& peak = peaks()[benchmark];  // the highest of the repetitions
+    peak = std::max(peak, above / fixture().dataBytes);
 }
 
 std::map<std::string, double>& seconds()
@@ -133,30 +157,26 @@ std::map<std::string, double>& seconds()
     return s;
 }
 
-void BM_PlainCopy(benchmark::State& st)
+void BM_PlainCopy(benchmark::State& st, const std::string* source)
 {
     const Fixture& f = fixture();
+    // As cp copies a file (read and write through a 128 KiB buffer), then sync.
+    std::vector<std::uint8_t> chunk(128u * 1024u);
     for (auto _ : st) {
-        const int in = ::open(f.wave.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info{};
-        ::fstat(in, &info);
-        const auto size = static_cast<std::size_t>(info.st_size);
-        std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::read(in, block.get() + done, size - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(in);
+        const int in = ::open(source->c_str(), O_RDONLY | O_CLOEXEC);
         const int out = ::open(f.copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        for (std::size_t w = 0; w < done;) {
-            const ssize_t n = ::write(out, block.get() + w, done - w);
+        for (;;) {
+            const ssize_t n = ::read(in, chunk.data(), chunk.size());
             if (n <= 0) break;
-            w += static_cast<std::size_t>(n);
+            for (ssize_t w = 0; w < n;) {
+                const ssize_t m = ::write(out, chunk.data() + w, static_cast<std::size_t>(n - w));
+                if (m <= 0) break;
+                w += m;
+            }
         }
         ::fsync(out);
         ::close(out);
+        ::close(in);
     }
 }
 
@@ -167,7 +187,7 @@ void BM_Echo(benchmark::State& st)
         choose(ardeko::cmd::EchoWaveFile);
         undo(st);
     }
-    reportPeak(st);
+    reportPeak(st, "BM_Echo");
 }
 
 void BM_VolumeIncrease(benchmark::State& st)
@@ -180,7 +200,7 @@ void BM_VolumeIncrease(benchmark::State& st)
         ardeko::platform::clickControl(w.volumeOkButton);
         undo(st);
     }
-    reportPeak(st);
+    reportPeak(st, "BM_VolumeIncrease");
 }
 
 void setBeginMark(std::uint32_t position)
@@ -202,7 +222,7 @@ void BM_MixWaveFile(benchmark::State& st)
         choose(ardeko::cmd::MixWaveFile);
         undo(st);
     }
-    reportPeak(st);
+    reportPeak(st, "BM_MixWaveFile");
 }
 
 void BM_InsertClipArea(benchmark::State& st)
@@ -219,7 +239,7 @@ void BM_InsertClipArea(benchmark::State& st)
         choose(ardeko::cmd::InsertClipArea);
         undo(st);
     }
-    reportPeak(st);
+    reportPeak(st, "BM_InsertClipArea");
 }
 
 void BM_DeleteMarkedArea(benchmark::State& st)
@@ -227,23 +247,58 @@ void BM_DeleteMarkedArea(benchmark::State& st)
     resetPeak();
     for (auto _ : st) {
         st.PauseTiming();
-        const std::uint32_t length = state().wave.lengthInSamples;
-        setBeginMark(length / 4);
+        setBeginMark(deleteBegin());
         state().marks.markedArea = true;
-        state().marks.endMark = length / 2;
+        state().marks.endMark = deleteEnd();
         st.ResumeTiming();
         choose(ardeko::cmd::DeleteMarkedArea);
         undo(st);
     }
-    reportPeak(st);
+    reportPeak(st, "BM_DeleteMarkedArea");
 }
 
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Echo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_VolumeIncrease)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_MixWaveFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_InsertClipArea)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_DeleteMarkedArea)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainCopy, in_place, &fixture().wave)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_Echo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_VolumeIncrease)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_MixWaveFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainCopy, insert_result, &fixture().insertSized)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_InsertClipArea)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainCopy, delete_result, &fixture().deleteSized)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_DeleteMarkedArea)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+
+// Each edit beside the copy of a file of its result's size, with its goals (0: none).
+struct Goal {
+    const char* edit;
+    const char* copy;
+    double time;
+    double memory;
+};
+constexpr Goal kGoals[] = {
+    {"BM_Echo", "BM_PlainCopy/in_place", 0, 1.05},
+    {"BM_VolumeIncrease", "BM_PlainCopy/in_place", 0, 1.05},
+    {"BM_MixWaveFile", "BM_PlainCopy/in_place", 0, 1.05},
+    {"BM_InsertClipArea", "BM_PlainCopy/insert_result", 1.5, 2.1},
+    {"BM_DeleteMarkedArea", "BM_PlainCopy/delete_result", 1.5, 0},
+};
+
+// The time of the benchmark whose name begins with prefix and a slash; 0 when it did not run.
+double secondsOf(const std::string& prefix)
+{
+    for (const auto& [name, t] : seconds())
+        if (name.rfind(prefix + "/", 0) == 0) return t;
+    return 0;
+}
+
+std::string goalText(double goal)
+{
+    if (goal <= 0) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "(goal <= %.2f)", goal);
+    return text;
+}
 
 // The console's table, then each edit as a multiple of the plain copy.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -252,25 +307,46 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            seconds()[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                seconds()[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        double copy = 0;
-        for (const auto& [name, t] : seconds())
-            if (name.rfind("BM_PlainCopy", 0) == 0) copy = t;
-        if (copy <= 0) return;
-        std::printf("\nTime as a multiple of the plain copy (goal: in place <= 3, insert/delete <= 5):\n");
-        for (const auto& [name, t] : seconds())
-            if (name.rfind("BM_PlainCopy", 0) != 0) std::printf("  %-40s %5.2f x\n", name.c_str(), t / copy);
+        std::printf("\nEach edit of %u MiB as a multiple of a copy with fsync of its result's size,\n"
+                    "and its peak memory above the program's own as a multiple of the data:\n",
+                    fixture().dataBytes >> 20);
+        for (const Goal& g : kGoals) {
+            const double edit = secondsOf(g.edit), copy = secondsOf(g.copy);
+            if (edit <= 0 || copy <= 0) continue;
+            std::printf("  %-20s %5.2f x copy %-15s  memory %5.3f x data %s\n", g.edit, edit / copy,
+                        goalText(g.time).c_str(), peaks()[g.edit], goalText(g.memory).c_str());
+        }
     }
 };
 
 }  // namespace
 
+// Takes --data-mb=N out of the arguments, which are Google Benchmark's otherwise.
+void takeDataSize(int& argc, char** argv)
+{
+    constexpr std::string_view kFlag = "--data-mb=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.rfind(kFlag, 0) == 0) {
+            const unsigned long mb = std::strtoul(argv[i] + kFlag.size(), nullptr, 10);
+            if (mb >= 1 && mb <= 2048) fixture().dataBytes = static_cast<std::uint32_t>(mb << 20);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+}
+
 int main(int argc, char** argv)
 {
+    takeDataSize(argc, argv);
     const ardeko::bench::BenchEnvironment environment;
     if (!environment.ready()) return 1;
     // The Edit Level files go to the private directory too.

@@ -163,13 +163,13 @@ void KillPlayTimer()
 }
 
 int DeleteRange(const std::string& source, std::uint32_t from, std::uint32_t to,
-                const std::string& scratch)
+                const std::string& result)
 {
     const platform::AudioOpenResult opened = platform::openWaveDevice(source);
     if (!succeeded(opened.error)) return 0;
     AudioError error = SetSampleTimeFormat(opened.id);
     if (error == AudioError::None) error = platform::deleteRange(opened.id, from, to);
-    if (error == AudioError::None) error = platform::save(opened.id, scratch);
+    if (error == AudioError::None) error = platform::save(opened.id, result);
     platform::close(opened.id);
     return succeeded(error) ? 1 : 0;
 }

@@ -63,9 +63,9 @@ int PlayClipAreaFile(platform::Hwnd w, const std::string& path);
 // Stops the play-position timer of the Compressed View.
 void KillPlayTimer();
 
-// Delete Marked Area's device work: source less frames [from, to) saved as scratch, on a
+// Delete Marked Area's device work: source less frames [from, to) saved at result, on a
 // device of its own. Any failure is reported once.
 int DeleteRange(const std::string& source, std::uint32_t from, std::uint32_t to,
-                const std::string& scratch);
+                const std::string& result);
 
 }  // namespace ardeko

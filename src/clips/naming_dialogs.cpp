@@ -207,8 +207,12 @@ void saveMarkedArea(const std::string& name)
     const std::uint64_t unit = w.unitBytes();
     const std::uint64_t offset = std::uint64_t{ChannelOffset(s.marks.beginMark)} * unit;
     const std::uint64_t wanted = std::uint64_t{static_cast<std::uint32_t>(s.marks.markedAreaSize)} * unit;
-    // Never past the data, whatever the rounding of the marks.
-    const std::uint64_t bytes = offset < w.dataBytes ? std::min<std::uint64_t>(wanted, w.dataBytes - offset) : 0;
+    // Never past the data, whatever the rounding of the marks; and whole frames, as a
+    // ClipArea that ends inside a frame would swap the channels of all that follows it
+    // wherever it is inserted.
+    const std::uint64_t frame = unit * w.channels;
+    std::uint64_t bytes = offset < w.dataBytes ? std::min<std::uint64_t>(wanted, w.dataBytes - offset) : 0;
+    bytes -= bytes % frame;
     ShowBusyCursor();
     // The writer leaves no file behind when it fails, so the name stays free.
     const bool written = WriteWaveFile(s.windows.main, path, w.buffer.data() + offset,

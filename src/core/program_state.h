@@ -65,6 +65,21 @@ public:
         size_ = bytes;
         return true;
     }
+    // Shrinks the block to bytes, keeping its first bytes; the memory past them is given
+    // back where the allocator can (it never moves a large block to do so).
+    void shrink(std::size_t bytes)
+    {
+        if (bytes >= size_) return;
+        if (bytes == 0) {
+            reset();
+            return;
+        }
+        if (void* shrunk = std::realloc(data_.get(), bytes)) {
+            (void)data_.release();
+            data_.reset(static_cast<std::uint8_t*>(shrunk));
+        }
+        size_ = bytes;
+    }
 
 private:
     struct Free {

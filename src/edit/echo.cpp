@@ -11,7 +11,8 @@ namespace ardeko {
 
 std::uint32_t EchoDelay(std::uint32_t samplesPerSecond, std::uint32_t channels)
 {
-    return samplesPerSecond * 11u * channels / 100u;
+    const std::uint32_t delay = samplesPerSecond * 11u * channels / 100u;
+    return channels > 1 ? delay - delay % channels : delay;
 }
 
 void EchoCurrentWaveFileCommand()

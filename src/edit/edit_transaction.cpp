@@ -65,21 +65,6 @@ void AbandonEdit()
     if (e.count > 0) --e.count;
 }
 
-bool ReloadEditResult()
-{
-    switch (ReloadWaveFileState(EditTargetFile(), EditSourceFile())) {
-    case Reload::Loaded:
-        return true;
-    case Reload::FellBack:
-        AbandonEdit();
-        if (state().edits.count == 0) SetWaveFileAltered(false);
-        return false;
-    case Reload::Closed:
-        break;
-    }
-    return false;
-}
-
 void RepaintAfterEdit()
 {
     RepaintWaveViews();

@@ -7,7 +7,8 @@
 //     ... the result, in place in the Wave Buffer or in a block of its own,
 //         read from EditSourceFile() when it needs the state before the edit ...
 //     if (CommitEdit(result, size, rate))       // writes EditTargetFile()
-//         RepaintAfterEdit();                   // in place; or ReloadEditResult()
+//         RepaintAfterEdit();                   // in place; or RefreshWaveFileState()
+//                                               // when the size changed in the buffer
 //     else ... nothing: the commit has already undone the edit ...
 //     HideEditWait(); HideBusyCursor();
 // An edit that fails before its commit calls AbandonEdit (and, when it has changed or
@@ -50,11 +51,6 @@ bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t sam
 
 // Takes the level back after an edit that failed before its commit. No file is touched.
 void AbandonEdit();
-
-// After a commit of an edit that changed the data size: the level's file becomes the
-// current WaveFile. When it cannot be read back the edit is undone (the state before it
-// is current again, or, when that cannot be read either, no WaveFile is open); false then.
-bool ReloadEditResult();
 
 // After a commit of an edit in place: both views' waveforms and the position cursor.
 void RepaintAfterEdit();

@@ -1,9 +1,11 @@
 #include "edit/insert_delete.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "audio/wave_device.h"
 #include "clips/clip_storage.h"
@@ -17,7 +19,6 @@
 #include "platform/window.h"
 #include "storage/edit_levels.h"
 #include "storage/open_close.h"
-#include "storage/wave_file.h"
 
 namespace ardeko {
 
@@ -25,8 +26,6 @@ namespace {
 
 using platform::Icon;
 
-// The delete scratch file's number, apart from the Edit Levels' 1 to 3.
-constexpr unsigned kScratchNumber = 6;
 // The Compressed View's progress strip, over its time scale.
 constexpr Rect kProgressArea{0, 0, 633, 30};
 
@@ -69,8 +68,16 @@ bool clipAreaFits(std::uint32_t clipRate, const FormatSlot& clip)
 
 enum class Splice { Done, Failed, CommitFailed };
 
+// Bytes of one sample frame of the current WaveFile.
+std::size_t frameBytes()
+{
+    const CurrentWave& w = state().wave;
+    return std::size_t{w.channels} * w.unitBytes();
+}
+
 // Head, ClipArea, tail, committed to the level's file. The Wave Buffer holds the source
-// file's data, so it is grown where it lies and the tail moved up, rather than read again.
+// file's data, so it is grown where it lies and the tail moved up, rather than read again;
+// nor is the level's file read back, as the buffer holds what was written.
 Splice SpliceClipArea(std::uint32_t offsetBytes)
 {
     ProgramState& s = state();
@@ -89,14 +96,17 @@ Splice SpliceClipArea(std::uint32_t offsetBytes)
         insertLowOnMemory();
         return Splice::Failed;
     }
-    const std::uint64_t total = std::uint64_t{w.dataBytes} + clip.size();
+    // Whole frames only: a part frame would put every later frame's channels in the
+    // wrong slots.
+    const std::size_t inserted = clip.size() - clip.size() % frameBytes();
+    const std::uint64_t total = std::uint64_t{w.dataBytes} + inserted;
     if (total > platform::kMaxWaveDataBytes || !w.buffer.grow(static_cast<std::size_t>(total))) {
         insertLowOnMemory();
         return Splice::Failed;
     }
     std::uint8_t* data = w.buffer.data();
-    std::memmove(data + offsetBytes + clip.size(), data + offsetBytes, w.dataBytes - offsetBytes);
-    std::memcpy(data + offsetBytes, clip.data(), clip.size());
+    std::memmove(data + offsetBytes + inserted, data + offsetBytes, w.dataBytes - offsetBytes);
+    std::memcpy(data + offsetBytes, clip.data(), inserted);
     clip.reset();
     w.dataBytes = static_cast<std::uint32_t>(total);
     return CommitEdit(data, w.dataBytes, w.samplingRate) ? Splice::Done : Splice::CommitFailed;
@@ -113,30 +123,46 @@ std::int64_t measureCurrentState()
     return s.wave.measuredFileSize;
 }
 
-// Delete Marked Area's work after BeginEdit; false when the Wave Buffer is untouched.
+// Whether the WaveFile could still be played and edited with that much data.
+bool longEnoughWith(std::uint32_t dataBytes)
+{
+    CurrentWave& w = state().wave;
+    const std::uint32_t kept = std::exchange(w.dataBytes, dataBytes);
+    DeriveLength();
+    const bool enough = !WaveFileTooShort();
+    w.dataBytes = kept;
+    DeriveLength();
+    return enough;
+}
+
+// Delete Marked Area's work after BeginEdit; false when nothing has changed. The device
+// cuts the frames out of the source file and saves the rest as the level's file; the
+// Wave Buffer holds the same bytes, so the same frames leave it where it lies, and the
+// result is written once and never read back. Bytes after the last whole frame stay.
 bool CutMarkedArea()
 {
     ProgramState& s = state();
     CurrentWave& w = s.wave;
-    const std::string scratch = platform::tempFileName("ARDEKO", kScratchNumber);
-    if (std::FILE* f = std::fopen(scratch.c_str(), "wb")) std::fclose(f);
-    if (!DeleteRange(EditSourceFile(), s.marks.beginMark, s.marks.endMark, scratch)) {
-        std::remove(scratch.c_str());
+    const std::size_t frame = frameBytes();
+    const std::size_t frames = w.dataBytes / frame;
+    const std::size_t from = std::min<std::size_t>(s.marks.beginMark, frames);
+    const std::size_t to = std::max(from, std::min<std::size_t>(s.marks.endMark, frames));
+    const auto resultBytes = static_cast<std::uint32_t>(w.dataBytes - (to - from) * frame);
+    // The size of the file the result makes: header, data, pad byte.
+    ShowEditWait(platform::kWaveHeaderBytes + resultBytes + resultBytes % 2, kDeleteWaitBytes);
+    const std::string target = EditTargetFile();
+    if (!DeleteRange(EditSourceFile(), s.marks.beginMark, s.marks.endMark, target)) return false;
+    if (!longEnoughWith(resultBytes)) {
+        ReportWaveFileTooSmall();
+        std::remove(target.c_str());
         return false;
     }
-    ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(scratch)), kDeleteWaitBytes);
-    w.buffer.reset();
-    s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    const std::string source = EditSourceFile();
-    const bool read = ReadWaveFile(s.windows.main, scratch, w.buffer, w.dataBytes, w.samplingRate);
-    std::remove(scratch.c_str());
-    if (!read) {
-        // The reader has told the user; the state before the edit comes back.
-        AbandonEdit();
-        ReloadWaveFileState(source);
-        return true;
-    }
-    if (CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate)) ReloadEditResult();
+    std::uint8_t* data = w.buffer.data();
+    std::memmove(data + from * frame, data + to * frame, w.dataBytes - to * frame);
+    w.buffer.shrink(resultBytes);
+    w.dataBytes = resultBytes;
+    SetWaveFileAltered(true);
+    RefreshWaveFileState();
     return true;
 }
 
@@ -173,7 +199,7 @@ void InsertClipAreaCommand()
     const std::string source = EditSourceFile();
     switch (SpliceClipArea(offset)) {
     case Splice::Done:
-        ReloadEditResult();
+        RefreshWaveFileState();
         break;
     case Splice::Failed:
         AbandonEdit();

@@ -488,11 +488,14 @@ public:
         if (!isSupportedPcm(*format)) return AudioError::UnsupportedFormat;
 
         auto result = std::make_unique<Element>(*format);
-        // A data chunk that claims more than the file holds plays what is there; an odd
-        // byte at the end of 16-bit data is no sample.
+        // A data chunk that claims more than the file holds plays what is there. Bytes
+        // after the last whole frame are no sound, but they are the file's data: a save
+        // keeps them at the end.
         std::uint64_t bytes = std::min<std::uint64_t>(layout.data->size, fileSize - layout.data->offset);
-        bytes -= bytes % result->frameBytes();
+        const std::uint64_t partFrame = bytes % result->frameBytes();
+        bytes -= partFrame;
         if (bytes > 0) result->pieces_.push_back({nullptr, layout.data->offset, bytes});
+        if (partFrame > 0) result->partFrame_ = Piece{nullptr, layout.data->offset + bytes, partFrame};
         result->bytes_ = bytes;
         result->file_ = std::move(fd);
         element = std::move(result);
@@ -504,12 +507,22 @@ public:
     std::size_t frameBytes() const { return format_.blockAlign; }
     std::uint64_t frames() const { return bytes_ / frameBytes(); }
     std::uint64_t bytes() const { return bytes_; }
+    // What a save writes: the frames and the part frame after them.
+    std::uint64_t savedBytes() const { return bytes_ + partFrame_.bytes; }
 
     // A reader of frames [from, to).
     PieceReader reader(std::uint64_t from, std::uint64_t to) const
     {
         return PieceReader(file_ ? file_->get() : -1, slice(from * frameBytes(), to * frameBytes()),
                            frameBytes());
+    }
+
+    // A reader of the bytes a save writes.
+    PieceReader savedReader() const
+    {
+        std::vector<Piece> pieces = slice(0, bytes_);
+        if (partFrame_.bytes > 0) pieces.push_back(partFrame_);
+        return PieceReader(file_ ? file_->get() : -1, std::move(pieces), frameBytes());
     }
 
     void erase(std::uint64_t from, std::uint64_t to)
@@ -559,7 +572,8 @@ private:
     std::unique_ptr<FileDescriptor> file_;
     std::vector<std::unique_ptr<CaptureBuffer>> recordings_;
     std::vector<Piece> pieces_;
-    std::uint64_t bytes_ = 0;
+    std::uint64_t bytes_ = 0;  // of whole frames
+    Piece partFrame_;
 };
 
 // --- The waveaudio device ----------------------------------------------------------------
@@ -651,11 +665,11 @@ public:
     AudioError save(const std::string& path) const
     {
         if (input_) return AudioError::DeviceBusy;
-        if (element_->bytes() > kMaxWaveDataBytes) return AudioError::TooLarge;
-        PieceReader source = element_->reader(0, element_->frames());
+        if (element_->savedBytes() > kMaxWaveDataBytes) return AudioError::TooLarge;
+        PieceReader source = element_->savedReader();
         // A file that shrank under the element cannot give all its bytes: the save fails.
         const auto result = writeWaveFileReplacing(
-            path, element_->format(), static_cast<std::uint32_t>(element_->bytes()),
+            path, element_->format(), static_cast<std::uint32_t>(element_->savedBytes()),
             [&source](std::uint8_t* buffer, std::size_t bytes) { return source.read(buffer, bytes) == bytes; });
         return result == WriteResult::Written ? AudioError::None : AudioError::CannotSave;
     }

@@ -60,6 +60,15 @@ bool loadCurrentWaveFile(const std::string& path)
     return false;
 }
 
+// Every view shows the current Wave Buffer from its start, with no marks.
+void showCurrentWaveBuffer()
+{
+    ResetViewState();
+    UpdateZoomMenuItems();
+    RecomputeViewGeometry();
+    RepaintAttributes();
+}
+
 // Nothing could be read back: no WaveFile open, no Edit Levels, the ClipFile list closed,
 // as Close Current WaveFile leaves it.
 void closeAfterFailedReload()
@@ -133,14 +142,20 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
     } else {
         s.wave.path = wavePath;
         s.wave.displayedName = shownName;
-        ResetViewState();
-        UpdateZoomMenuItems();
-        RecomputeViewGeometry();
-        RepaintAttributes();
+        showCurrentWaveBuffer();
     }
     HideWaitWindow();
     HideBusyCursor();
     return outcome;
+}
+
+void RefreshWaveFileState()
+{
+    ProgramState& s = state();
+    s.view.drawPointer = 0;
+    s.wave.expandedStartOffset = 0;
+    DeriveLength();
+    showCurrentWaveBuffer();
 }
 
 void UndoLastWaveFileEditCommand()

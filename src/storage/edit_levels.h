@@ -27,6 +27,11 @@ enum class Reload {
 // cannot be read either, the program is left as after Close Current WaveFile.
 Reload ReloadWaveFileState(const std::string& path, const std::string& fallback = {});
 
+// What a reload of a file does, for a Wave Buffer that already holds the bytes just
+// written to it (an edit that changed the size in memory): the length derived again and
+// every view refreshed, with nothing read.
+void RefreshWaveFileState();
+
 // Marks the WaveFile altered or not, with Undo Last WaveFile Edit and Save New WaveFile
 // offered exactly while it is altered.
 void SetWaveFileAltered(bool altered);

@@ -128,10 +128,11 @@ protected:
         return names;
     }
 
-    void openWave(const Bytes& data, std::uint16_t channels = 1, std::uint32_t rate = 22050)
+    void openWave(const Bytes& data, std::uint16_t channels = 1, std::uint32_t rate = 22050,
+                  std::uint16_t bits = 8)
     {
         const std::string path = dir_.file("song.wav");
-        test::writeFile(path, test::waveFileBytes(data, rate, channels));
+        test::writeFile(path, test::waveFileBytes(data, rate, channels, bits));
         prompter().chooseFile(path);
         platform::chooseMenuItem(main(), cmd::OpenWaveFile);
         ASSERT_TRUE(state().wave.isOpen());
@@ -270,6 +271,29 @@ protected:
                                             30070, static_cast<int>(platform::ControlNotify::SelChange), list()));
     }
 
+    // 22,075 stereo frames make 1.0 s: 2.0023 units of data per position, so many Marked
+    // Areas size to an odd count of units, which would end a ClipArea inside a frame.
+    // Names one such area and checks that the ClipArea holds its whole frames.
+    void nameAnOddSizedStereoArea(std::uint16_t bits)
+    {
+        const std::size_t unit = bits / 8u;
+        const Bytes data = test::staircase(22075 * 2 * unit);
+        openWave(data, 2, 22050, bits);
+        std::size_t units = 0;
+        for (int endX = 300; endX < 600 && units % 2 == 0; ++endX) {
+            platform::sendMessage(main(), platform::Message::command(cmd::ClearMarkedArea));
+            markArea(100, endX);
+            units = static_cast<std::size_t>(state().marks.markedAreaSize);
+        }
+        ASSERT_EQ(units % 2, 1u) << "no Marked Area of an odd size";
+
+        name("ODD");
+        EXPECT_TRUE(prompter().boxes().empty());
+        const auto from = static_cast<long>(2 * state().marks.beginMark * unit);
+        const Bytes expected(data.begin() + from, data.begin() + from + static_cast<long>((units - 1) * unit));
+        EXPECT_EQ(test::readFile(clip("ODD.cpa")), test::waveFileBytes(expected, 22050, 2, bits));
+    }
+
     test::TempDir dir_;
     std::string clips_;
 };
@@ -303,6 +327,16 @@ TEST_F(ClipLibraryTest, NameMarkedAreaWritesTheMarkedBytesOfAStereoFileFromTheCh
     const Bytes expected(data.begin() + 2000, data.begin() + 2000 + static_cast<long>(size));
     EXPECT_EQ(test::readFile(clip("STEREO.cpa")), test::waveFileBytes(expected, 22050, 2));
     expectWindowsEnabled();
+}
+
+TEST_F(ClipLibraryTest, NameMarkedAreaWritesWholeFramesOfAnEightBitStereoFile)
+{
+    nameAnOddSizedStereoArea(8);
+}
+
+TEST_F(ClipLibraryTest, NameMarkedAreaWritesWholeFramesOfASixteenBitStereoFile)
+{
+    nameAnOddSizedStereoArea(16);
 }
 
 TEST_F(ClipLibraryTest, NameMarkedAreaRefusesNamesAndKeepsTheDialogOpenOrEndsTheNaming)

@@ -99,6 +99,51 @@ TEST_F(ClipEditTest, InsertAtTheEndsAndIntoSixteenBitStereoOnWholeFrames)
     EXPECT_EQ(levelFile(1), waveFileBytes(spliced(wide, 4200, frames), 22050, 2, 16));
 }
 
+// Stereo frames of one left and one right value (8-bit bytes, or 16-bit samples around
+// silence), with a lone left unit after them when asked.
+Bytes stereoFrames(std::size_t frames, int left, int right, std::uint16_t bits, bool loneUnit = false)
+{
+    Samples units;
+    for (std::size_t f = 0; f < frames; ++f) {
+        units.push_back(static_cast<std::int16_t>(left));
+        units.push_back(static_cast<std::int16_t>(right));
+    }
+    if (loneUnit) units.push_back(static_cast<std::int16_t>(left));
+    if (bits == 16) return bytesOf(units);
+    return Bytes(units.begin(), units.end());
+}
+
+TEST_F(ClipEditTest, APartFrameClipAreaLeavesEveryLaterFrameInItsChannels)
+{
+    // A ClipArea of 2,001 units: its lone last unit, inserted, would put every later
+    // frame's right channel in the left slot.
+    struct Case {
+        std::uint16_t bits;
+        int left, right, clipLeft, clipRight;
+    };
+    for (const Case c : {Case{8, 60, 200, 70, 190}, Case{16, -1000, 1000, -2000, 2000}}) {
+        SCOPED_TRACE(c.bits);
+        prompter().clear();
+        const Bytes original = stereoFrames(11025, c.left, c.right, c.bits);
+        openWave(original, 22050, 2, c.bits);
+        selectClipArea("PART" + std::to_string(c.bits), stereoFrames(1000, c.clipLeft, c.clipRight, c.bits, true),
+                       22050, 2, c.bits);
+        setBeginMark(1000);
+        choose(cmd::InsertClipArea);
+        EXPECT_TRUE(prompter().boxes().empty());
+        const Bytes result = buffer();
+        EXPECT_EQ(levelFile(1), waveFileBytes(result, 22050, 2, c.bits));
+        const Samples units = c.bits == 16 ? samplesOf(result) : Samples(result.begin(), result.end());
+        ASSERT_EQ(units.size(), 2u * (11025 + 1000));
+        for (std::size_t f = 0; f < units.size() / 2; ++f) {
+            const bool clip = f >= 1000 && f < 2000;
+            ASSERT_EQ(units[2 * f], clip ? c.clipLeft : c.left) << "frame " << f;
+            ASSERT_EQ(units[2 * f + 1], clip ? c.clipRight : c.right) << "frame " << f;
+        }
+        choose(cmd::UndoLastEdit);
+    }
+}
+
 TEST_F(ClipEditTest, InsertRefusalsLeaveTheWaveFileAsItWas)
 {
     const Bytes original = test::staircase(22050);

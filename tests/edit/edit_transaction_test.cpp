@@ -242,28 +242,5 @@ TEST_F(EditTransactionTest, AFailedCommitLeavesTheDataTheLevelsAndTheMenuAsBefor
     }
 }
 
-// An edit that changes the data size reloads its level's file; one that cannot be read back
-// undoes the edit.
-TEST_F(EditTransactionTest, AnEditResultIsReloadedOrTheEditIsUndone)
-{
-    const Bytes original = test::staircase(22050);
-    open(original);
-    const Bytes longer(44100, 90);
-    for (const bool readable : {true, false}) {
-        SCOPED_TRACE(readable);
-        prompter().clear();
-        ASSERT_TRUE(BeginEdit());
-        ASSERT_TRUE(CommitEdit(longer.data(), static_cast<std::uint32_t>(longer.size()), 22050));
-        if (!readable) test::writeFile(EditTargetFile(), Bytes(10, 0));
-        EXPECT_EQ(ReloadEditResult(), readable);
-        EXPECT_EQ(buffer(), readable ? longer : original);
-        EXPECT_EQ(state().wave.lengthInSamples, readable ? 44100u : 22050u);
-        EXPECT_EQ(state().edits.count, readable ? 1 : 0);
-        expectAltered(readable);
-        EXPECT_EQ(prompter().boxes().size(), readable ? 0u : 1u);
-        if (readable) platform::chooseMenuItem(main(), cmd::UndoLastEdit);
-    }
-}
-
 }  // namespace
 }  // namespace ardeko

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "audio/wait_window.h"
 #include "edit/edit_fixture.h"
 #include "platform/controls.h"
 #include "platform/system.h"
@@ -66,24 +67,82 @@ TEST_F(WaveEditTest, AnEchoWhoseLevelCannotBeWrittenIsNoEdit)
     EXPECT_EQ(buffer(), original);
 }
 
-TEST_F(WaveEditTest, EchoOfSixteenBitStereoDelaysBySamplesOfBothChannels)
+// Ten frames of sound in the first channel, silence elsewhere, half a second long.
+Bytes burstInFirstChannel(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits)
 {
-    // 22050 per second, two channels: 4851 samples, so the left channel's click comes back
-    // on the right channel and halves with every repeat.
-    Samples samples(22050 * 2, 0);
-    samples[0] = 1000;
-    samples[1] = -1001;
-    openWave(bytesOf(samples), 22050, 2, 16);
-    choose(cmd::EchoWaveFile);
-    Samples echoed = samples;
-    for (std::size_t k = 1; k * 4851 + 1 < echoed.size(); ++k) {
-        echoed[k * 4851] = static_cast<std::int16_t>(echoed[(k - 1) * 4851] >> 1);
-        echoed[k * 4851 + 1] = static_cast<std::int16_t>(echoed[(k - 1) * 4851 + 1] >> 1);
+    const std::size_t frames = rate / 2;
+    Samples samples(frames * channels, 0);
+    for (std::size_t f = 0; f < 10; ++f) samples[f * channels] = 20000;
+    if (bits == 16) return bytesOf(samples);
+    Bytes bytes;
+    for (std::int16_t v : samples) bytes.push_back(v == 0 ? 128 : 255);
+    return bytes;
+}
+
+// A unit's distance from silence: 8-bit bytes around 128, 16-bit signed samples.
+int soundAt(const Bytes& data, std::size_t unit, std::uint16_t bits)
+{
+    if (bits == 8) return data[unit] - 128;
+    return static_cast<std::int16_t>(data[2 * unit] | (data[2 * unit + 1] << 8));
+}
+
+// Where the first echo of the burst starts, in frames, and whether any later channel
+// of any frame holds sound.
+struct EchoFound {
+    std::size_t firstEcho = 0;
+    bool otherChannelSounds = false;
+};
+EchoFound findEcho(const Bytes& data, std::uint16_t channels, std::uint16_t bits)
+{
+    const std::size_t frames = data.size() / (bits / 8u) / channels;
+    EchoFound found;
+    for (std::size_t f = 0; f < frames; ++f) {
+        if (f >= 10 && found.firstEcho == 0 && soundAt(data, f * channels, bits) != 0) found.firstEcho = f;
+        for (std::size_t c = 1; c < channels; ++c)
+            if (soundAt(data, f * channels + c, bits) != 0) found.otherChannelSounds = true;
     }
-    ASSERT_EQ(echoed[4851], 500);
-    ASSERT_EQ(echoed[4852], -501);
-    EXPECT_EQ(samplesOf(buffer()), echoed);
-    EXPECT_EQ(levelFile(1), waveFileBytes(bytesOf(echoed), 22050, 2, 16));
+    return found;
+}
+
+TEST_F(WaveEditTest, EchoComesBackInTheChannelItCameFrom)
+{
+    // 0.11 s later in whole frames: stereo delays of 2425 and 4851 samples would land
+    // every echo in the other channel.
+    struct Case {
+        std::uint32_t rate;
+        std::uint16_t channels, bits;
+        std::size_t delayFrames;
+    };
+    const Case cases[] = {
+        {11025, 1, 8, 1212},  {22050, 1, 8, 2425},  {44100, 1, 8, 4851},  {22050, 1, 16, 2425},
+        {11025, 2, 8, 1212},  {22050, 2, 8, 2425},  {44100, 2, 8, 4851},
+        {11025, 2, 16, 1212}, {22050, 2, 16, 2425}, {44100, 2, 16, 4851},
+    };
+    int clipNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " ch, " << c.bits << " bit");
+        prompter().clear();
+        const Bytes original = burstInFirstChannel(c.rate, c.channels, c.bits);
+        openWave(original, c.rate, c.channels, c.bits);
+        choose(cmd::EchoWaveFile);
+        const Bytes echoedWave = buffer();
+        EXPECT_EQ(levelFile(1), waveFileBytes(echoedWave, c.rate, c.channels, c.bits));
+        const EchoFound wave = findEcho(echoedWave, c.channels, c.bits);
+        EXPECT_EQ(wave.firstEcho, c.delayFrames);
+        EXPECT_FALSE(wave.otherChannelSounds);
+        choose(cmd::UndoLastEdit);
+
+        const std::string clip = selectClipArea("B" + std::to_string(++clipNumber), original, c.rate,
+                                                c.channels, c.bits);
+        prompter().answer(Answer::Yes);
+        choose(cmd::EchoClipArea);
+        const Bytes file = test::readFile(clip);
+        ASSERT_GE(file.size(), 44 + original.size());
+        const EchoFound echoed = findEcho(Bytes(file.begin() + 44, file.begin() + 44 + static_cast<long>(original.size())),
+                                          c.channels, c.bits);
+        EXPECT_EQ(echoed.firstEcho, c.delayFrames);
+        EXPECT_FALSE(echoed.otherChannelSounds);
+    }
 }
 
 TEST_F(WaveEditTest, VolumeChangesByThePercentageChosenAndAHundredPercentDecreaseIsRefused)
@@ -218,6 +277,7 @@ TEST_F(WaveEditTest, DeleteMarkedAreaRemovesTheFramesBetweenTheMarks)
     EXPECT_EQ(levelFile(1), waveFileBytes(cut));
     EXPECT_EQ(buffer(), cut);
     EXPECT_EQ(state().wave.dataBytes, 20050u);
+    EXPECT_EQ(state().wave.lengthInSamples, 19845u);  // 0.9 s, what the views now span
     EXPECT_FALSE(state().marks.markedArea);
     EXPECT_TRUE(prompter().boxes().empty());
     EXPECT_FALSE(std::filesystem::exists(platform::tempFileName("ARDEKO", 6)));
@@ -243,6 +303,41 @@ TEST_F(WaveEditTest, ADeleteTheDeviceCannotDoLeavesTheWaveFileAndTheLevels)
     EXPECT_EQ(state().activity.busyDepth, 0);
 }
 
+TEST_F(WaveEditTest, ADeleteThatLeavesTooLittleToEditIsRefusedAfterItsCut)
+{
+    const Bytes original = test::staircase(2205);  // 0.2 s at 11025; 0.06 s would be left
+    openWave(original, 11025);
+    const std::uint32_t length = state().wave.lengthInSamples;
+    setMarkedArea(0, 1500);
+    choose(cmd::DeleteMarkedArea);
+    expectOnlyBox("WaveFile Too Small",
+                  "This WaveFile is too small for Ardeko to play or edit.  Please choose another "
+                  "file.",
+                  Icon::Information);
+    expectLevels(0);
+    EXPECT_EQ(buffer(), original);
+    EXPECT_EQ(state().wave.lengthInSamples, length);
+    EXPECT_TRUE(state().marks.markedArea);
+    EXPECT_FALSE(std::filesystem::exists(levelPath(1)));
+    EXPECT_EQ(state().activity.busyDepth, 0);
+}
+
+TEST_F(WaveEditTest, DeleteShowsTheWaitWindowForAResultFileOfAMillionBytes)
+{
+    openWave(Bytes(1000100, 128));
+    ASSERT_EQ(CurrentWaitMessage(), WaitMessage::None);
+    // 44 header bytes and 999,955 data bytes with their pad byte make 1,000,000.
+    for (const auto& [cut, shown] : {std::pair{146u, false}, {145u, true}}) {
+        SCOPED_TRACE(cut);
+        setMarkedArea(0, cut);
+        choose(cmd::DeleteMarkedArea);
+        expectLevels(1);
+        EXPECT_EQ(CurrentWaitMessage(), shown ? WaitMessage::ModifiedWaveFile : WaitMessage::None);
+        EXPECT_FALSE(platform::isWindowVisible(state().windows.waitWindow));
+        choose(cmd::UndoLastEdit);
+    }
+}
+
 TEST_F(WaveEditTest, DeleteOfSixteenBitStereoCutsWholeFrames)
 {
     const Bytes original = test::staircase(22050 * 4);
@@ -252,6 +347,34 @@ TEST_F(WaveEditTest, DeleteOfSixteenBitStereoCutsWholeFrames)
     Bytes cut = original;
     cut.erase(cut.begin() + 400, cut.begin() + 600);
     EXPECT_EQ(levelFile(1), waveFileBytes(cut, 22050, 2, 16));
+}
+
+TEST_F(WaveEditTest, DeleteKeepsThePartFrameAfterTheLastWholeFrame)
+{
+    // 8-bit stereo of 11,025 bytes ends in a lone byte, 16-bit stereo of 20,002 bytes in a
+    // lone sample: neither is sound, but both are the file's and every other edit keeps them.
+    struct Case {
+        std::size_t bytes;
+        std::uint16_t bits;
+        std::uint32_t begin, end;
+        std::size_t cutFrom, cutTo;  // bytes
+    };
+    for (const Case c : {Case{11025, 8, 100, 101, 200, 202}, Case{20002, 16, 100, 150, 400, 600}}) {
+        SCOPED_TRACE(c.bits);
+        const Bytes original = test::staircase(c.bytes);
+        openWave(original, 11025, 2, c.bits);
+        setMarkedArea(c.begin, c.end);
+        choose(cmd::DeleteMarkedArea);
+        EXPECT_TRUE(prompter().boxes().empty());
+        expectLevels(1);
+        Bytes cut = original;
+        cut.erase(cut.begin() + static_cast<long>(c.cutFrom), cut.begin() + static_cast<long>(c.cutTo));
+        EXPECT_EQ(levelFile(1), waveFileBytes(cut, 11025, 2, c.bits));
+        EXPECT_EQ(buffer(), cut);
+        EXPECT_EQ(state().wave.dataBytes, cut.size());
+        choose(cmd::UndoLastEdit);
+        EXPECT_EQ(buffer(), original);
+    }
 }
 
 TEST_F(WaveEditTest, MixWaveFileAveragesFromThePositionAndStopsAtTheEnd)
