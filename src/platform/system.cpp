@@ -270,6 +270,8 @@ std::string tempFileName(const std::string& prefix, unsigned unique)
     return directory + "/~" + prefix.substr(0, 3) + number + ".TMP";
 }
 
+std::string runtimeDirectory() { return lockDirectory(); }
+
 struct InstanceLock::Impl {
     explicit Impl(const std::string& path) : file(QString::fromStdString(path)) {}
     QLockFile file;

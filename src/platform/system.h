@@ -45,6 +45,10 @@ std::string tempDirectory();
 // created.
 std::string tempFileName(const std::string& prefix, unsigned unique);
 
+// Where the instance lock and the running instance's socket live: the runtime directory,
+// or the private temporary directory when the session has none.
+std::string runtimeDirectory();
+
 // Held for the life of the first instance; a second instance fails to take it. A lock
 // left by a crashed instance is taken over.
 class InstanceLock {

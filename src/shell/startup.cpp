@@ -6,8 +6,10 @@
 #include "platform/prompter.h"
 #include "platform/window.h"
 #include "resources/menu.h"
+#include "shell/command_handler.h"
 #include "shell/preferences.h"
 #include "shell/window_table.h"
+#include "storage/open_close.h"
 
 namespace ardeko {
 
@@ -44,13 +46,28 @@ void sendTopScroll(Hwnd window, Hwnd scrollBar)
     if (window) platform::sendMessage(window, platform::Message::scroll(platform::ScrollCode::Top, scrollBar));
 }
 
+constexpr const char* kInstanceSocket = "ardeko";
+
+// Later starts hand their file over, and files dropped on any window open, as the File
+// menu's Open WaveFile would.
+void listenForFilesFromTheDesktop(Startup& startup)
+{
+    startup.pathReceiver =
+        std::make_unique<platform::PathReceiver>(kInstanceSocket, OpenWaveFileFromDesktop);
+    platform::acceptDroppedFiles(state().windows.main, OpenWaveFileFromDesktop);
+}
+
 }  // namespace
 
-Startup StartArdeko()
+Startup StartArdeko(const std::optional<std::string>& file)
 {
     Startup result;
     result.instanceLock = std::make_unique<platform::InstanceLock>("ardeko");
     if (!result.instanceLock->acquired()) {
+        if (file && platform::handPathToRunningInstance(kInstanceSocket, *file)) {
+            result.instanceLock.reset();
+            return result;
+        }
         refuse("Ardeko Already Active", "Ardeko - The Digital Wavorium is already running.",
                false);
         result.instanceLock.reset();
@@ -95,6 +112,8 @@ Startup StartArdeko()
 
     platform::setFocus(main);
     result.run = true;
+    listenForFilesFromTheDesktop(result);
+    if (file) OpenWaveFileAt(*file);
     return result;
 }
 
@@ -105,9 +124,9 @@ int RunMessageLoopAndFinish()
     return exitCode;
 }
 
-int RunArdeko()
+int RunArdeko(const std::optional<std::string>& file)
 {
-    Startup startup = StartArdeko();
+    Startup startup = StartArdeko(file);
     if (!startup.run) return startup.exitCode;
     return RunMessageLoopAndFinish();
 }
