@@ -5,6 +5,7 @@
 #include "platform/menu.h"
 #include "platform/prompter.h"
 #include "platform/window.h"
+#include "resources/bitmaps.h"
 #include "resources/menu.h"
 #include "shell/command_handler.h"
 #include "shell/preferences.h"
@@ -47,6 +48,13 @@ void sendTopScroll(Hwnd window, Hwnd scrollBar)
 }
 
 constexpr const char* kInstanceSocket = "ardeko";
+
+void setTheProgramIcon()
+{
+    std::vector<platform::Bitmap> sizes;
+    for (int size : kArdekoIconSizes) sizes.push_back(ardekoIcon(size));
+    platform::setProgramIcon(sizes);
+}
 
 // Later starts hand their file over, and files dropped on any window open, as the File
 // menu's Open WaveFile would.
@@ -93,6 +101,7 @@ Startup StartArdeko(const std::optional<std::string>& file)
         {"ardeko", kMainCaption, platform::WindowKind::Main, {0, 0, 640, 480}, 0, false, 0});
     if (!main) return result;
     s.windows.main = main;
+    setTheProgramIcon();
     platform::setMenu(main, ArdekoMenu());
     platform::showWindow(main, platform::Show::Maximize);
 

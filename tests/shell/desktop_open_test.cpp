@@ -83,7 +83,9 @@ TEST(CommandLineTest, HelpVersionAndWrongArgumentsOfTheRealProgram)
         ChildProgram program(ARDEKO_PROGRAM, c.arguments);
         EXPECT_EQ(program.waitForExit(20000), c.exitCode);
         EXPECT_EQ(program.output().substr(0, c.output.size()), c.output);
-        if (c.output.empty()) EXPECT_EQ(program.output(), "");
+        if (c.output.empty()) {
+            EXPECT_EQ(program.output(), "");
+        }
         EXPECT_EQ(program.errors(), c.errors);
     }
 }
