@@ -136,27 +136,24 @@ std::map<std::string, double>& seconds()
 void BM_PlainCopy(benchmark::State& st)
 {
     const Fixture& f = fixture();
+    // As cp copies and sync flushes: one small buffer, reused, never the whole file in
+    // memory (a fresh 100 MB block a pass would time its page faults too).
+    std::vector<std::uint8_t> buffer(128 * 1024);
     for (auto _ : st) {
         const int in = ::open(f.wave.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info{};
-        ::fstat(in, &info);
-        const auto size = static_cast<std::size_t>(info.st_size);
-        std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::read(in, block.get() + done, size - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(in);
         const int out = ::open(f.copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        for (std::size_t w = 0; w < done;) {
-            const ssize_t n = ::write(out, block.get() + w, done - w);
-            if (n <= 0) break;
-            w += static_cast<std::size_t>(n);
+        ssize_t got = 0;
+        while ((got = ::read(in, buffer.data(), buffer.size())) > 0) {
+            for (ssize_t written = 0; written < got;) {
+                const ssize_t n = ::write(out, buffer.data() + written,
+                                          static_cast<std::size_t>(got - written));
+                if (n <= 0) break;
+                written += n;
+            }
         }
         ::fsync(out);
         ::close(out);
+        ::close(in);
     }
 }
 
