@@ -228,8 +228,9 @@ BENCHMARK(OpenAndPlayLargeFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv)
 {
     // Its own runtime directory: another Ardeko of the same user would hold the lock, and
-    // the "already running" box has nobody to answer it on the offscreen platform.
-    const ardeko::bench::BenchEnvironment environment;
+    // the "already running" box has nobody to answer it on the offscreen platform. Static,
+    // so that it outlasts the program started for the benchmarks, which holds the lock.
+    static const ardeko::bench::BenchEnvironment environment;
     if (!environment.ready()) return 1;
     ardeko::platform::Application app;
     benchmark::Initialize(&argc, argv);
