@@ -88,6 +88,11 @@ struct PathReceiver::Impl {
             socket->write(kTaken);
             socket->flush();
             socket->disconnectFromServer();
+            // The user just asked for the program from elsewhere: show where it is.
+            if (QWidget* main = detail::mainWindowWidget()) {
+                main->raise();
+                main->activateWindow();
+            }
             handLater(handler, std::move(path));
         });
     }

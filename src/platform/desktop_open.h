@@ -20,7 +20,7 @@ inline constexpr std::size_t kMaxHandedPathBytes = 4096;
 // The first instance's end of the socket named name in the runtime directory, open to the
 // same user only. Take it only while holding the instance lock: a socket left there by a
 // crashed run is replaced. Every absolute path received is handed to the handler from the
-// message loop, after the sender has been answered.
+// message loop, after the sender has been answered and the main window raised.
 class PathReceiver {
 public:
     struct Impl;
