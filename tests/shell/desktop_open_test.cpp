@@ -18,6 +18,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "resources/menu.h"
+#include "shell/command_line.h"
 #include "support/app_fixture.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -87,6 +88,30 @@ TEST(CommandLineTest, HelpVersionAndWrongArgumentsOfTheRealProgram)
             EXPECT_EQ(program.output(), "");
         }
         EXPECT_EQ(program.errors(), c.errors);
+    }
+}
+
+TEST(CommandLineTest, AFileIsMadeAbsoluteForWhoeverOpensIt)
+{
+    const std::string here = std::filesystem::current_path().string();
+    using Action = CommandLine::Action;
+    struct Case {
+        std::vector<std::string> arguments;
+        Action action;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        {{}, Action::Start, std::nullopt},
+        {{"tone.wav"}, Action::Start, here + "/tone.wav"},
+        {{"/music/tone.wav"}, Action::Start, "/music/tone.wav"},
+        {{"--", "-dash.wav"}, Action::Start, here + "/-dash.wav"},
+        {{"--"}, Action::Usage, std::nullopt},
+        {{"--help", "tone.wav"}, Action::Usage, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.file, c.file);
     }
 }
 
