@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up and builds Ardeko, then starts the editor.
+# Sets up and builds the editor (the program and its help file only), then starts it.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup.sh
-exec build/ardeko
+tools/setup.sh ardeko
+exec build/ardeko "$@"

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench_environment.h"
 #include "core/control_ids.h"
 #include "core/program_state.h"
 #include "platform/audio.h"
@@ -226,8 +227,11 @@ BENCHMARK(OpenAndPlayLargeFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Its own runtime directory: another Ardeko of the same user would hold the lock, and
+    // the "already running" box has nobody to answer it on the offscreen platform. Static,
+    // so that it outlasts the program started for the benchmarks, which holds the lock.
+    static const ardeko::bench::BenchEnvironment environment;
+    if (!environment.ready()) return 1;
     ardeko::platform::Application app;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,17 +2,19 @@
 // and a 1 GB Wave Buffer. Both views sample at most one byte per column, so the 1 GB paint
 // should cost no more than 1.5 times the 1 MB one; the ratios are printed at the end.
 //
-// The 1 GB buffer is allocated and never filled: the system maps its pages lazily (as
-// zeros), so only the pages the paints read cost memory.
+// Both buffers hold the same kind of data in every byte, written once per size: an
+// unwritten buffer reads as the kernel's shared zero page, which no loaded file does, and
+// would time cache hits instead of the reads a real 1 GB file costs. The run needs about
+// 1 GB of free memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -31,14 +33,23 @@ using ardeko::state;
 constexpr std::size_t kSmall = std::size_t{1} << 20;
 constexpr std::size_t kLarge = std::size_t{1} << 30;
 
-// An 8-bit mono WaveFile of that many bytes, as a load leaves it. The small buffer is
-// zeroed so that both sizes draw the same full-height line in every column.
+// An 8-bit mono WaveFile of that many bytes, as a load leaves it, filled with noise over
+// the whole range of values so that every column of both sizes draws a line of its own.
 void loadWaveFile(std::size_t bytes)
 {
+    static std::map<std::size_t, ardeko::WaveBuffer> filled;
     ardeko::CurrentWave& w = state().wave;
-    w.buffer.reset();
-    w.buffer = ardeko::WaveBuffer(bytes);
-    if (bytes <= kSmall) std::memset(w.buffer.data(), 0, bytes);
+    if (!w.buffer.empty()) filled[w.buffer.size()] = std::exchange(w.buffer, ardeko::WaveBuffer{});
+    ardeko::WaveBuffer& buffer = filled[bytes];
+    if (buffer.size() != bytes) {
+        buffer = ardeko::WaveBuffer(bytes);
+        std::uint32_t noise = 12345;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            buffer[i] = static_cast<std::uint8_t>(noise >> 24);
+        }
+    }
+    w.buffer = std::exchange(buffer, ardeko::WaveBuffer{});
     w.dataBytes = static_cast<std::uint32_t>(bytes);
     w.samplingRate = 22050;
     w.channels = 1;

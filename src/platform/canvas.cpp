@@ -166,9 +166,15 @@ int Canvas::textHeight() const { return QFontMetrics(detail::qtFont(impl_.font))
 
 void Canvas::drawBitmap(const Bitmap& bitmap, int x, int y)
 {
+    const QImage image = detail::toQImage(bitmap);
+    if (!image.isNull()) impl_.painter.drawImage(QPoint(x, y), image);
+}
+
+QImage detail::toQImage(const Bitmap& bitmap)
+{
     if (bitmap.width <= 0 || bitmap.height <= 0 ||
         bitmap.pixels.size() < std::size_t(bitmap.width) * std::size_t(bitmap.height))
-        return;
+        return {};
     QImage image(bitmap.width, bitmap.height, QImage::Format_RGB32);
     for (int row = 0; row < bitmap.height; ++row) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
@@ -177,7 +183,13 @@ void Canvas::drawBitmap(const Bitmap& bitmap, int x, int y)
             line[col] = qRgb(p.r, p.g, p.b);
         }
     }
-    impl_.painter.drawImage(QPoint(x, y), image);
+    return image;
+}
+
+bool saveBitmapAsPng(const Bitmap& bitmap, const std::string& path)
+{
+    const QImage image = detail::toQImage(bitmap);
+    return !image.isNull() && image.save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace ardeko::platform

@@ -18,6 +18,9 @@ struct Bitmap {
     std::vector<Rgb> pixels;
 };
 
+// Writes the bitmap as a PNG file; false when it cannot be written.
+bool saveBitmapAsPng(const Bitmap& bitmap, const std::string& path);
+
 enum class Font {
     System,        // the default font of a device context
     VariablePitch, // the proportional font

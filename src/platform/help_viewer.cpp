@@ -92,7 +92,9 @@ std::optional<fs::path> findHelpFile(const std::string& helpFile)
 {
     const fs::path besideProgram = fs::path(QCoreApplication::applicationDirPath().toStdString());
     std::error_code error;
-    for (const fs::path& directory : {besideProgram, fs::current_path(error)}) {
+    // An installed program keeps its data in share/ardeko beside its bin folder.
+    const fs::path installed = besideProgram.parent_path() / "share" / "ardeko";
+    for (const fs::path& directory : {besideProgram, installed, fs::current_path(error)}) {
         const fs::path candidate = directory / helpFile;
         if (fs::is_regular_file(candidate, error)) return candidate;
     }

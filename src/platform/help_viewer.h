@@ -29,7 +29,8 @@ struct HelpTopic {
 std::optional<std::vector<HelpTopic>> readHelpFile(const std::string& path);
 
 // Shows the help file's contents page in the help window, opening the window or bringing
-// it forward. The file is looked for next to the program and in the current directory.
+// it forward. The file is looked for next to the program, in share/ardeko beside the
+// program's folder (where it is installed) and in the current directory.
 // When it is in neither, or is not a help file, a "Help" message box says so and false is
 // returned.
 bool showHelpContents(const std::string& helpFile);

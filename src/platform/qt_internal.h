@@ -162,6 +162,8 @@ inline Rgb toRgb(QRgb c) { return {std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)
 inline QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 QFont qtFont(Font font);
+// A null image for a bitmap without pixels.
+QImage toQImage(const Bitmap& bitmap);
 
 // File names are compared without regard to case: < 0, 0 or > 0.
 inline int compareIgnoringCase(const std::string& a, const std::string& b)

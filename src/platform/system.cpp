@@ -303,6 +303,8 @@ std::string tempFileName(const std::string& prefix, unsigned unique)
     return directory + "/~" + prefix.substr(0, 3) + number + ".TMP";
 }
 
+std::string runtimeDirectory() { return lockDirectory(); }
+
 // An advisory lock on an open file: the kernel frees it when its holder ends, however it
 // ends, so a lock that cannot be taken is held by a running process and by nothing else.
 struct InstanceLock::Impl {

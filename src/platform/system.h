@@ -51,6 +51,10 @@ std::string tempDirectory();
 // created.
 std::string tempFileName(const std::string& prefix, unsigned unique);
 
+// Where the instance lock and the running instance's socket live: the runtime directory,
+// or the private temporary directory when the session has none.
+std::string runtimeDirectory();
+
 // Held for the life of the first instance in the runtime directory. Only a lock that
 // another process holds means another instance runs; the lock of an instance that ended,
 // crashed or not, is free again.

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QKeyEvent>
@@ -783,6 +785,13 @@ void drawInWindow(Hwnd window, const std::function<void(Canvas&)>& draw)
     record->painting = false;
     if (isWindowVisible(window))
         record->clientHost->repaint(whole.translated(detail::clientOrigin(*record)));
+}
+
+void setProgramIcon(const std::vector<Bitmap>& sizes)
+{
+    QIcon icon;
+    for (const Bitmap& bitmap : sizes) icon.addPixmap(QPixmap::fromImage(detail::toQImage(bitmap)));
+    QApplication::setWindowIcon(icon);
 }
 
 void flashWindow(Hwnd window)

@@ -25,6 +25,7 @@
 namespace ardeko::platform {
 
 class Canvas;
+struct Bitmap;
 
 enum class MessageKind {
     Create,         // sent by createWindow before it returns
@@ -175,6 +176,9 @@ void updateWindow(Hwnd window);
 // Draws on the window's surface outside a paint message, clipped to the client area, and
 // shows the result at once. Does nothing while the window is being painted.
 void drawInWindow(Hwnd window, const std::function<void(Canvas&)>& draw);
+// The icon of every window of the program, as the desktop shows it in its task bar; the
+// pictures are the same icon at several sizes.
+void setProgramIcon(const std::vector<Bitmap>& sizes);
 // Flashes the window's caption once to draw the user's attention.
 void flashWindow(Hwnd window);
 

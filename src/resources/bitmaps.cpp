@@ -277,6 +277,34 @@ Bitmap cdIcon()
 
 }  // namespace
 
+Bitmap ardekoIcon(int size)
+{
+    // Drawn on a 32-unit grid scaled to the size, so every size shows the same picture.
+    const double unit = size / 32.0;
+    Picture p(size, size, Rgb{0, 0, 128});
+    const auto at = [unit](double units) { return static_cast<int>(std::lround(units * unit)); };
+    const int frame = std::max(1, at(2));
+    p.rect(frame, frame, size - frame, size - frame, kPaleYellow);
+    const double middle = size / 2.0;
+    p.rect(frame, static_cast<int>(middle), size - frame, static_cast<int>(middle) + std::max(1, at(0.5)),
+           platform::kBlack);
+    // A tone that swells and dies away, as a short sound looks in the Compressed View.
+    const double left = 4 * unit, right = 28 * unit, amplitude = 10 * unit;
+    const double width = std::max(1.0, 1.6 * unit);
+    const int steps = std::max(48, size * 2);
+    double lastX = left, lastY = middle;
+    for (int i = 1; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const double envelope = std::sin(std::numbers::pi * t);
+        const double x = left + (right - left) * t;
+        const double y = middle - amplitude * envelope * std::sin(2 * std::numbers::pi * 4.5 * t);
+        p.stroke(lastX, lastY, x, y, width, Rgb{255, 0, 0});
+        lastX = x;
+        lastY = y;
+    }
+    return p.take();
+}
+
 Bitmap loadBitmap(BitmapName name)
 {
     switch (name) {

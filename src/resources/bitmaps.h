@@ -27,4 +27,10 @@ enum class BitmapName {
 
 platform::Bitmap loadBitmap(BitmapName name);
 
+// The program's icon `ardeko`, size x size pixels (16 to 256): a red waveform on the pale
+// yellow of the views, framed in the blue of the captions.
+platform::Bitmap ardekoIcon(int size);
+// The sizes the desktop's icon theme keeps it at.
+inline constexpr int kArdekoIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
 }  // namespace ardeko

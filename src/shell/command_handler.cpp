@@ -10,6 +10,7 @@
 #include "edit/mix.h"
 #include "edit/volume_window.h"
 #include "platform/controls.h"
+#include "platform/menu.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "shell/about_box.h"
@@ -169,6 +170,17 @@ bool positionReady(const PositionRefusals& refusals)
 }
 
 }  // namespace
+
+void OpenWaveFileFromDesktop(const std::string& path)
+{
+    const Hwnd main = state().windows.main;
+    if (!platform::isWindow(main) || !platform::isWindowEnabled(main) ||
+        !platform::isMenuItemEnabled(main, cmd::OpenWaveFile))
+        return;
+    for (const CommandRow& row : commandTable())
+        if (row.id == cmd::OpenWaveFile && !guardsHold(row.guards)) return;
+    OpenWaveFileAt(path);
+}
 
 long CommandHandler(platform::Hwnd, int commandId)
 {

@@ -2,10 +2,16 @@
 // that owns it.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 
 namespace ardeko {
 
 long CommandHandler(platform::Hwnd window, int commandId);
+// A file that the desktop hands over (another start, a drop) opens as File, Open WaveFile
+// would open it, and only when that command could be chosen now: not while something
+// plays, a box or dialog is up, or a mode greys the item.
+void OpenWaveFileFromDesktop(const std::string& path);
 
 }  // namespace ardeko

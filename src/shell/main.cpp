@@ -1,8 +1,17 @@
+#include <string>
+#include <vector>
+
 #include "platform/window.h"
+#include "shell/command_line.h"
 #include "shell/startup.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    const ardeko::CommandLine line =
+        ardeko::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    // --help and --version need no display.
+    if (line.action != ardeko::CommandLine::Action::Start)
+        return ardeko::PrintForCommandLine(line);
     ardeko::platform::Application application;
-    return ardeko::RunArdeko();
+    return ardeko::RunArdeko(line.file);
 }

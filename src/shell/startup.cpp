@@ -7,9 +7,12 @@
 #include "platform/menu.h"
 #include "platform/prompter.h"
 #include "platform/window.h"
+#include "resources/bitmaps.h"
 #include "resources/menu.h"
+#include "shell/command_handler.h"
 #include "shell/preferences.h"
 #include "shell/window_table.h"
+#include "storage/open_close.h"
 
 namespace ardeko {
 
@@ -46,13 +49,37 @@ void sendTopScroll(Hwnd window, Hwnd scrollBar)
     if (window) platform::sendMessage(window, platform::Message::scroll(platform::ScrollCode::Top, scrollBar));
 }
 
+constexpr const char* kInstanceSocket = "ardeko";
+
+void setTheProgramIcon()
+{
+    std::vector<platform::Bitmap> sizes;
+    for (int size : kArdekoIconSizes) sizes.push_back(ardekoIcon(size));
+    platform::setProgramIcon(sizes);
+}
+
+// Later starts hand their file over, and files dropped on any window open, as the File
+// menu's Open WaveFile would.
+void listenForFilesFromTheDesktop(Startup& startup)
+{
+    // Without the lock another instance may own the socket: leave it alone.
+    if (startup.instanceLock->acquired())
+        startup.pathReceiver =
+            std::make_unique<platform::PathReceiver>(kInstanceSocket, OpenWaveFileFromDesktop);
+    platform::acceptDroppedFiles(state().windows.main, OpenWaveFileFromDesktop);
+}
+
 }  // namespace
 
-Startup StartArdeko()
+Startup StartArdeko(const std::optional<std::string>& file)
 {
     Startup result;
     result.instanceLock = std::make_unique<platform::InstanceLock>("ardeko");
     if (result.instanceLock->heldByAnother()) {
+        if (file && platform::handPathToRunningInstance(kInstanceSocket, *file)) {
+            result.instanceLock.reset();
+            return result;
+        }
         refuse("Ardeko Already Active", "Ardeko - The Digital Wavorium is already running.",
                false);
         result.instanceLock.reset();
@@ -82,6 +109,7 @@ Startup StartArdeko()
         {"ardeko", kMainCaption, platform::WindowKind::Main, {0, 0, 640, 480}, 0, false, 0});
     if (!main) return result;
     s.windows.main = main;
+    setTheProgramIcon();
     platform::setMenu(main, ArdekoMenu());
     platform::showWindow(main, platform::Show::Maximize);
 
@@ -101,6 +129,8 @@ Startup StartArdeko()
 
     platform::setFocus(main);
     result.run = true;
+    listenForFilesFromTheDesktop(result);
+    if (file) OpenWaveFileAt(*file);
     return result;
 }
 
@@ -111,9 +141,9 @@ int RunMessageLoopAndFinish()
     return exitCode;
 }
 
-int RunArdeko()
+int RunArdeko(const std::optional<std::string>& file)
 {
-    Startup startup = StartArdeko();
+    Startup startup = StartArdeko(file);
     if (!startup.run) return startup.exitCode;
     return RunMessageLoopAndFinish();
 }

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "platform/desktop_open.h"
 #include "platform/system.h"
 
 namespace ardeko {
@@ -11,14 +14,16 @@ struct Startup {
     bool run = false;  // false: end at once with exitCode
     int exitCode = 0;
     std::unique_ptr<platform::InstanceLock> instanceLock;  // held while the program runs
+    std::unique_ptr<platform::PathReceiver> pathReceiver;  // files that later starts hand over
 };
 
 // Refuses a second instance and a machine without sound output, creates every window and
-// shows the main window maximised with the five view windows.
-Startup StartArdeko();
+// shows the main window maximised with the five view windows. A file to open (an absolute
+// path) is opened then, or, when another instance runs, handed to it.
+Startup StartArdeko(const std::optional<std::string>& file = std::nullopt);
 // Runs the message loop until the main window is destroyed; returns the exit code.
 int RunMessageLoopAndFinish();
 // Both, as the program's entry point does.
-int RunArdeko();
+int RunArdeko(const std::optional<std::string>& file = std::nullopt);
 
 }  // namespace ardeko

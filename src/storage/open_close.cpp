@@ -62,6 +62,8 @@ void enterNoWaveFileOpen(int entryCount)
     if (entryCount != 0) sendCloseClipFile();
 }
 
+void openChosenWaveFile(const FileChoice& choice, int entryCount);
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     std::error_code ec;
@@ -150,6 +152,25 @@ void OpenWaveFileCommand()
         s.wave.path = s.wave.previousPath;
         return;
     }
+    openChosenWaveFile(choice, entryCount);
+}
+
+void OpenWaveFileAt(const std::string& path)
+{
+    ProgramState& s = state();
+    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
+    const int entryCount = clipListCount();
+    s.wave.previousPath = s.wave.path;
+    openChosenWaveFile({path, std::filesystem::path(path).filename().string()}, entryCount);
+}
+
+namespace {
+
+// Open WaveFile from the moment a file is chosen: the drive, memory and length checks and
+// the load.
+void openChosenWaveFile(const FileChoice& choice, int entryCount)
+{
+    ProgramState& s = state();
     if (!DriveCheck(choice.path)) {
         s.wave.path = s.wave.previousPath;
         return;
@@ -204,6 +225,8 @@ void OpenWaveFileCommand()
     HideBusyCursor();
     RepaintAttributes();
 }
+
+}  // namespace
 
 void CloseCurrentWaveFileCommand()
 {

@@ -10,6 +10,9 @@ namespace ardeko {
 
 // Loads the chosen WaveFile whole, after the drive, memory and length checks.
 void OpenWaveFileCommand();
+// Open WaveFile for a file chosen outside its dialog (the command line, another start, a
+// drop): the Save Changes Prompt, then the same checks and load.
+void OpenWaveFileAt(const std::string& path);
 void CloseCurrentWaveFileCommand();
 void DeleteWaveFileCommand();
 void ExitCommand();

@@ -12,9 +12,9 @@ void AppTest::SetUp()
     resetProgramState();
 }
 
-void AppTest::startApp()
+void AppTest::startApp(const std::optional<std::string>& file)
 {
-    startup_ = StartArdeko();
+    startup_ = StartArdeko(file);
     platform::processPendingMessages();
 }
 

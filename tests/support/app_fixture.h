@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "shell/startup.h"
 #include "support/test_prompter.h"
@@ -17,8 +18,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs start-up; the program is then running (its windows exist) unless refused.
-    void startApp();
+    // Runs start-up (with a file to open, as from the command line); the program is then
+    // running (its windows exist) unless refused.
+    void startApp(const std::optional<std::string>& file = std::nullopt);
 
     TestPrompter& prompter() { return scopedPrompter_.prompter(); }
 
