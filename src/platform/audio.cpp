@@ -177,9 +177,9 @@ public:
         fill(kFirstReadBytes);
         if (!ended_.load(std::memory_order_acquire))
             feeder_ = std::jthread([this](std::stop_token stop) { feedUntilEnd(stop); });
-        // SDL opens a device paused and its thread plays silence until it is unpaused, so
-        // nothing may come between the open and the unpause: each pass it gets in first
-        // puts a buffer of silence before the sound.
+        // SDL opens a device paused, and every pass its thread makes before the unpause
+        // puts a buffer of silence before the sound. So the feeder starts first and nothing
+        // comes between the open and the unpause; SDL leaves no way to close the gap.
         device_ = openSdlDevice(format, false, &OutputStream::callback, this);
         if (device_ == 0) return false;
         SDL_PauseAudioDevice(device_, 0);

@@ -203,7 +203,7 @@ TEST_F(AudioDeviceTest, APlayRunToItsEndNotifiesSuccessfulOnce)
 
 TEST_F(AudioDeviceTest, TheFeederSleepsWhileTheOutputHasEnoughAhead)
 {
-    // Half a second of sound in real time, about five times the read-ahead: a feeder that
+    // Half a second of sound in real time, more than the read-ahead holds: a feeder that
     // polled the ring every millisecond would wake hundreds of times, one that waits for
     // room a few times.
     const std::size_t frames = 44100 / 2;
