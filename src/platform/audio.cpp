@@ -4,12 +4,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -135,6 +138,12 @@ private:
     std::size_t offset_ = 0;
 };
 
+std::atomic<std::uint64_t>& feederWakeups()
+{
+    static std::atomic<std::uint64_t> wakeups{0};
+    return wakeups;
+}
+
 // Plays pieces through an SDL output device. A feeder thread reads them into a ring ahead
 // of the output, so no file is read on SDL's thread; SDL's thread only copies bytes from
 // the ring and, once it has taken the last of them, asks the message-loop thread to run
@@ -166,10 +175,13 @@ public:
         silence_ = format.bitsPerSample == 8 ? 0x80 : 0x00;
         // The first bytes are read here, so the output has data from its first callback.
         fill(kFirstReadBytes);
-        device_ = openSdlDevice(format, false, &OutputStream::callback, this);
-        if (device_ == 0) return false;
         if (!ended_.load(std::memory_order_acquire))
             feeder_ = std::jthread([this](std::stop_token stop) { feedUntilEnd(stop); });
+        // SDL opens a device paused, and every pass its thread makes before the unpause
+        // puts a buffer of silence before the sound. So the feeder starts first and nothing
+        // comes between the open and the unpause; SDL leaves no way to close the gap.
+        device_ = openSdlDevice(format, false, &OutputStream::callback, this);
+        if (device_ == 0) return false;
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -201,14 +213,35 @@ private:
         if (source_.atEnd()) ended_.store(true, std::memory_order_release);
     }
 
+    std::uint64_t freeBytes() const { return kRingBytes - (written_.load() - taken_.load()); }
+
     void feedUntilEnd(std::stop_token stop)
     {
         while (!stop.stop_requested() && !ended_.load(std::memory_order_relaxed)) {
-            const std::uint64_t before = written_.load(std::memory_order_relaxed);
             fill(kReadBytes);
-            if (written_.load(std::memory_order_relaxed) == before)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the ring is full
+            if (!ended_.load(std::memory_order_relaxed)) waitForRoom(stop);
         }
+    }
+
+    // Sleeps until SDL's thread has taken enough for a whole refill (or the stream ends),
+    // so a slow output wakes the feeder once a refill, not on a timer.
+    void waitForRoom(const std::stop_token& stop)
+    {
+        std::unique_lock lock(roomMutex_);
+        feederWaiting_.store(true);
+        roomFreed_.wait(lock, stop, [this] { return freeBytes() >= kReadBytes; });
+        feederWaiting_.store(false);
+        feederWakeups().fetch_add(1, std::memory_order_relaxed);
+    }
+
+    // Called by SDL's thread after it has taken bytes. The flag is set before the feeder
+    // checks the ring and read here after the take, so one of the two always sees the
+    // other: no wake-up is lost.
+    void wakeFeederIfRoom()
+    {
+        if (!feederWaiting_.load() || freeBytes() < kReadBytes) return;
+        const std::lock_guard lock(roomMutex_);
+        roomFreed_.notify_one();
     }
 
     static void SDLCALL callback(void* self, Uint8* out, int bytes)
@@ -230,7 +263,7 @@ private:
                     std::min<std::uint64_t>({available, bytes - filled, kRingBytes - at}));
                 std::memcpy(out + filled, ring_.get() + at, n);
                 filled += n;
-                taken_.store(tail + n, std::memory_order_release);
+                taken_.store(tail + n);
                 continue;
             }
             if (ended) break;
@@ -241,6 +274,7 @@ private:
         }
         std::memset(out + filled, silence_, bytes - filled);
         delivered_.fetch_add(filled, std::memory_order_relaxed);
+        if (filled > 0) wakeFeederIfRoom();
         const bool drained = ended_.load(std::memory_order_acquire) &&
                              taken_.load(std::memory_order_relaxed) == written_.load(std::memory_order_acquire);
         if (drained && !lastDataTaken_) {
@@ -255,6 +289,9 @@ private:
     std::atomic<std::uint64_t> written_{0};
     std::atomic<std::uint64_t> taken_{0};
     std::atomic<bool> ended_{false};
+    std::mutex roomMutex_;
+    std::condition_variable_any roomFreed_;
+    std::atomic<bool> feederWaiting_{false};
     std::uint8_t silence_ = 0;
     bool lastDataTaken_ = false;
     std::atomic<std::uint64_t> delivered_{0};
@@ -969,6 +1006,8 @@ void overrideInputFormats(std::function<bool(const PcmFormat&)> accepts)
 {
     inputFormatsOverride() = std::move(accepts);
 }
+
+std::uint64_t outputFeederWakeups() { return feederWakeups().load(std::memory_order_relaxed); }
 
 AudioOpenResult waveOutPlay(const std::uint8_t* data, std::size_t bytes, const PcmFormat& format,
                             Hwnd notifyWindow)

@@ -135,4 +135,8 @@ AudioError waveOutStop(AudioId output);
 // Forgets the handle, stopping the output first (WaveOutDone follows then, as for a stop).
 AudioError waveOutClose(AudioId output);
 
+// Test seam: how many times the feeders of all plays so far have woken to refill their
+// read-ahead.
+std::uint64_t outputFeederWakeups();
+
 }  // namespace ardeko::platform

@@ -201,6 +201,20 @@ TEST_F(AudioDeviceTest, APlayRunToItsEndNotifiesSuccessfulOnce)
     EXPECT_EQ(playPosition(device), 1102u);
 }
 
+TEST_F(AudioDeviceTest, TheFeederSleepsWhileTheOutputHasEnoughAhead)
+{
+    // Half a second of sound in real time, more than the read-ahead holds: a feeder that
+    // polled the ring every millisecond would wake hundreds of times, one that waits for
+    // room a few times.
+    const std::size_t frames = 44100 / 2;
+    const AudioId device = openSamples(waveFile("half.wav", staircase(frames * 4), pcm(44100, 2, 16)));
+    const std::uint64_t before = outputFeederWakeups();
+    ASSERT_EQ(play(device, 0, std::nullopt, sink_), AudioError::None);
+    waitForNotices(1);
+    EXPECT_EQ(playPosition(device), frames);
+    EXPECT_LE(outputFeederWakeups() - before, 50u);
+}
+
 TEST_F(AudioDeviceTest, StopEndsThePlayWithOneAbortedAndIsHarmlessWhenIdle)
 {
     const AudioId device = openSamples(waveFile("a.wav", staircase(22050 * 5), pcm(22050, 1, 8)));
