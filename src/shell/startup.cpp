@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/prompter.h"
+#include "platform/safe_write.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "shell/preferences.h"
@@ -56,6 +57,8 @@ Startup StartArdeko()
         result.instanceLock.reset();
         return result;
     }
+    // Only the instance holding the lock may touch the private directory.
+    platform::finishInterruptedWrites();
     if (!RegisterMainClass()) return result;
     if (!soundOutputAvailable()) {
         refuse("No Sound Card or Drivers Installed",
