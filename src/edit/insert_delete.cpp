@@ -113,12 +113,14 @@ std::int64_t measureCurrentState()
     return s.wave.measuredFileSize;
 }
 
+std::string deleteScratchFile() { return platform::tempFileName("ARDEKO", kScratchNumber); }
+
 // Delete Marked Area's work after BeginEdit; false when the Wave Buffer is untouched.
 bool CutMarkedArea()
 {
     ProgramState& s = state();
     CurrentWave& w = s.wave;
-    const std::string scratch = platform::tempFileName("ARDEKO", kScratchNumber);
+    const std::string scratch = deleteScratchFile();
     if (std::FILE* f = std::fopen(scratch.c_str(), "wb")) std::fclose(f);
     if (!DeleteRange(EditSourceFile(), s.marks.beginMark, s.marks.endMark, scratch)) {
         std::remove(scratch.c_str());
@@ -204,6 +206,12 @@ void DeleteMarkedAreaCommand()
     }
     HideEditWait();
     HideBusyCursor();
+}
+
+void RemoveDeleteScratchFile()
+{
+    const std::string scratch = deleteScratchFile();
+    if (!scratch.empty()) std::remove(scratch.c_str());
 }
 
 }  // namespace ardeko

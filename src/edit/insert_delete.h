@@ -12,6 +12,8 @@ void InsertClipAreaCommand();
 // Edit menu, Delete Marked Area: the frames from the begin mark up to the end mark removed
 // by the waveaudio device.
 void DeleteMarkedAreaCommand();
+// For the start: a Delete Marked Area that was killed leaves its scratch file behind.
+void RemoveDeleteScratchFile();
 
 // Where the insertion goes, in bytes of the Wave Buffer: the scaled offset of the
 // position, moved back to the start of its sample frame.

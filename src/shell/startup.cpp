@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "core/program_state.h"
+#include "edit/insert_delete.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/prompter.h"
@@ -59,6 +60,7 @@ Startup StartArdeko()
     }
     // Only the instance holding the lock may touch the private directory.
     platform::finishInterruptedWrites();
+    RemoveDeleteScratchFile();
     if (!RegisterMainClass()) return result;
     if (!soundOutputAvailable()) {
         refuse("No Sound Card or Drivers Installed",
