@@ -1,6 +1,7 @@
 // What a benchmark that runs the whole program needs before it starts: Qt's offscreen
 // platform and SDL's dummy driver unless the caller chose others, and a private runtime
-// directory, so the instance lock never meets a running program's.
+// directory, so the instance lock never meets a running program's, with a private cache
+// directory on disk inside it for the temporary files.
 #pragma once
 
 #include <cstdlib>
@@ -21,6 +22,7 @@ public:
         if (!mkdtemp(dir.data())) return;
         chmod(dir.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
         runtimeDir_ = dir;
     }
     ~BenchEnvironment()

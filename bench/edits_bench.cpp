@@ -349,9 +349,6 @@ int main(int argc, char** argv)
     takeDataSize(argc, argv);
     const ardeko::bench::BenchEnvironment environment;
     if (!environment.ready()) return 1;
-    // The Edit Level files go to the private directory too.
-    setenv("TMPDIR", environment.runtimeDir().c_str(), 1);
-
     int result = 1;
     {
         ardeko::platform::Application application;

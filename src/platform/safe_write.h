@@ -27,14 +27,22 @@ using DataSource = std::function<bool(std::uint8_t* buffer, std::size_t bytes)>;
 // Where the directory refuses a new file but the target itself is writable, or the target
 // has other hard links that a rename would cut off, the complete file is first written to
 // the private temporary directory and then copied over the target in place (a failure
-// while doing so puts the old bytes back). On failure whatever stood at the path is as it
-// was and no new file is left behind.
+// while doing so puts the old bytes back; a kill is finished by the next start). On
+// failure whatever stood at the path is as it was and no new file is left behind. The new
+// file has no name until it is complete where the file system allows, so even a killed
+// write leaves none; elsewhere it is a hidden sibling that a later write into the same
+// directory removes.
 WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, const DataSource& source);
 
 // Deletes a user's file. True when it is gone, also when it was missing already; when it
 // is still there, the platform's error box ("Error Deleting File", after a beep) names
 // it and says why, and the answer is false.
 bool deleteFileOrReport(const std::string& path);
+
+// For the start, with the single-instance lock held: finishes the overwrites in place that
+// a kill interrupted and removes what killed writes left in the private temporary
+// directory.
+void finishInterruptedWrites();
 
 // Test seam: the disk fails as given for every file written until the seam is cleared.
 struct DiskFault {
@@ -44,10 +52,16 @@ struct DiskFault {
         FailFsync,       // flushing a file to disk fails
         FailRename,      // moving a finished file into place fails
         ReadOnlyDirectory,  // the target's directory refuses new files and deletes (EACCES)
+        // The process stops itself (SIGSTOP) once `afterBytes` bytes of a file are written,
+        // so that a test can kill it there: of any file, or only of one overwritten in place.
+        StopAfterBytes,
+        StopOverwriteAfterBytes,
     };
     Kind kind = Kind::FailAfterBytes;
     std::uint64_t afterBytes = 0;
 };
 void overrideDiskFault(std::optional<DiskFault> fault);
+// Test seam: false writes as on a file system that cannot make unnamed files.
+void overrideUnnamedFiles(bool available);
 
 }  // namespace ardeko::platform

@@ -170,6 +170,26 @@ bool privateDirectory(const std::string& path)
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
+// $XDG_CACHE_HOME, else ~/.cache, made (0700, as the base directory rules ask) when
+// missing; empty when there is none.
+std::string userCacheDirectory()
+{
+    std::string cache;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+        cache = xdg;
+    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        cache = std::string(home) + "/.cache";
+    else
+        return {};
+    std::string made;
+    for (std::size_t at = 1; at != std::string::npos;) {
+        at = cache.find('/', at + 1);
+        made = cache.substr(0, at);
+        if (mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    }
+    return cache;
+}
+
 std::string lockDirectory()
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -285,9 +305,10 @@ std::vector<std::string> availableDrives()
 
 std::string tempDirectory()
 {
+    // On disk: the runtime directory is memory-backed and too small for Edit Levels.
     std::vector<std::string> candidates;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
-        candidates.push_back(std::string(runtime) + "/ardeko");
+    if (const std::string cache = userCacheDirectory(); !cache.empty())
+        candidates.push_back(cache + "/ardeko");
     candidates.push_back("/tmp/ardeko-" + std::to_string(geteuid()));
     for (const std::string& candidate : candidates)
         if (privateDirectory(candidate)) return candidate;

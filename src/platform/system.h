@@ -45,7 +45,9 @@ std::vector<std::string> availableDrives();
 // The same, from the text of a /proc/self/mountinfo.
 std::vector<std::string> drivesOfMountTable(const std::string& mountInfo);
 
-// A private per-user directory (mode 0700) for temporary files, created on first use.
+// A private per-user directory (mode 0700) for temporary files, on disk in the user's
+// cache ($XDG_CACHE_HOME/ardeko, else ~/.cache/ardeko), created on first use; one in /tmp
+// when that one is missing or open to others.
 std::string tempDirectory();
 // A fixed name in that directory for a prefix and a number 1..0xFFFF; the file is not
 // created.

@@ -3,9 +3,11 @@
 #include <iostream>
 
 #include "core/program_state.h"
+#include "edit/insert_delete.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/prompter.h"
+#include "platform/safe_write.h"
 #include "platform/window.h"
 #include "resources/bitmaps.h"
 #include "resources/menu.h"
@@ -89,6 +91,8 @@ Startup StartArdeko(const std::optional<std::string>& file)
     if (!result.instanceLock->acquired())
         std::cerr << "ardeko: cannot take the instance lock (" << result.instanceLock->failure()
                   << "); a second instance cannot be detected.\n";
+    // Only the instance holding the lock may touch the private directory.
+    if (result.instanceLock->acquired()) platform::finishInterruptedWrites();
     if (!RegisterMainClass()) return result;
     if (!soundOutputAvailable()) {
         refuse("No Sound Card or Drivers Installed",

@@ -1,10 +1,13 @@
-// Whole-file writing on a disk that fails: whatever stood at the path stays as it was and
-// nothing is left beside it; a target that a rename cannot replace (other hard links, a
-// directory that refuses new files) is written in place and keeps its links.
+// Whole-file writing on a disk that fails or a process that is killed: whatever stood at
+// the path stays as it was and nothing is left beside it; a target that a rename cannot
+// replace (other hard links, a directory that refuses new files) is written in place and
+// keeps its links.
 #include "platform/safe_write.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -14,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system.h"
+#include "support/child_process.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
 
@@ -35,7 +40,11 @@ WriteResult write(const std::string& path, const Bytes& bytes)
 
 class SafeWriteTest : public ::testing::Test {
 protected:
-    void TearDown() override { overrideDiskFault(std::nullopt); }
+    void TearDown() override
+    {
+        overrideDiskFault(std::nullopt);
+        overrideUnnamedFiles(true);
+    }
 
     test::TempDir dir_;
     const Bytes old_ = test::staircase(3000);
@@ -60,6 +69,44 @@ TEST_F(SafeWriteTest, AFailingDiskLeavesTheOldFileAndNothingBeside)
             }
         }
     }
+}
+
+TEST_F(SafeWriteTest, OnAFileSystemWithoutUnnamedFilesAFailureLeavesNothingBesideEither)
+{
+    overrideUnnamedFiles(false);
+    const std::string path = dir_.file("target.wav");
+    for (const test::DiskFaultCase& c : test::kDiskFaults) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(path, old_);
+        overrideDiskFault(c.fault);
+        EXPECT_EQ(write(path, new_), WriteResult::WriteFailed);
+        overrideDiskFault(std::nullopt);
+        EXPECT_EQ(test::namesIn(dir_.path()), std::set<std::string>{"target.wav"});
+        EXPECT_EQ(test::readFile(path), old_);
+    }
+    EXPECT_EQ(write(path, new_), WriteResult::Written);
+    EXPECT_EQ(test::readFile(path), new_);
+    EXPECT_EQ(test::namesIn(dir_.path()), std::set<std::string>{"target.wav"});
+}
+
+// A write into a directory removes what killed writes left there, but never the file of a
+// write still going on.
+TEST_F(SafeWriteTest, ALaterWriteLeavesTheFileOfALiveWriterAlone)
+{
+    overrideUnnamedFiles(false);
+    const std::string outer = dir_.file("outer.wav");
+    bool innerWritten = false;
+    std::size_t at = 0;
+    const WriteResult result = writeFileReplacing(outer, new_.size(), [&](std::uint8_t* buffer, std::size_t n) {
+        innerWritten = write(dir_.file("inner.wav"), old_) == WriteResult::Written;
+        std::memcpy(buffer, new_.data() + at, n);
+        at += n;
+        return true;
+    });
+    EXPECT_TRUE(innerWritten);
+    EXPECT_EQ(result, WriteResult::Written);
+    EXPECT_EQ(test::readFile(outer), new_);
+    EXPECT_EQ(test::namesIn(dir_.path()), (std::set<std::string>{"inner.wav", "outer.wav"}));
 }
 
 TEST_F(SafeWriteTest, AHardLinkedTargetIsWrittenInPlaceAndKeepsItsLinks)
@@ -115,6 +162,136 @@ TEST_F(SafeWriteTest, AReadOnlyDirectoryOnDisk)
     EXPECT_EQ(write(path, old_), WriteResult::CannotCreate);
     EXPECT_EQ(test::readFile(path), new_);
     ::chmod(locked.c_str(), 0755);
+}
+
+// A write killed part way, with SIGKILL, in a child process; then the next start.
+enum class Killed {
+    NewFile,              // a new file beside others
+    OverAFile,            // over an existing file
+    EditLevel,            // over a file in the private directory
+    PrivateCopy,          // a hard-linked target, while its new bytes are copied aside
+    Overwrite,            // a hard-linked target, while it is overwritten in place
+    OverwriteOfReplaced,  // the same, and the target is replaced before the next start
+};
+
+struct KillCase {
+    const char* name;
+    Killed where;
+    bool unnamedFiles;
+};
+
+constexpr KillCase kKillCases[] = {
+    {"new file", Killed::NewFile, true},
+    {"over a file", Killed::OverAFile, true},
+    {"Edit Level", Killed::EditLevel, true},
+    {"private copy", Killed::PrivateCopy, true},
+    {"overwrite", Killed::Overwrite, true},
+    {"overwrite of a file replaced since", Killed::OverwriteOfReplaced, true},
+    {"new file, no unnamed files", Killed::NewFile, false},
+    {"over a file, no unnamed files", Killed::OverAFile, false},
+    {"Edit Level, no unnamed files", Killed::EditLevel, false},
+    {"private copy, no unnamed files", Killed::PrivateCopy, false},
+    {"overwrite, no unnamed files", Killed::Overwrite, false},
+};
+
+constexpr const char* kKillCase = "ARDEKO_TEST_KILL_CASE";
+constexpr const char* kParentDir = "ARDEKO_TEST_PARENT_DIR";
+constexpr const char* kParentCache = "ARDEKO_TEST_PARENT_CACHE";
+// More than one chunk of the writer, so the kill comes with part of the file written.
+constexpr std::size_t kKilledBytes = 3u << 20;
+constexpr std::size_t kStopAt = kKilledBytes / 2;
+
+bool isOverwrite(Killed where) { return where == Killed::Overwrite || where == Killed::OverwriteOfReplaced; }
+
+std::string killedTarget(Killed where, const fs::path& dir)
+{
+    if (where == Killed::NewFile) return (dir / "new.wav").string();
+    if (where == Killed::EditLevel) return tempFileName("ARDEKO", 1);
+    return (dir / "target.wav").string();
+}
+
+// In the child: the write, stopped part way for the parent to kill.
+[[noreturn]] void writeUntilKilled(const KillCase& c, const fs::path& dir)
+{
+    overrideUnnamedFiles(c.unnamedFiles);
+    const Bytes bytes = test::staircase(kKilledBytes);
+    if (isOverwrite(c.where)) {
+        overrideDiskFault(DiskFault{DiskFault::Kind::StopOverwriteAfterBytes, kStopAt});
+        write(killedTarget(c.where, dir), bytes);
+    } else {
+        std::size_t at = 0;
+        writeFileReplacing(killedTarget(c.where, dir), bytes.size(), [&](std::uint8_t* buffer, std::size_t n) {
+            if (at + n > kStopAt) ::raise(SIGSTOP);
+            std::memcpy(buffer, bytes.data() + at, n);
+            at += n;
+            return true;
+        });
+    }
+    std::fprintf(stderr, "the write was not stopped\n");
+    std::_Exit(1);
+}
+
+TEST_F(SafeWriteTest, AKilledWriteLeavesNoFileBesideTheTargetNorInThePrivateDirectory)
+{
+    if (const char* name = std::getenv(kKillCase)) {
+        setenv("XDG_CACHE_HOME", std::getenv(kParentCache), 1);
+        for (const KillCase& c : kKillCases)
+            if (std::string(c.name) == name) writeUntilKilled(c, std::getenv(kParentDir));
+        FAIL() << "no case " << name;
+    }
+    const fs::path privateDir = tempDirectory();
+    ASSERT_FALSE(privateDir.empty());
+    const Bytes killedBytes = test::staircase(kKilledBytes);
+    for (const KillCase& c : kKillCases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : test::namesIn(dir_.path())) fs::remove(dir_.path() / name);
+        const std::string target = killedTarget(c.where, dir_.path());
+        const std::string otherName = dir_.file("other-name.wav");
+        if (c.where != Killed::NewFile) test::writeFile(target, old_);
+        if (c.where == Killed::PrivateCopy || isOverwrite(c.where)) {
+            ASSERT_EQ(::link(target.c_str(), otherName.c_str()), 0);
+        }
+        const std::set<std::string> before = test::namesIn(dir_.path());
+        const std::set<std::string> privateBefore = test::namesIn(privateDir);
+
+        if (test::continueInChildProcessUntilItStops({std::string(kKillCase) + "=" + c.name,
+                                                      std::string(kParentDir) + "=" + dir_.path().string(),
+                                                      std::string(kParentCache) + "=" + std::getenv("XDG_CACHE_HOME")}))
+            return;
+
+        if (c.unnamedFiles && !isOverwrite(c.where)) {
+            // Nothing had a name yet.
+            EXPECT_EQ(test::namesIn(dir_.path()), before);
+            EXPECT_EQ(test::namesIn(privateDir), privateBefore);
+        }
+        if (isOverwrite(c.where)) {
+            ASSERT_NE(test::readFile(target), killedBytes) << "killed after the overwrite";
+            ASSERT_NE(test::readFile(target), old_) << "killed before the overwrite";
+        }
+        const Bytes replacement(700, 0x33);
+        if (c.where == Killed::OverwriteOfReplaced) {
+            test::writeFile(dir_.file("replacement"), replacement);
+            fs::rename(dir_.file("replacement"), target);
+        }
+
+        finishInterruptedWrites();  // what the next start does
+        EXPECT_EQ(test::namesIn(privateDir), privateBefore);
+        switch (c.where) {
+        case Killed::NewFile: EXPECT_FALSE(fs::exists(target)); break;
+        case Killed::Overwrite:
+            EXPECT_EQ(test::readFile(target), killedBytes);
+            EXPECT_TRUE(fs::equivalent(target, otherName));
+            break;
+        case Killed::OverwriteOfReplaced: EXPECT_EQ(test::readFile(target), replacement); break;
+        default: EXPECT_EQ(test::readFile(target), old_);
+        }
+        // A sibling left by a named partial file goes with the next write beside it.
+        EXPECT_EQ(write(dir_.file("next.wav"), new_), WriteResult::Written);
+        std::set<std::string> expected = before;
+        expected.insert("next.wav");
+        EXPECT_EQ(test::namesIn(dir_.path()), expected);
+        if (c.where == Killed::EditLevel) fs::remove(target);
+    }
 }
 
 }  // namespace

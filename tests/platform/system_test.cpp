@@ -154,12 +154,13 @@ TEST(AvailableDrives, TheRootAndTheMountedDisksAndShares)
         EXPECT_TRUE(std::filesystem::is_directory(drive)) << drive;
 }
 
-// Points XDG_RUNTIME_DIR somewhere else for one test.
-class RuntimeDirTest : public ::testing::Test {
+// Points XDG_CACHE_HOME and HOME somewhere else for one test.
+class CacheDirTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+        setenv("XDG_CACHE_HOME", savedCache_.c_str(), 1);
+        setenv("HOME", savedHome_.c_str(), 1);
         // The fallback lives in the real /tmp: leave it only if something else uses it.
         std::error_code ignored;
         fs::remove(fallback(), ignored);
@@ -171,41 +172,55 @@ protected:
         EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
         return info.st_mode;
     }
-    void useRuntimeDir(const fs::path& dir) { setenv("XDG_RUNTIME_DIR", dir.c_str(), 1); }
+    void useCacheDir(const fs::path& dir) { setenv("XDG_CACHE_HOME", dir.c_str(), 1); }
 
-    std::string saved_ = std::getenv("XDG_RUNTIME_DIR");
-    test::TempDir runtime_;
+    std::string savedCache_ = std::getenv("XDG_CACHE_HOME");
+    std::string savedHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+    test::TempDir cache_;
 };
 
-TEST_F(RuntimeDirTest, TempDirectoryIsAPrivateDirectoryInTheRuntimeDirectory)
+TEST_F(CacheDirTest, TempDirectoryIsAPrivateDirectoryInTheUsersCacheOnDisk)
 {
-    useRuntimeDir(runtime_.path());
+    useCacheDir(cache_.path() / "made" / "on demand");
     const std::string dir = platform::tempDirectory();
-    EXPECT_EQ(dir, (runtime_.path() / "ardeko").string());
+    EXPECT_EQ(dir, (cache_.path() / "made" / "on demand" / "ardeko").string());
     EXPECT_TRUE(S_ISDIR(mode(dir)));
     EXPECT_EQ(mode(dir) & 0777, 0700u);
+    EXPECT_EQ(mode((cache_.path() / "made").string()) & 0777, 0700u);
     EXPECT_EQ(platform::tempDirectory(), dir);
+    EXPECT_EQ(fs::path(platform::tempFileName("ARDEKO", 1)).parent_path(), dir);
+
+    // Without XDG_CACHE_HOME (or with a relative one) the cache is ~/.cache.
+    setenv("HOME", cache_.path().c_str(), 1);
+    for (const bool relative : {false, true}) {
+        if (relative) setenv("XDG_CACHE_HOME", "relative/cache", 1);
+        else unsetenv("XDG_CACHE_HOME");
+        EXPECT_EQ(platform::tempDirectory(), (cache_.path() / ".cache" / "ardeko").string());
+    }
 }
 
-TEST_F(RuntimeDirTest, RefusesADirectoryOthersCanReachOrASymlink)
+TEST_F(CacheDirTest, RefusesADirectoryOthersCanReachOrASymlink)
 {
     test::TempDir target;
-    fs::create_symlink(target.path(), runtime_.path() / "ardeko");
-    useRuntimeDir(runtime_.path());
+    fs::create_symlink(target.path(), cache_.path() / "ardeko");
+    useCacheDir(cache_.path());
     EXPECT_EQ(platform::tempDirectory(), fallback());
 
-    fs::remove(runtime_.path() / "ardeko");
-    fs::create_directory(runtime_.path() / "ardeko");
-    chmod((runtime_.path() / "ardeko").c_str(), 0755);
-    EXPECT_EQ(platform::tempDirectory(), fallback());
+    fs::remove(cache_.path() / "ardeko");
+    fs::create_directory(cache_.path() / "ardeko");
+    for (const mode_t open : {0750, 0705}) {
+        chmod((cache_.path() / "ardeko").c_str(), open);
+        EXPECT_EQ(platform::tempDirectory(), fallback()) << std::oct << open;
+    }
     EXPECT_EQ(mode(fallback()) & 0777, 0700u);
 }
 
-TEST_F(RuntimeDirTest, WithoutARuntimeDirectoryUsesOneInTmp)
+TEST_F(CacheDirTest, WithoutACacheOrHomeUsesOneInTmp)
 {
-    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CACHE_HOME");
+    unsetenv("HOME");
     EXPECT_EQ(platform::tempDirectory(), fallback());
-    useRuntimeDir(runtime_.path() / "missing");
+    useCacheDir("/dev/null/cache");
     EXPECT_EQ(platform::tempDirectory(), fallback());
 }
 
@@ -238,6 +253,16 @@ TEST(InstanceLockTest, ASecondInstanceIsRefusedUntilTheFirstEnds)
     EXPECT_TRUE(platform::InstanceLock("other-lock-test").acquired());
     first.reset();
     EXPECT_TRUE(platform::InstanceLock("lock-test").acquired());
+}
+
+TEST(InstanceLockTest, TheLockIsTheOnlyFileInTheRuntimeDirectory)
+{
+    const fs::path runtime = std::getenv("XDG_RUNTIME_DIR");
+    const platform::InstanceLock lock("where-test");
+    ASSERT_TRUE(lock.acquired());
+    EXPECT_TRUE(fs::exists(runtime / "where-test.lock"));
+    EXPECT_FALSE(fs::exists(runtime / "ardeko"));
+    EXPECT_NE(fs::path(platform::tempDirectory()).parent_path(), runtime);
 }
 
 // Death tests re-run this program; the child takes the parent's runtime directory.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,13 +29,11 @@ std::string currentTestName()
 }
 
 std::string nameOf(const std::string& variable) { return variable.substr(0, variable.find('=')); }
-}  // namespace
 
-bool continueInChildProcess(const std::vector<std::string>& variables)
+// Starts this test program again, running only the current test, with the variables set.
+pid_t startChild(const std::vector<std::string>& variables)
 {
     const std::string test = currentTestName();
-    if (const char* marker = std::getenv(kChildMarker); marker && test == marker) return true;
-
     std::vector<std::string> environment = variables;
     environment.push_back(std::string(kChildMarker) + "=" + test);
     for (char** e = environ; *e; ++e) {
@@ -52,10 +51,38 @@ bool continueInChildProcess(const std::vector<std::string>& variables)
     std::vector<char*> argv{self.data(), filter.data(), nullptr};
     pid_t child = 0;
     EXPECT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    return child;
+}
+
+bool inChild()
+{
+    const char* marker = std::getenv(kChildMarker);
+    return marker && currentTestName() == marker;
+}
+}  // namespace
+
+bool continueInChildProcess(const std::vector<std::string>& variables)
+{
+    if (inChild()) return true;
+    const pid_t child = startChild(variables);
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the child run of " << test << " failed; its output is above";
+        << "the child run of " << currentTestName() << " failed; its output is above";
+    return false;
+}
+
+bool continueInChildProcessUntilItStops(const std::vector<std::string>& variables)
+{
+    if (inChild()) return true;
+    const pid_t child = startChild(variables);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status)) << "the child run of " << currentTestName() << " ended before it stopped";
+    if (!WIFSTOPPED(status)) return false;
+    kill(child, SIGKILL);
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     return false;
 }
 

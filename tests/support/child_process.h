@@ -16,6 +16,11 @@ namespace ardeko::test {
 // waits for the child, expects it to pass and gets false.
 bool continueInChildProcess(const std::vector<std::string>& variables);
 
+// The same for a child that is to be killed where it stands: the child stops itself
+// (SIGSTOP) there, and the parent then kills it with SIGKILL, waits for it and gets false.
+// A child that ends without stopping fails the test.
+bool continueInChildProcessUntilItStops(const std::vector<std::string>& variables);
+
 // A program started with arguments in a working directory, with this process's
 // environment; its standard output and error are collected.
 class ChildProgram {

@@ -18,7 +18,7 @@ void setDefault(const char* name, const char* value)
 }
 
 // A private runtime directory, so the instance lock of one run never meets another's, and
-// a private configuration directory inside it.
+// private configuration and cache directories inside it.
 // Empty when none could be made (the run then uses the environment's, and keeps it).
 std::string privateRuntimeDir()
 {
@@ -29,6 +29,8 @@ std::string privateRuntimeDir()
     setenv("TMPDIR", dir.c_str(), 1);
     // Preferences go to a directory of the run's own, never the user's.
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    // Temporary files never reach the user's own cache either.
+    setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
     return dir;
 }
 }  // namespace
@@ -39,7 +41,10 @@ int main(int argc, char** argv)
     setDefault("SDL_AUDIODRIVER", "dummy");
     const std::string runtimeDir = privateRuntimeDir();
     // Even then the user's own preferences stay untouched: nothing can be made here.
-    if (runtimeDir.empty()) setenv("XDG_CONFIG_HOME", "/dev/null/ardeko-test-config", 1);
+    if (runtimeDir.empty()) {
+        setenv("XDG_CONFIG_HOME", "/dev/null/ardeko-test-config", 1);
+        setenv("XDG_CACHE_HOME", "/dev/null/ardeko-test-cache", 1);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     ardeko::platform::Application app;
     const int result = RUN_ALL_TESTS();
