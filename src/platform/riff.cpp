@@ -104,7 +104,7 @@ bool readExactly(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t
 
 ReadSplit defaultReadSplit()
 {
-    constexpr unsigned kMostReaders = 8;
+    constexpr unsigned kMostReaders = 16;
     constexpr std::size_t kLeastPiece = 16u << 20;
     cpu_set_t allowed;
     CPU_ZERO(&allowed);

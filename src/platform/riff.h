@@ -75,7 +75,7 @@ struct ReadSplit {
     std::size_t minPiece = 0;
 };
 
-// One reader for each core this process may run on (up to eight), each with at least
+// One reader for each core this process may run on (up to sixteen), each with at least
 // 16 MB; a single core reads alone.
 ReadSplit defaultReadSplit();
 
