@@ -1096,9 +1096,8 @@ protected:
         std::vector<std::string> names;
         const Bytes wave = test::waveFileBytes(test::staircase(100));
         for (int i = 0; i < kNames; ++i) {
-            char name[9];
-            std::snprintf(name, sizeof name, "N%07d", i);
-            names.push_back(name);
+            std::string name = std::to_string(i);
+            names.push_back("N" + std::string(7 - name.size(), '0') + name);
             test::writeFile(clip(names.back() + ".cpa"), wave);
         }
         return names;
