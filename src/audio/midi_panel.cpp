@@ -5,12 +5,12 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "audio/wave_device.h"
-#include "clips/file_dialogs.h"
 #include "core/control_ids.h"
+#include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "core/wave_device.h"
 #include "platform/canvas.h"
 #include "platform/menu.h"
 #include "platform/safe_write.h"

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <optional>
 
-#include "audio/wait_window.h"
-#include "audio/wave_device.h"
 #include "core/control_ids.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "core/view_geometry.h"
+#include "core/wait_window.h"
+#include "core/wave_device.h"
 #include "platform/audio.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
@@ -23,7 +24,6 @@
 #include "storage/wave_file.h"
 #include "views/compressed_view.h"
 #include "views/transport_panel.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "clips/clip_storage.h"
-#include "clips/file_dialogs.h"
 #include "clips/naming_dialogs.h"
+#include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/controls.h"

@@ -4,7 +4,7 @@
 
 #include "audio/midi_panel.h"
 #include "clips/clip_commands.h"
-#include "clips/file_dialogs.h"
+#include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/controls.h"

@@ -6,9 +6,9 @@
 #include "audio/buffer_playback.h"
 #include "audio/loop_play.h"
 #include "audio/record_window.h"
-#include "audio/wave_device.h"
+#include "core/wave_device.h"
 #include "clips/clip_commands.h"
-#include "clips/file_dialogs.h"
+#include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/control_ids.h"
 #include "core/program_state.h"
@@ -21,7 +21,7 @@
 #include "storage/open_close.h"
 #include "views/compressed_view.h"
 #include "views/marking.h"
-#include "views/view_geometry.h"
+#include "core/view_geometry.h"
 
 namespace ardeko {
 

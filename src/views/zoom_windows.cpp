@@ -5,18 +5,18 @@
 #include <cstdlib>
 #include <optional>
 
-#include "audio/wave_device.h"
 #include "core/control_ids.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "core/view_geometry.h"
+#include "core/wave_device.h"
 #include "platform/canvas.h"
 #include "platform/menu.h"
 #include "resources/cursors.h"
 #include "resources/menu.h"
 #include "views/compressed_view.h"
 #include "views/marking.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 

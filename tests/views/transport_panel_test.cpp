@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "core/view_geometry.h"
 #include "platform/audio.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
@@ -22,7 +23,6 @@
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"
 #include "views/view_colours.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 namespace {
