@@ -10,7 +10,7 @@
 #include "core/wave_device.h"
 #include "platform/canvas.h"
 #include "resources/bitmaps.h"
-#include "views/transport_panel.h"
+#include "shell/transport_panel.h"
 
 namespace ardeko {
 

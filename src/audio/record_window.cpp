@@ -19,11 +19,11 @@
 #include "platform/riff.h"
 #include "resources/bitmaps.h"
 #include "resources/menu.h"
+#include "shell/transport_panel.h"
 #include "storage/open_close.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 #include "views/compressed_view.h"
-#include "views/transport_panel.h"
 
 namespace ardeko {
 

@@ -13,10 +13,10 @@
 #include "edit/volume_window.h"
 #include "platform/controls.h"
 #include "shell/main_window.h"
+#include "shell/transport_panel.h"
 #include "views/attributes_window.h"
 #include "views/compressed_view.h"
 #include "views/expanded_view.h"
-#include "views/transport_panel.h"
 #include "views/zoom_windows.h"
 
 namespace ardeko {

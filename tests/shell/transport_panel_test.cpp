@@ -1,7 +1,7 @@
 // The transport buttons on the running program, over SDL's dummy driver with files of a
 // fraction of a second; the bytes played are checked in child processes whose SDL uses the
 // disk driver.
-#include "views/transport_panel.h"
+#include "shell/transport_panel.h"
 
 #include <gtest/gtest.h>
 

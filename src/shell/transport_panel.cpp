@@ -1,4 +1,4 @@
-#include "views/transport_panel.h"
+#include "shell/transport_panel.h"
 
 #include <cmath>
 #include <cstdint>
