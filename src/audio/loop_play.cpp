@@ -8,9 +8,9 @@
 #include "core/tool_window.h"
 #include "core/view_geometry.h"
 #include "core/wave_device.h"
+#include "core/window_modes.h"
 #include "platform/canvas.h"
 #include "resources/bitmaps.h"
-#include "shell/transport_panel.h"
 
 namespace ardeko {
 

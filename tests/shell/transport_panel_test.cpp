@@ -14,6 +14,7 @@
 
 #include "core/program_state.h"
 #include "core/view_geometry.h"
+#include "core/window_modes.h"
 #include "platform/audio.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
