@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "audio/midi_panel.h"
-#include "clips/clip_commands.h"
 #include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "core/unsaved_clip_areas.h"
 #include "core/window_modes.h"
 #include "platform/controls.h"
 #include "platform/safe_write.h"

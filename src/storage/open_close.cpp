@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "clips/clip_commands.h"
 #include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "core/unsaved_clip_areas.h"
 #include "core/view_geometry.h"
 #include "core/wait_window.h"
 #include "platform/controls.h"
