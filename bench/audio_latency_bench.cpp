@@ -19,12 +19,12 @@
 #include "bench_environment.h"
 #include "core/control_ids.h"
 #include "core/program_state.h"
+#include "core/view_geometry.h"
 #include "platform/audio.h"
 #include "platform/riff.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/startup.h"
-#include "views/view_geometry.h"
 
 namespace ardeko::platform {
 namespace {

@@ -21,10 +21,10 @@
 
 #include "bench_environment.h"
 #include "core/program_state.h"
+#include "core/view_geometry.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/startup.h"
-#include "views/view_geometry.h"
 
 namespace {
 

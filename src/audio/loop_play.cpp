@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "audio/wave_device.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "core/view_geometry.h"
+#include "core/wave_device.h"
+#include "core/window_modes.h"
 #include "platform/canvas.h"
 #include "resources/bitmaps.h"
-#include "views/transport_panel.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 

@@ -5,18 +5,17 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "audio/wave_device.h"
-#include "clips/file_dialogs.h"
 #include "core/control_ids.h"
+#include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "core/wave_device.h"
+#include "core/window_modes.h"
 #include "platform/canvas.h"
-#include "platform/menu.h"
 #include "platform/safe_write.h"
 #include "platform/sequencer.h"
 #include "resources/bitmaps.h"
-#include "resources/menu.h"
 #include "storage/open_close.h"
 #include "storage/wave_document.h"
 
@@ -43,19 +42,6 @@ constexpr const char* kPlaying = "Playing";
 constexpr const char* kStopped = "Stopped";
 
 constexpr const char* kMapperCaption = "MIDI Mapper Configuration Problem";
-
-// The menu items that Close gives back to the WaveFile windows.
-constexpr int kItemsEnabledByClose[] = {
-    cmd::OpenWaveFile,      cmd::DeleteWaveFile,   cmd::CloseCurrentWaveFile,
-    cmd::Exit,              cmd::NameMarkedArea,   cmd::InsertClipArea,
-    cmd::ClearMarkedArea,   cmd::DeleteMarkedArea, cmd::DeleteClipArea,
-    cmd::CloseClipFile,     cmd::IncreaseClipAreaVolume, cmd::DecreaseClipAreaVolume,
-    cmd::UndoMarkBegin,     cmd::MixWaveFile,      cmd::MixClipArea,
-    cmd::EchoWaveFile,      cmd::EchoClipArea,     cmd::IncreaseWaveFileVolume,
-    cmd::DecreaseWaveFileVolume, cmd::MidiControlPanel, cmd::DeleteMidiFile,
-    cmd::OpenClipFile,      cmd::SaveClipFile,     cmd::DeleteClipFile,
-    cmd::SavePreferences,
-};
 
 // Loaded when the panel is created, dropped when it is destroyed.
 std::optional<platform::Bitmap> fileBox;
@@ -197,13 +183,11 @@ void closePanel()
 
     const WindowHandles& w = s.windows;
     if (panel()) platform::showWindow(panel(), platform::Show::Hide);
-    for (Hwnd view : {w.compressedView, w.expandedView, w.manipControls, w.attributes,
-                      w.clipFileWindow})
-        if (view) platform::showWindow(view, platform::Show::Show);
+    ShowViewWindows(platform::Show::Show);
     if (w.clipFileWindow) platform::updateWindow(w.clipFileWindow);
     if (w.main) {
         platform::setFocus(w.main);
-        for (int id : kItemsEnabledByClose) platform::enableMenuItem(w.main, id, true);
+        GiveMenuBackAfter(MenuMode::MidiPanel);
     }
 }
 

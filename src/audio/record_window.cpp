@@ -5,25 +5,23 @@
 #include <cstdio>
 #include <optional>
 
-#include "audio/wait_window.h"
-#include "audio/wave_device.h"
 #include "core/control_ids.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "core/view_geometry.h"
+#include "core/wait_window.h"
+#include "core/wave_device.h"
+#include "core/window_modes.h"
 #include "platform/audio.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
-#include "platform/menu.h"
 #include "platform/riff.h"
 #include "resources/bitmaps.h"
-#include "resources/menu.h"
 #include "storage/open_close.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 #include "views/compressed_view.h"
-#include "views/transport_panel.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 
@@ -46,17 +44,6 @@ constexpr int kPlaybackTimerId = 1;  // "timer in use" while the recording plays
 // Below a tenth of a second the views have nothing to show.
 constexpr const char* kTooSmallText =
     "This recording is too short for Ardeko to play or edit.  Please record it again.";
-
-// What Close / Save and Close / Delete give back to the menu when recording mode ends.
-constexpr int kItemsBackAfterRecording[] = {
-    cmd::NameMarkedArea,  cmd::InsertClipArea,         cmd::ClearMarkedArea,
-    cmd::DeleteMarkedArea, cmd::DeleteClipArea,        cmd::CloseClipFile,
-    cmd::IncreaseClipAreaVolume, cmd::DecreaseClipAreaVolume, cmd::UndoMarkBegin,
-    cmd::MixWaveFile,     cmd::MixClipArea,            cmd::EchoWaveFile,
-    cmd::EchoClipArea,    cmd::IncreaseWaveFileVolume, cmd::DecreaseWaveFileVolume,
-    cmd::MidiControlPanel, cmd::DeleteMidiFile,        cmd::OpenClipFile,
-    cmd::SaveClipFile,    cmd::DeleteClipFile,
-};
 
 // The window's pictures, loaded while it exists, and the read-outs last drawn.
 struct RecordWindowPictures {
@@ -526,8 +513,6 @@ void leaveRecording()
 {
     rememberChoice();
     LeaveRecordMode();
-    const Hwnd main = state().windows.main;
-    for (int id : kItemsBackAfterRecording) platform::enableMenuItem(main, id, true);
 }
 
 // Back to the views with no WaveFile open.

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "core/program_state.h"
+#include "core/view_geometry.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 

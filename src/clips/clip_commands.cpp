@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "clips/clip_storage.h"
-#include "clips/file_dialogs.h"
 #include "clips/naming_dialogs.h"
+#include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "core/unsaved_clip_areas.h"
 #include "platform/controls.h"
 #include "platform/prompter.h"
 #include "platform/safe_write.h"
@@ -196,16 +197,6 @@ void dropEntriesWithoutFiles()
 }  // namespace
 
 bool ClipFileOpen() { return lowered(state().clipFile.caption) != lowered(kClipFileWindowCaption); }
-
-bool UnsavedClipAreasMayGo()
-{
-    const Hwnd list = clipList();
-    if (!list || platform::listCount(list) == 0 || state().clipFile.saved) return true;
-    return ReportMessage("ClipFile Not Saved",
-                         "The ClipAreas in the ClipFile Window are not saved in a ClipFile and "
-                         "will be lost.  Do you wish to continue?",
-                         Icon::Question, Beep::Yes, platform::Buttons::YesNo) == Answer::Yes;
-}
 
 void NameMarkedAreaCommand()
 {

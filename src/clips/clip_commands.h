@@ -15,10 +15,6 @@ inline constexpr const char* kClipFileWindowCaption = "ClipFile Window";
 // A ClipFile is open: the ClipFile Window's caption is not "ClipFile Window".
 bool ClipFileOpen();
 
-// The commands that would delete the ClipAreas of an unsaved list ask this first, once:
-// true when nothing unsaved is listed or the user answered Yes to "ClipFile Not Saved".
-bool UnsavedClipAreasMayGo();
-
 void NameMarkedAreaCommand();
 void DeleteClipAreaCommand();
 // Empties the list and forgets the ClipArea directory. The ClipArea files of the open

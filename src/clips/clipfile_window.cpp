@@ -1,11 +1,11 @@
 #include "clips/clipfile_window.h"
 
-#include "audio/wave_device.h"
 #include "clips/clip_storage.h"
 #include "core/control_ids.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "core/wave_device.h"
 #include "platform/controls.h"
 #include "storage/wave_file.h"
 

@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "clips/clip_storage.h"
+#include "core/byte_arithmetic.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "edit/byte_arithmetic.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "audio/wait_window.h"
 #include "core/program_state.h"
+#include "core/view_geometry.h"
+#include "core/wait_window.h"
 #include "storage/edit_levels.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 #include "views/compressed_view.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "audio/wave_device.h"
 #include "clips/clip_storage.h"
+#include "core/byte_arithmetic.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "edit/byte_arithmetic.h"
+#include "core/wave_device.h"
 #include "edit/edit_transaction.h"
 #include "edit/sample_loops.h"
 #include "platform/riff.h"

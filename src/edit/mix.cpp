@@ -6,10 +6,10 @@
 #include <string>
 
 #include "clips/clip_storage.h"
-#include "clips/file_dialogs.h"
+#include "core/byte_arithmetic.h"
+#include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "edit/byte_arithmetic.h"
 #include "edit/edit_transaction.h"
 #include "edit/sample_loops.h"
 #include "storage/edit_levels.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "edit/byte_arithmetic.h"
+#include "core/byte_arithmetic.h"
 
 namespace ardeko {
 

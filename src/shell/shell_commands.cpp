@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "audio/midi_panel.h"
-#include "clips/clip_commands.h"
-#include "clips/file_dialogs.h"
+#include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "core/unsaved_clip_areas.h"
+#include "core/window_modes.h"
 #include "platform/controls.h"
-#include "platform/menu.h"
 #include "platform/safe_write.h"
 #include "platform/window.h"
 #include "resources/menu.h"
@@ -27,19 +27,6 @@ void sendCloseClipFileIfListed()
     if (w.clipList && platform::listCount(w.clipList) != 0)
         platform::sendMessage(w.main, platform::Message::command(cmd::CloseClipFile));
 }
-
-// Menu items that only make sense beside the WaveFile windows.
-constexpr int kItemsGreyedByMidiPanel[] = {
-    cmd::OpenWaveFile,        cmd::DeleteWaveFile,         cmd::CloseCurrentWaveFile,
-    cmd::SavePreferences,     cmd::Exit,                   cmd::OpenClipFile,
-    cmd::NameMarkedArea,      cmd::SaveClipFile,           cmd::InsertClipArea,
-    cmd::ClearMarkedArea,     cmd::DeleteMarkedArea,       cmd::DeleteClipArea,
-    cmd::DeleteClipFile,      cmd::CloseClipFile,          cmd::IncreaseClipAreaVolume,
-    cmd::DecreaseClipAreaVolume, cmd::UndoMarkBegin,       cmd::MixWaveFile,
-    cmd::MixClipArea,         cmd::EchoWaveFile,           cmd::EchoClipArea,
-    cmd::ZoomMarkedLeft,      cmd::ZoomMarkedRight,        cmd::IncreaseWaveFileVolume,
-    cmd::DecreaseWaveFileVolume, cmd::MidiControlPanel,
-};
 
 }  // namespace
 
@@ -81,13 +68,10 @@ void MidiControlPanelCommand()
     s.midi.playing = false;
     s.midi.noFile = true;
 
-    for (Hwnd view : {w.compressedView, w.expandedView, w.manipControls, w.attributes,
-                      w.clipFileWindow}) {
-        if (view) platform::showWindow(view, platform::Show::Hide);
-    }
+    ShowViewWindows(platform::Show::Hide);
     if (w.midiPanel) platform::showWindow(w.midiPanel, platform::Show::Show);
 
-    for (int id : kItemsGreyedByMidiPanel) platform::enableMenuItem(w.main, id, false);
+    GreyMenuFor(MenuMode::MidiPanel);
 }
 
 void DeleteMidiFileCommand()

@@ -7,16 +7,16 @@
 #include "audio/midi_panel.h"
 #include "audio/record_window.h"
 #include "audio/recorded_strip.h"
-#include "audio/wait_window.h"
 #include "clips/clipfile_window.h"
 #include "core/program_state.h"
+#include "core/wait_window.h"
 #include "edit/volume_window.h"
 #include "platform/controls.h"
 #include "shell/main_window.h"
+#include "shell/transport_panel.h"
 #include "views/attributes_window.h"
 #include "views/compressed_view.h"
 #include "views/expanded_view.h"
-#include "views/transport_panel.h"
 #include "views/zoom_windows.h"
 
 namespace ardeko {

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
-#include "audio/wait_window.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "core/view_geometry.h"
+#include "core/wait_window.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"
@@ -12,7 +13,6 @@
 #include "storage/open_close.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
-#include "views/view_geometry.h"
 #include "views/zoom_windows.h"
 
 namespace ardeko {

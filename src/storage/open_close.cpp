@@ -8,11 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "audio/wait_window.h"
-#include "clips/clip_commands.h"
-#include "clips/file_dialogs.h"
+#include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "core/unsaved_clip_areas.h"
+#include "core/view_geometry.h"
+#include "core/wait_window.h"
 #include "platform/controls.h"
 #include "platform/prompter.h"
 #include "platform/safe_write.h"
@@ -22,7 +23,6 @@
 #include "storage/edit_levels.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
-#include "views/view_geometry.h"
 #include "views/zoom_windows.h"
 
 namespace ardeko {

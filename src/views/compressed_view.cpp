@@ -6,8 +6,8 @@
 
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "core/view_geometry.h"
 #include "platform/canvas.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 

@@ -6,12 +6,12 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "core/view_geometry.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
 #include "resources/cursors.h"
 #include "storage/open_close.h"
 #include "views/marking.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 

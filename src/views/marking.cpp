@@ -5,8 +5,8 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "core/view_geometry.h"
 #include "platform/window.h"
-#include "views/view_geometry.h"
 #include "views/zoom_windows.h"
 
 namespace ardeko {

@@ -5,18 +5,19 @@
 #include <cstdlib>
 #include <optional>
 
-#include "audio/wave_device.h"
 #include "core/control_ids.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "core/view_geometry.h"
+#include "core/wave_device.h"
+#include "core/window_modes.h"
 #include "platform/canvas.h"
 #include "platform/menu.h"
 #include "resources/cursors.h"
 #include "resources/menu.h"
 #include "views/compressed_view.h"
 #include "views/marking.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 
@@ -39,21 +40,6 @@ constexpr platform::Rgb kWaveRed{255, 0, 0};
 
 constexpr Rect kInitialLeftBand{kMarkColumn, 0, kLeftClientWidth, kBandBottom};
 constexpr Rect kInitialRightBand{0, 0, kMarkColumn, kBandBottom};
-
-constexpr int kItemsGreyedByZoom[] = {
-    cmd::OpenWaveFile,      cmd::CloseCurrentWaveFile, cmd::DeleteWaveFile,
-    cmd::Exit,              cmd::UndoLastEdit,         cmd::SaveNewWaveFile,
-    cmd::MixWaveFile,       cmd::EchoWaveFile,         cmd::IncreaseWaveFileVolume,
-    cmd::DecreaseWaveFileVolume, cmd::OpenClipFile,    cmd::CloseClipFile,
-    cmd::SaveClipFile,      cmd::DeleteClipFile,       cmd::NameMarkedArea,
-    cmd::ClearMarkedArea,   cmd::DeleteClipArea,       cmd::InsertClipArea,
-    cmd::DeleteMarkedArea,  cmd::MixClipArea,          cmd::EchoClipArea,
-    cmd::IncreaseClipAreaVolume, cmd::DecreaseClipAreaVolume, cmd::UndoMarkBegin,
-    cmd::MidiControlPanel,  cmd::DeleteMidiFile,       cmd::HelpContents,
-    cmd::AboutArdeko,
-};
-// Given back when the zoom ends; Undo and Save New only with an Edit Level to act on.
-constexpr int kEditLevelItems[] = {cmd::UndoLastEdit, cmd::SaveNewWaveFile};
 
 platform::CursorId moveMarkCursor = platform::kNoCursor;
 
@@ -345,24 +331,8 @@ int ZoomMarkVisible()
     return 0;
 }
 
-void GrayMenuForZoom()
-{
-    const Hwnd main = state().windows.main;
-    if (!main) return;
-    for (int id : kItemsGreyedByZoom) platform::enableMenuItem(main, id, false);
-}
-
-void RestoreMenuAfterZoom()
-{
-    const ProgramState& s = state();
-    const Hwnd main = s.windows.main;
-    if (!main) return;
-    for (int id : kItemsGreyedByZoom) {
-        const bool needsLevel = std::find(std::begin(kEditLevelItems), std::end(kEditLevelItems),
-                                          id) != std::end(kEditLevelItems);
-        if (!needsLevel || s.edits.count >= 1) platform::enableMenuItem(main, id, true);
-    }
-}
+void GrayMenuForZoom() { GreyMenuFor(MenuMode::Zoom); }
+void RestoreMenuAfterZoom() { GiveMenuBackAfter(MenuMode::Zoom); }
 
 void UpdateZoomMenuItems()
 {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/wait_window.h"
 #include "core/program_state.h"
+#include "core/wait_window.h"
 #include "platform/audio.h"
 #include "platform/controls.h"
 #include "platform/menu.h"

@@ -13,6 +13,7 @@
 
 #include "clips/clip_storage.h"
 #include "core/program_state.h"
+#include "core/view_geometry.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -24,7 +25,6 @@
 #include "support/app_fixture.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_arithmetic.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "edit/byte_arithmetic.h"
 #include "platform/menu.h"
 #include "platform/safe_write.h"
 #include "platform/system.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "audio/wait_window.h"
+#include "core/wait_window.h"
 #include "edit/edit_fixture.h"
 #include "platform/controls.h"
 #include "platform/system.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_device.h"
 #include "core/program_state.h"
+#include "core/wave_device.h"
 #include "edit/edit_transaction.h"
 #include "platform/audio.h"
 #include "platform/menu.h"

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <vector>
 
-#include "audio/wait_window.h"
 #include "core/program_state.h"
+#include "core/wait_window.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "audio/wave_device.h"
 #include "core/program_state.h"
+#include "core/wave_device.h"
 #include "platform/controls.h"
 #include "platform/system.h"
 #include "platform/window.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "core/view_geometry.h"
 #include "platform/window.h"
 #include "support/app_fixture.h"
 #include "views/view_colours.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 namespace {

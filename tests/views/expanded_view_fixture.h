@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "core/view_geometry.h"
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 #include "views/marking.h"
 #include "views/view_colours.h"
-#include "views/view_geometry.h"
 
 namespace ardeko::test {
 

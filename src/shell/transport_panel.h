@@ -12,13 +12,4 @@ namespace ardeko {
 
 long WAVEMANIPPROCAPP(platform::Hwnd window, const platform::Message& message);
 
-// The windows a play holds still: the main window, the Expanded View, the Attributes
-// window, the ClipFile Window and, unless left out, the Compressed View.
-void SetPlayWindowsEnabled(bool enable, bool withCompressedView = true);
-
-// Recording mode: the five view windows give way to the Record WaveFile window, and the
-// WaveFile commands of the File menu are greyed while it is up.
-void EnterRecordMode();
-void LeaveRecordMode();
-
 }  // namespace ardeko

@@ -1,7 +1,7 @@
 // The transport buttons on the running program, over SDL's dummy driver with files of a
 // fraction of a second; the bytes played are checked in child processes whose SDL uses the
 // disk driver.
-#include "views/transport_panel.h"
+#include "shell/transport_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "core/view_geometry.h"
+#include "core/window_modes.h"
 #include "platform/audio.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
@@ -22,7 +24,6 @@
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"
 #include "views/view_colours.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 namespace {

@@ -1,4 +1,4 @@
-#include "audio/wait_window.h"
+#include "core/wait_window.h"
 
 #include <gtest/gtest.h>
 

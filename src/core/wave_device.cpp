@@ -1,4 +1,4 @@
-#include "audio/wave_device.h"
+#include "core/wave_device.h"
 
 #include <optional>
 #include <utility>

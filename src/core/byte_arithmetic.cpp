@@ -1,4 +1,4 @@
-#include "edit/byte_arithmetic.h"
+#include "core/byte_arithmetic.h"
 
 #include <algorithm>
 #include <cmath>

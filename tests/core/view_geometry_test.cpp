@@ -1,5 +1,5 @@
 // The view maps and time read-outs, with expected values worked out by hand from the rules.
-#include "views/view_geometry.h"
+#include "core/view_geometry.h"
 
 #include <gtest/gtest.h>
 

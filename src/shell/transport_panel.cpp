@@ -1,4 +1,4 @@
-#include "views/transport_panel.h"
+#include "shell/transport_panel.h"
 
 #include <cmath>
 #include <cstdint>
@@ -6,22 +6,22 @@
 #include "audio/buffer_playback.h"
 #include "audio/loop_play.h"
 #include "audio/record_window.h"
-#include "audio/wave_device.h"
-#include "clips/clip_commands.h"
-#include "clips/file_dialogs.h"
-#include "core/modal_guard.h"
 #include "core/control_ids.h"
+#include "core/file_dialogs.h"
+#include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
+#include "core/unsaved_clip_areas.h"
+#include "core/view_geometry.h"
+#include "core/wave_device.h"
+#include "core/window_modes.h"
 #include "edit/reverse_clip.h"
 #include "platform/controls.h"
-#include "platform/menu.h"
 #include "resources/menu.h"
 #include "storage/edit_levels.h"
 #include "storage/open_close.h"
 #include "views/compressed_view.h"
 #include "views/marking.h"
-#include "views/view_geometry.h"
 
 namespace ardeko {
 
@@ -219,18 +219,6 @@ void playbackEnded(Hwnd window)
     playAgain(window);
 }
 
-// What recording mode greys besides the WaveFile commands of the File menu.
-constexpr int kItemsGreyedForRecording[] = {
-    cmd::OpenClipFile,      cmd::NameMarkedArea,         cmd::SaveClipFile,
-    cmd::InsertClipArea,    cmd::ClearMarkedArea,        cmd::DeleteMarkedArea,
-    cmd::DeleteClipArea,    cmd::DeleteClipFile,         cmd::CloseClipFile,
-    cmd::IncreaseClipAreaVolume, cmd::DecreaseClipAreaVolume, cmd::UndoMarkBegin,
-    cmd::MixWaveFile,       cmd::MixClipArea,            cmd::EchoWaveFile,
-    cmd::EchoClipArea,      cmd::ZoomMarkedLeft,         cmd::ZoomMarkedRight,
-    cmd::IncreaseWaveFileVolume, cmd::DecreaseWaveFileVolume, cmd::MidiControlPanel,
-    cmd::DeleteMidiFile,
-};
-
 // The Record button: a name for the new WaveFile, the current one released, and the
 // Record WaveFile window in place of the views.
 void record()
@@ -264,7 +252,6 @@ void record()
 
     PrepareRecordWindow(choice.path, choice.title);
     EnterRecordMode();
-    for (int id : kItemsGreyedForRecording) platform::enableMenuItem(s.windows.main, id, false);
 }
 
 void command(Hwnd window, int id)
@@ -282,20 +269,6 @@ void command(Hwnd window, int id)
     case ctl::RevClip: RevClipButton(); break;
     default: break;  // Set Start and Trans Cursor have no behaviour
     }
-}
-
-void showViewWindows(platform::Show how)
-{
-    const WindowHandles& w = state().windows;
-    for (Hwnd h : {w.compressedView, w.expandedView, w.manipControls, w.attributes, w.clipFileWindow})
-        if (h) platform::showWindow(h, how);
-}
-
-void enableFileCommands(bool enable)
-{
-    const Hwnd main = state().windows.main;
-    for (int id : {cmd::CloseCurrentWaveFile, cmd::OpenWaveFile, cmd::DeleteWaveFile, cmd::Exit})
-        platform::enableMenuItem(main, id, enable);
 }
 
 }  // namespace
@@ -316,37 +289,6 @@ long WAVEMANIPPROCAPP(platform::Hwnd window, const platform::Message& message)
     default:
         return ToolWindowDefault(window, message);
     }
-}
-
-void SetPlayWindowsEnabled(bool enable, bool withCompressedView)
-{
-    const WindowHandles& w = state().windows;
-    for (Hwnd h : {w.main, w.expandedView, w.attributes, w.clipFileWindow})
-        if (h) platform::enableWindow(h, enable);
-    if (withCompressedView && w.compressedView) platform::enableWindow(w.compressedView, enable);
-}
-
-void EnterRecordMode()
-{
-    const WindowHandles& w = state().windows;
-    showViewWindows(platform::Show::Hide);
-    platform::showWindow(w.record, platform::Show::Show);
-    platform::showWindow(w.recordWave, platform::Show::Show);
-    enableFileCommands(false);
-}
-
-void LeaveRecordMode()
-{
-    const WindowHandles& w = state().windows;
-    platform::showWindow(w.recordWave, platform::Show::Hide);
-    platform::showWindow(w.record, platform::Show::Hide);
-    showViewWindows(platform::Show::Show);
-    platform::invalidateRect(w.clipFileWindow, std::nullopt, true);
-    platform::updateWindow(w.clipFileWindow);
-    platform::setFocus(w.main);
-    for (Hwnd button : {w.rate11Button, w.rate44Button, w.stereoCheck})
-        platform::setChecked(button, false);
-    enableFileCommands(true);
 }
 
 }  // namespace ardeko

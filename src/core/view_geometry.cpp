@@ -1,4 +1,4 @@
-#include "views/view_geometry.h"
+#include "core/view_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,93 @@
+// The menu items each window mode takes away and what it gives back when it ends.
+#include "core/window_modes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/program_state.h"
+#include "platform/menu.h"
+#include "resources/menu.h"
+#include "support/app_fixture.h"
+
+namespace ardeko {
+namespace {
+
+class WindowModesTest : public test::AppTest {
+protected:
+    Hwnd main() const { return state().windows.main; }
+    std::vector<int> allItems() const
+    {
+        std::vector<int> ids;
+        for (const platform::MenuPopup& popup : platform::menuOf(main()))
+            for (const platform::MenuItem& item : popup.items)
+                if (!item.separator()) ids.push_back(item.id);
+        return ids;
+    }
+    std::set<int> greyItems() const
+    {
+        std::set<int> grey;
+        for (int id : allItems())
+            if (!platform::isMenuItemEnabled(main(), id)) grey.insert(id);
+        return grey;
+    }
+    void enableAll() const
+    {
+        for (int id : allItems()) platform::enableMenuItem(main(), id, true);
+    }
+};
+
+struct ModeCase {
+    const char* name;
+    MenuMode mode;
+    std::vector<int> greyed, leftAlone;
+    // Grey after the mode ends with no Edit Level held.
+    std::set<int> stayGrey;
+};
+
+TEST_F(WindowModesTest, EachModeGivesBackWhatItTookSaveWhatFollowsItsOwnState)
+{
+    startApp();
+    const std::set<int> zoomCommands{cmd::ZoomMarkedLeft, cmd::ZoomMarkedRight};
+    const ModeCase cases[] = {
+        {"recording", MenuMode::Recording,
+         {cmd::OpenWaveFile, cmd::Exit, cmd::MixWaveFile, cmd::ZoomMarkedLeft, cmd::DeleteMidiFile},
+         {cmd::UndoLastEdit, cmd::SavePreferences, cmd::HelpContents, cmd::AboutArdeko},
+         zoomCommands},
+        {"MIDI panel", MenuMode::MidiPanel,
+         {cmd::OpenWaveFile, cmd::SavePreferences, cmd::ZoomMarkedRight, cmd::MidiControlPanel},
+         {cmd::DeleteMidiFile, cmd::UndoLastEdit, cmd::HelpContents, cmd::AboutArdeko},
+         zoomCommands},
+        {"zoom", MenuMode::Zoom,
+         {cmd::OpenWaveFile, cmd::UndoLastEdit, cmd::SaveNewWaveFile, cmd::DeleteMidiFile,
+          cmd::HelpContents, cmd::AboutArdeko},
+         {cmd::ZoomMarkedLeft, cmd::ZoomMarkedRight, cmd::SavePreferences},
+         {cmd::UndoLastEdit, cmd::SaveNewWaveFile}},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        state().edits.count = 0;
+        enableAll();
+        GreyMenuFor(c.mode);
+        for (int id : c.greyed) EXPECT_FALSE(platform::isMenuItemEnabled(main(), id)) << id;
+        for (int id : c.leftAlone) EXPECT_TRUE(platform::isMenuItemEnabled(main(), id)) << id;
+        GiveMenuBackAfter(c.mode);
+        EXPECT_EQ(greyItems(), c.stayGrey);
+
+        // With an Edit Level held, Undo and Save New come back too.
+        state().edits.count = 1;
+        enableAll();
+        GreyMenuFor(c.mode);
+        GiveMenuBackAfter(c.mode);
+        std::set<int> stayGrey = c.stayGrey;
+        stayGrey.erase(cmd::UndoLastEdit);
+        stayGrey.erase(cmd::SaveNewWaveFile);
+        EXPECT_EQ(greyItems(), stayGrey);
+    }
+    state().edits.count = 0;
+}
+
+}  // namespace
+}  // namespace ardeko
