@@ -1,0 +1,90 @@
+#include "platform/sound_element.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/riff.h"
+
+namespace ardeko::platform {
+
+AudioError Element::open(const std::string& path, std::unique_ptr<Element>& element)
+{
+    // Never wait on a FIFO or a device that took the file's place: refuse it.
+    auto fd = std::make_unique<FileDescriptor>(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info{};
+    if (fd->get() < 0 || ::fstat(fd->get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return AudioError::CannotOpenFile;
+    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+    const WaveLayout layout = scanWaveFile(fd->get(), fileSize);
+    if (!layout.isRiffWave || !layout.format || !layout.data) return AudioError::NotWaveFile;
+    const std::optional<PcmFormat> format = readFormatRecord(fd->get(), fileSize, *layout.format);
+    if (!format) return AudioError::NotWaveFile;
+    if (!isSupportedPcm(*format)) return AudioError::UnsupportedFormat;
+
+    auto result = std::make_unique<Element>(*format);
+    // A data chunk that claims more than the file holds plays what is there. Bytes
+    // after the last whole frame are no sound, but they are the file's data: a save
+    // keeps them at the end.
+    std::uint64_t bytes = std::min<std::uint64_t>(layout.data->size, fileSize - layout.data->offset);
+    const std::uint64_t partFrame = bytes % result->frameBytes();
+    bytes -= partFrame;
+    if (bytes > 0) result->pieces_.push_back({nullptr, layout.data->offset, bytes});
+    if (partFrame > 0) result->partFrame_ = Piece{nullptr, layout.data->offset + bytes, partFrame};
+    result->bytes_ = bytes;
+    result->file_ = std::move(fd);
+    element = std::move(result);
+    return AudioError::None;
+}
+
+PieceReader Element::reader(std::uint64_t from, std::uint64_t to) const
+{
+    return PieceReader(file_ ? file_->get() : -1, slice(from * frameBytes(), to * frameBytes()),
+                       frameBytes());
+}
+
+PieceReader Element::savedReader() const
+{
+    std::vector<Piece> pieces = slice(0, bytes_);
+    if (partFrame_.bytes > 0) pieces.push_back(partFrame_);
+    return PieceReader(file_ ? file_->get() : -1, std::move(pieces), frameBytes());
+}
+
+void Element::erase(std::uint64_t from, std::uint64_t to)
+{
+    std::vector<Piece> kept = slice(0, from * frameBytes());
+    const std::vector<Piece> after = slice(to * frameBytes(), bytes_);
+    kept.insert(kept.end(), after.begin(), after.end());
+    pieces_ = std::move(kept);
+    bytes_ -= (to - from) * frameBytes();
+}
+
+void Element::append(std::unique_ptr<CaptureBuffer> recording) noexcept
+{
+    bytes_ += recording->bytes();
+    pieces_ = recording->takePieces();
+    recordings_.push_back(std::move(recording));
+}
+
+std::vector<Piece> Element::slice(std::uint64_t from, std::uint64_t to) const
+{
+    std::vector<Piece> result;
+    std::uint64_t start = 0;  // where the current piece begins in the element
+    for (const Piece& piece : pieces_) {
+        const std::uint64_t end = start + piece.bytes;
+        const std::uint64_t first = std::max(from, start);
+        const std::uint64_t last = std::min(to, end);
+        if (first < last) {
+            const std::uint64_t skip = first - start;
+            result.push_back({piece.memory ? piece.memory + skip : nullptr,
+                              piece.memory ? 0 : piece.offset + skip, last - first});
+        }
+        start = end;
+    }
+    return result;
+}
+
+}  // namespace ardeko::platform
