@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "storage/wave_file.h"
 

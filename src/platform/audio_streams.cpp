@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "platform/testing.h"
+
 namespace ardeko::platform {
 
 namespace {

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "platform/qt_internal.h"
+#include "platform/testing.h"
 
 namespace ardeko::platform {
 

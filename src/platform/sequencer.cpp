@@ -19,6 +19,7 @@
 #include "platform/midi_file.h"
 #include "platform/riff.h"
 #include "platform/sdl_audio_init.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace ardeko::platform {

@@ -11,6 +11,7 @@
 #include "platform/device_ids.h"
 #include "platform/riff.h"
 #include "platform/sound_element.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace ardeko::platform {

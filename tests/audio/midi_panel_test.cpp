@@ -18,6 +18,7 @@
 #include "platform/safe_write.h"
 #include "platform/sequencer.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/child_process.h"

@@ -19,6 +19,7 @@
 #include "platform/prompter.h"
 #include "platform/safe_write.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"

@@ -6,6 +6,7 @@
 #include "core/program_state.h"
 #include "platform/prompter.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "storage/wave_file.h"
 
 namespace ardeko::fuzz {

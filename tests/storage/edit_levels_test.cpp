@@ -15,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "resources/menu.h"
 #include "storage/wave_file.h"
 #include "support/app_fixture.h"

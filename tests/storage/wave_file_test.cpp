@@ -20,6 +20,7 @@
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"

@@ -9,6 +9,7 @@
 
 #include "core/program_state.h"
 #include "platform/controls.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace ardeko {
