@@ -4,24 +4,16 @@
 #include <optional>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include "platform/riff.h"
-
 namespace ardeko::platform {
 
 AudioError Element::open(const std::string& path, std::unique_ptr<Element>& element)
 {
-    // Never wait on a FIFO or a device that took the file's place: refuse it.
-    auto fd = std::make_unique<FileDescriptor>(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info{};
-    if (fd->get() < 0 || ::fstat(fd->get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return AudioError::CannotOpenFile;
-    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
-    const WaveLayout layout = scanWaveFile(fd->get(), fileSize);
+    auto file = std::make_unique<InputFile>(path);
+    if (!file->isOpen()) return AudioError::CannotOpenFile;
+    const std::uint64_t fileSize = file->size();
+    const WaveLayout layout = scanWaveFile(file->fd(), fileSize);
     if (!layout.isRiffWave || !layout.format || !layout.data) return AudioError::NotWaveFile;
-    const std::optional<PcmFormat> format = readFormatRecord(fd->get(), fileSize, *layout.format);
+    const std::optional<PcmFormat> format = readFormatRecord(file->fd(), fileSize, *layout.format);
     if (!format) return AudioError::NotWaveFile;
     if (!isSupportedPcm(*format)) return AudioError::UnsupportedFormat;
 
@@ -35,14 +27,14 @@ AudioError Element::open(const std::string& path, std::unique_ptr<Element>& elem
     if (bytes > 0) result->pieces_.push_back({nullptr, layout.data->offset, bytes});
     if (partFrame > 0) result->partFrame_ = Piece{nullptr, layout.data->offset + bytes, partFrame};
     result->bytes_ = bytes;
-    result->file_ = std::move(fd);
+    result->file_ = std::move(file);
     element = std::move(result);
     return AudioError::None;
 }
 
 PieceReader Element::reader(std::uint64_t from, std::uint64_t to) const
 {
-    return PieceReader(file_ ? file_->get() : -1, slice(from * frameBytes(), to * frameBytes()),
+    return PieceReader(file_ ? file_->fd() : -1, slice(from * frameBytes(), to * frameBytes()),
                        frameBytes());
 }
 
@@ -50,7 +42,7 @@ PieceReader Element::savedReader() const
 {
     std::vector<Piece> pieces = slice(0, bytes_);
     if (partFrame_.bytes > 0) pieces.push_back(partFrame_);
-    return PieceReader(file_ ? file_->get() : -1, std::move(pieces), frameBytes());
+    return PieceReader(file_ ? file_->fd() : -1, std::move(pieces), frameBytes());
 }
 
 void Element::erase(std::uint64_t from, std::uint64_t to)

@@ -8,26 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/audio_streams.h"
+#include "platform/riff.h"
 
 namespace ardeko::platform {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The sound a device works on: a sequence of pieces of its file and of recordings, which
 // it owns. The file stays open for the life of the element and is read only when played
@@ -69,7 +53,7 @@ private:
     std::vector<Piece> slice(std::uint64_t from, std::uint64_t to) const;
 
     PcmFormat format_;
-    std::unique_ptr<FileDescriptor> file_;
+    std::unique_ptr<InputFile> file_;
     std::vector<std::unique_ptr<CaptureBuffer>> recordings_;
     std::vector<Piece> pieces_;
     std::uint64_t bytes_ = 0;  // of whole frames

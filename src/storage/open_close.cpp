@@ -4,10 +4,6 @@
 #include <filesystem>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "audio/wait_window.h"
 #include "clips/clip_commands.h"
 #include "clips/file_dialogs.h"
@@ -15,6 +11,7 @@
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/prompter.h"
+#include "platform/riff.h"
 #include "platform/safe_write.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -75,15 +72,9 @@ bool SameFile(const std::string& a, const std::string& b)
 
 std::optional<std::int64_t> MeasureRegularFile(const std::string& path)
 {
-    // Without O_NONBLOCK a FIFO would block the open until a writer came.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st{};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const off_t end = regular ? ::lseek(fd, 0, SEEK_END) : -1;
-    ::close(fd);
-    if (end < 0) return std::nullopt;
-    return static_cast<std::int64_t>(end);
+    const platform::InputFile file(path);
+    if (!file.isOpen()) return std::nullopt;
+    return static_cast<std::int64_t>(file.size());
 }
 
 std::int64_t MeasureFileSize(const std::string& path)
