@@ -196,7 +196,7 @@ bool ReadClipArea(ReadPurpose purpose, WaveBuffer& buffer, std::uint32_t& dataBy
     ProgramState& s = state();
     s.slots.purpose = purpose;
     const bool read =
-        ReadWaveFile(s.windows.main, s.clipFile.selectedClipAreaPath, buffer, dataBytes, samplesPerSecond);
+        ReadWaveFile(s.clipFile.selectedClipAreaPath, buffer, dataBytes, samplesPerSecond);
     s.slots.purpose = ReadPurpose::CurrentWaveFile;
     return read;
 }

@@ -310,7 +310,7 @@ void setChecked(Hwnd button, bool checked)
     b->setAutoExclusive(exclusive);
 }
 
-void setScrollRange(Hwnd scrollBar, int min, int max, bool)
+void setScrollRange(Hwnd scrollBar, int min, int max)
 {
     if (auto* bar = widgetOf<ScrollBar>(scrollBar)) bar->setRange(min, std::max(min, max));
 }
@@ -327,7 +327,7 @@ int scrollRangeMax(Hwnd scrollBar)
     return bar ? bar->maximum() : 0;
 }
 
-void setScrollPos(Hwnd scrollBar, int position, bool)
+void setScrollPos(Hwnd scrollBar, int position)
 {
     if (auto* bar = widgetOf<ScrollBar>(scrollBar)) bar->setValue(position);
 }

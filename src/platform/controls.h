@@ -35,10 +35,10 @@ bool isChecked(Hwnd button);
 void setChecked(Hwnd button, bool checked);
 
 // Scroll bars.
-void setScrollRange(Hwnd scrollBar, int min, int max, bool redraw);
+void setScrollRange(Hwnd scrollBar, int min, int max);
 int scrollRangeMin(Hwnd scrollBar);
 int scrollRangeMax(Hwnd scrollBar);
-void setScrollPos(Hwnd scrollBar, int position, bool redraw);
+void setScrollPos(Hwnd scrollBar, int position);
 
 // List boxes; indexes from 0, -1 for no selection.
 int listAddString(Hwnd listBox, const std::string& text);

@@ -132,7 +132,7 @@ void OpenWaveFileCommand()
     ProgramState& s = state();
     // A load that fails closes the ClipFile list.
     if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
+    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
     const int entryCount = clipListCount();
     s.wave.previousPath = s.wave.path;
 
@@ -149,7 +149,7 @@ void OpenWaveFileCommand()
 void OpenWaveFileAt(const std::string& path)
 {
     ProgramState& s = state();
-    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
+    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
     const int entryCount = clipListCount();
     s.wave.previousPath = s.wave.path;
     openChosenWaveFile({path, std::filesystem::path(path).filename().string()}, entryCount);
@@ -189,7 +189,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     s.wave.expandedStartOffset = 0;
     ShowBusyCursor();
 
-    const bool read = ReadWaveFile(s.windows.main, s.wave.path, s.wave.buffer, s.wave.dataBytes,
+    const bool read = ReadWaveFile(s.wave.path, s.wave.buffer, s.wave.dataBytes,
                                    s.wave.samplingRate);
     if (!read) {
         HideWaitWindow();
@@ -222,7 +222,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
 void CloseCurrentWaveFileCommand()
 {
     if (!UnsavedClipAreasMayGo()) return;
-    if (!state().edits.unaltered && !SaveChangesPrompt(state().windows.main)) return;
+    if (!state().edits.unaltered && !SaveChangesPrompt()) return;
     if (clipListCount() != 0) sendCloseClipFile();
     CloseCurrentWaveFile();
     freeClipAreaPlayback();
@@ -233,7 +233,7 @@ void DeleteWaveFileCommand()
     ProgramState& s = state();
     // Deleting the current WaveFile closes the ClipFile list.
     if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
+    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
     const int entryCount = clipListCount();
 
     FileChoice choice;
@@ -273,7 +273,7 @@ void ExitCommand()
 {
     ProgramState& s = state();
     if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
+    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
     if (clipListCount() != 0) sendCloseClipFile();
     s.wave.buffer.reset();
     platform::sendMessage(s.windows.main, platform::Message::of(platform::MessageKind::Close));

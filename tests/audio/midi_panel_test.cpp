@@ -420,7 +420,7 @@ TEST_F(MidiPanelTest, ATinyMidiFileIsHeardAndNotifiedOnce)
     waitFor([] { return !sinkMessages.empty(); });
     platform::pumpMessagesUntil([] { return false; }, 300);
     EXPECT_EQ(sinkMessages.size(), 1u);
-    CloseMidiDevice(w().midiPanel);
+    CloseMidiDevice();
 
     const std::vector<std::uint8_t> played = capture.bytes();
     int peak = 0;
