@@ -23,6 +23,7 @@
 #include "platform/audio.h"
 #include "platform/riff.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "shell/startup.h"
 

@@ -30,6 +30,7 @@
 #include "platform/menu.h"
 #include "platform/prompter.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "shell/startup.h"
@@ -97,7 +98,7 @@ void writeWave(const std::string& path, std::uint32_t bytes, std::uint32_t step)
 {
     std::vector<std::uint8_t> data(bytes);
     for (std::uint32_t i = 0; i < bytes; ++i) data[i] = static_cast<std::uint8_t>(i * step);
-    if (!ardeko::WriteWaveFile(0, path, data.data(), bytes, kRate, 1, 8))
+    if (!ardeko::WriteWaveFile(path, data.data(), bytes, kRate, 1, 8))
         throw std::runtime_error("cannot write " + path);
 }
 

@@ -23,6 +23,7 @@
 #include "core/program_state.h"
 #include "core/view_geometry.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "shell/startup.h"
 

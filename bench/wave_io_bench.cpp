@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "storage/wave_file.h"
 
@@ -55,12 +56,12 @@ void makeFixture()
     f.plainPath = (f.dir / "plain.raw").string();
     f.data.resize(kDataBytes);
     for (std::uint32_t i = 0; i < kDataBytes; ++i) f.data[i] = static_cast<std::uint8_t>(i * 7u);
-    if (!ardeko::WriteWaveFile(0, f.wavePath, f.data.data(), kDataBytes, kRate, 1, 8))
+    if (!ardeko::WriteWaveFile(f.wavePath, f.data.data(), kDataBytes, kRate, 1, 8))
         throw std::runtime_error("cannot write the fixture");
     f.largeWavePath = (f.dir / "large.wav").string();
     std::vector<std::uint8_t> large(kLargeDataBytes);
     for (std::uint32_t i = 0; i < kLargeDataBytes; ++i) large[i] = static_cast<std::uint8_t>(i * 7u);
-    if (!ardeko::WriteWaveFile(0, f.largeWavePath, large.data(), kLargeDataBytes, kRate, 1, 8))
+    if (!ardeko::WriteWaveFile(f.largeWavePath, large.data(), kLargeDataBytes, kRate, 1, 8))
         throw std::runtime_error("cannot write the large fixture");
 }
 
@@ -117,7 +118,7 @@ void BM_ReadWaveFilePlain(benchmark::State& st)
     for (auto _ : st) {
         ardeko::WaveBuffer buffer;
         std::uint32_t bytes = 0, rate = 0;
-        if (!ardeko::ReadWaveFilePlain(0, path, buffer, bytes, rate)) st.SkipWithError("read failed");
+        if (!ardeko::ReadWaveFilePlain(path, buffer, bytes, rate)) st.SkipWithError("read failed");
         benchmark::DoNotOptimize(buffer.data());
     }
     ardeko::platform::overrideOutputAvailable(std::nullopt);
@@ -143,7 +144,7 @@ void BM_WriteWaveFile(benchmark::State& st)
     const Fixture& f = fixture();
     const std::string target = (f.dir / "written.wav").string();
     for (auto _ : st) {
-        if (!ardeko::WriteWaveFile(0, target, f.data.data(), kDataBytes, kRate, 1, 8))
+        if (!ardeko::WriteWaveFile(target, f.data.data(), kDataBytes, kRate, 1, 8))
             st.SkipWithError("write failed");
     }
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * kDataBytes);

@@ -219,7 +219,7 @@ long command(int id)
 void playEnded()
 {
     MidiState& midi = state().midi;
-    CloseMidiDevice(panel());
+    CloseMidiDevice();
     midi.playing = false;
     if (const Hwnd main = state().windows.main) platform::enableWindow(main, true);
     midi.status = kStopped;
@@ -237,7 +237,7 @@ long MIDIPROCAPP(Hwnd window, const platform::Message& message)
         platform::flashWindow(window);
         return 0;
     case MessageKind::Destroy:
-        CloseMidiDevice(window);  // a file still playing as the program ends
+        CloseMidiDevice();  // a file still playing as the program ends
         fileBox.reset();
         statusBox.reset();
         return 0;
@@ -291,7 +291,7 @@ int StartMidi(Hwnd window)
         HideBusyCursor();
         return 1;
     }
-    CloseMidiDevice(window);
+    CloseMidiDevice();
     HideBusyCursor();
     return 0;
 }
@@ -304,7 +304,7 @@ void ForgetMidiFileIfGone()
     redrawFileLine();
 }
 
-void CloseMidiDevice(Hwnd)
+void CloseMidiDevice()
 {
     MidiState& midi = state().midi;
     if (midi.deviceId == 0) return;

@@ -20,6 +20,6 @@ int StartMidi(platform::Hwnd panel);
 // forgotten, so the panel never shows or plays a file that is gone.
 void ForgetMidiFileIfGone();
 // Closes the sequencer, if one is open; the device ID becomes 0 even when the close fails.
-void CloseMidiDevice(platform::Hwnd panel);
+void CloseMidiDevice();
 
 }  // namespace ardeko

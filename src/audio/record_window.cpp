@@ -109,7 +109,7 @@ void setStripRange(int maximum)
 {
     recorder().stripScrollMax = static_cast<std::int16_t>(maximum);
     if (const Hwnd bar = state().windows.recordWaveScrollBar)
-        platform::setScrollRange(bar, 0, maximum, false);
+        platform::setScrollRange(bar, 0, maximum);
     sendStripToTop();
 }
 
@@ -391,7 +391,7 @@ void stopRecorder()
     if (s.activity.timerInUse == kRecordTimerId) {
         // An empty WaveFile stands at the path until the device's save replaces it.
         const PcmFormat& f = s.recorder.format;
-        if (WriteWaveFile(s.windows.main, s.recorder.path, nullptr, 0, s.wave.samplingRate,
+        if (WriteWaveFile(s.recorder.path, nullptr, 0, s.wave.samplingRate,
                           f.channels, f.bitsPerSample))
             s.recorder.fileWritten = true;
     }
@@ -470,7 +470,7 @@ void readBack(Hwnd w)
     }
     if (s.wave.measuredFileSize >= kWriteWaitBytes) ShowWaitWindow(WaitMessage::LargeFileWriting);
     s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    r.savedUnread = !ReadWaveFile(s.windows.main, r.path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate);
+    r.savedUnread = !ReadWaveFile(r.path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate);
     if (!r.savedUnread) {
         DrawReadouts(w);
         const std::uint32_t rate = s.wave.samplingRate;

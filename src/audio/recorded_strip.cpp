@@ -97,7 +97,7 @@ void scroll(Hwnd window, const platform::Message& message)
     int position = r.stripScrollPos;
     if (!scrollTo(message, position)) return;
     r.stripScrollPos = static_cast<std::int16_t>(std::clamp<int>(position, r.stripScrollMin, r.stripScrollMax));
-    if (bar) platform::setScrollPos(bar, r.stripScrollPos, true);
+    if (bar) platform::setScrollPos(bar, r.stripScrollPos);
     r.stripStartOffset = static_cast<std::uint32_t>(std::int64_t{r.stripScrollPos} * s.wave.samplingRate *
                                                     s.wave.channels / 100);
     platform::invalidateRect(window, kStripArea, true);

@@ -3,10 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/modal_guard.h"
 #include "platform/controls.h"
 #include "platform/file_names.h"
@@ -36,22 +32,15 @@ std::optional<std::vector<std::uint8_t>> readSmallFile(const std::string& path,
                                                        std::size_t maxBytes, bool& tooLarge)
 {
     tooLarge = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> bytes;
-    struct stat info{};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        const auto size = static_cast<std::uint64_t>(info.st_size);
-        if (size > maxBytes) {
-            tooLarge = true;
-        } else {
-            std::vector<std::uint8_t> content(static_cast<std::size_t>(size));
-            if (platform::readExactly(fd, 0, content.data(), content.size()))
-                bytes = std::move(content);
-        }
+    const platform::InputFile file(path);
+    if (!file.isOpen()) return std::nullopt;
+    if (file.size() > maxBytes) {
+        tooLarge = true;
+        return std::nullopt;
     }
-    ::close(fd);
-    return bytes;
+    std::vector<std::uint8_t> content(static_cast<std::size_t>(file.size()));
+    if (!platform::readExactly(file.fd(), 0, content.data(), content.size())) return std::nullopt;
+    return content;
 }
 
 // An empty ClipArea directory puts the names at the root.
@@ -207,7 +196,7 @@ bool ReadClipArea(ReadPurpose purpose, WaveBuffer& buffer, std::uint32_t& dataBy
     ProgramState& s = state();
     s.slots.purpose = purpose;
     const bool read =
-        ReadWaveFile(s.windows.main, s.clipFile.selectedClipAreaPath, buffer, dataBytes, samplesPerSecond);
+        ReadWaveFile(s.clipFile.selectedClipAreaPath, buffer, dataBytes, samplesPerSecond);
     s.slots.purpose = ReadPurpose::CurrentWaveFile;
     return read;
 }

@@ -35,7 +35,7 @@ void playSelectedClipArea(Hwnd window)
     selectClipArea();
     DisableWindows();
     std::uint32_t bytes = 0;
-    if (!ReadWaveFilePlain(s.windows.main, s.clipFile.selectedClipAreaPath, s.clips.playback,
+    if (!ReadWaveFilePlain(s.clipFile.selectedClipAreaPath, s.clips.playback,
                            bytes, s.clips.playbackRate)) {
         EnableWindows();
         return;

@@ -215,7 +215,7 @@ void saveMarkedArea(const std::string& name)
     bytes -= bytes % frame;
     ShowBusyCursor();
     // The writer leaves no file behind when it fails, so the name stays free.
-    const bool written = WriteWaveFile(s.windows.main, path, w.buffer.data() + offset,
+    const bool written = WriteWaveFile(path, w.buffer.data() + offset,
                                        static_cast<std::uint32_t>(bytes), w.samplingRate,
                                        w.channels, w.bitsPerSample);
     HideBusyCursor();

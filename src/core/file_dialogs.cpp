@@ -21,7 +21,8 @@ using platform::FileFilter;
 using platform::Rect;
 namespace item = platform::file_dialog;
 
-enum class Guard { ModalGuard, MainAndMidiPanel, None };
+// The windows a file dialog disables while it shows.
+enum class DisabledWindows { ModalGuard, MainAndMidiPanel, None };
 
 const std::vector<FileFilter> kWaveFilters = {{"WaveFiles (*.wav)", "*.wav"},
                                               {"ClipAreas (*.cpa)", "*.cpa"}};
@@ -87,25 +88,25 @@ FileDialogRequest request(FileDialogMode mode, const char* caption, const FileDi
     return r;
 }
 
-void applyGuard(Guard guard)
+void disableWhileShown(DisabledWindows windows)
 {
-    switch (guard) {
-    case Guard::ModalGuard:
+    switch (windows) {
+    case DisabledWindows::ModalGuard:
         DisableWindows();
         break;
-    case Guard::MainAndMidiPanel:
+    case DisabledWindows::MainAndMidiPanel:
         for (Hwnd window : {state().windows.main, state().windows.midiPanel})
             if (window) platform::enableWindow(window, false);
         break;
-    case Guard::None:
+    case DisabledWindows::None:
         break;
     }
 }
 
-bool choose(const FileDialogRequest& request, Guard guard, FileChoice& choice)
+bool choose(const FileDialogRequest& request, DisabledWindows disabled, FileChoice& choice)
 {
     choice = {};
-    applyGuard(guard);
+    disableWhileShown(disabled);
     const auto result = platform::prompter().fileDialog(request);
     if (!result || result->path.empty()) return false;
     choice.path = result->path;
@@ -119,7 +120,7 @@ bool OpenWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open WaveFile", kStandardLayout,
                           kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "wav"),
-                  Guard::ModalGuard, choice);
+                  DisabledWindows::ModalGuard, choice);
 }
 
 bool RecordWaveFileAsDialog(FileChoice& choice)
@@ -127,49 +128,49 @@ bool RecordWaveFileAsDialog(FileChoice& choice)
     FileDialogRequest r = request(FileDialogMode::Save, "Record WaveFile As", kStandardLayout,
                                   kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "wav");
     r.confirmOverwrite = true;
-    return choose(r, Guard::ModalGuard, choice);
+    return choose(r, DisabledWindows::ModalGuard, choice);
 }
 
 bool OpenMidiFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open Midi File", kOpenMidiLayout,
                           "Midi &File Name: ", kAudioFileTypeLabel, kMidiFilters, "mid"),
-                  Guard::MainAndMidiPanel, choice);
+                  DisabledWindows::MainAndMidiPanel, choice);
 }
 
 bool DeleteWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete WaveFile", kStandardLayout,
                           kWaveFileNameLabel, kAudioFileTypeLabel, {kWaveFilters.front()}, "wav"),
-                  Guard::ModalGuard, choice);
+                  DisabledWindows::ModalGuard, choice);
 }
 
 bool DeleteMidiFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete MIDI File", kStandardLayout,
                           "&MIDI File Name: ", kAudioFileTypeLabel, kMidiFilters, "mid"),
-                  Guard::ModalGuard, choice);
+                  DisabledWindows::ModalGuard, choice);
 }
 
 bool MixWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Mix WaveFile", kStandardLayout,
                           kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "wav"),
-                  Guard::None, choice);
+                  DisabledWindows::None, choice);
 }
 
 bool OpenClipFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open ClipFile", kStandardLayout,
                           kClipFileNameLabel, kFileTypeLabel, kClipFileFilters, "cpf"),
-                  Guard::ModalGuard, choice);
+                  DisabledWindows::ModalGuard, choice);
 }
 
 bool DeleteClipFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete ClipFile", kStandardLayout,
                           kClipFileNameLabel, kFileTypeLabel, kClipFileFilters, "cpf"),
-                  Guard::ModalGuard, choice);
+                  DisabledWindows::ModalGuard, choice);
 }
 
 }  // namespace ardeko

@@ -51,7 +51,7 @@ std::int16_t scrollMaximum(std::uint64_t m)
 void rerangeExpandedView(std::int16_t maximum)
 {
     const WindowHandles& w = state().windows;
-    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, maximum, false);
+    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, maximum);
     if (w.expandedView)
         platform::sendMessage(w.expandedView,
                               platform::Message::scroll(platform::ScrollCode::Top,

@@ -47,7 +47,7 @@ void EchoClipAreaCommand()
     ShowEditWait(bytes);
     const FormatSlot format = s.slots.echoedClipArea;
     EchoBytes(samplesOf(block, format.bitsPerSample), EchoDelay(rate, format.channels));
-    const bool written = WriteWaveFile(s.windows.main, s.clipFile.selectedClipAreaPath, block.data(),
+    const bool written = WriteWaveFile(s.clipFile.selectedClipAreaPath, block.data(),
                                        bytes, rate, format.channels, format.bitsPerSample);
     HideBusyCursor();
     HideEditWait();

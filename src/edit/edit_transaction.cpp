@@ -45,7 +45,7 @@ std::string EditTargetFile()
 bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond)
 {
     const ProgramState& s = state();
-    if (WriteWaveFile(s.windows.main, EditTargetFile(), data, bytes, samplesPerSecond,
+    if (WriteWaveFile(EditTargetFile(), data, bytes, samplesPerSecond,
                       s.wave.channels, s.wave.bitsPerSample)) {
         SetWaveFileAltered(true);
         return true;

@@ -33,7 +33,7 @@ void ScaleClipArea()
         ShowEditWait(bytes);
         const FormatSlot format = s.slots.volumeClipArea;
         ScaleBytes(samplesOf(block, format.bitsPerSample), VolumeFactor());
-        WriteWaveFile(s.windows.main, s.clipFile.selectedClipAreaPath, block.data(), bytes, rate,
+        WriteWaveFile(s.clipFile.selectedClipAreaPath, block.data(), bytes, rate,
                       format.channels, format.bitsPerSample);
         HideEditWait();
     }

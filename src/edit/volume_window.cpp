@@ -69,7 +69,7 @@ void scroll(platform::Hwnd window, const platform::Message& message)
     case ScrollCode::EndScroll: return;
     }
     v.percentage = static_cast<std::int16_t>(std::clamp(p, 0, 100));
-    if (const Hwnd bar = state().windows.volumeScrollBar) platform::setScrollPos(bar, v.percentage, true);
+    if (const Hwnd bar = state().windows.volumeScrollBar) platform::setScrollPos(bar, v.percentage);
     platform::invalidateRect(window, kPercentageRect, false);
     platform::updateWindow(window);
 }

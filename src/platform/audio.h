@@ -88,24 +88,13 @@ AudioError record(AudioId device, Hwnd notifyWindow);
 // None when it was stopped or is still running. What it captured is kept either way, and
 // the end of a recording allocates nothing, so a full memory cannot lose it.
 AudioError recordingFailure(AudioId device);
-// Test seam: while set, every running recording finds its sound input gone.
-void simulateInputLoss(bool lost);
 // Free memory a recording leaves untouched: it ends as on a full memory before the free
 // memory the system reports falls below this, so that ending it, telling the user, saving
 // it and reading it back still find memory.
 inline constexpr std::uint64_t kRecordingMemoryMargin = std::uint64_t{256} << 20;
-// Test seam: the most bytes an element may reach by recording (nullopt: the largest data
-// chunk a WAVE file can hold); rounded down to whole frames.
-void overrideRecordingSizeLimit(std::optional<std::uint64_t> bytes);
-// Test seam: a recording's memory runs out once it holds this many blocks of 64 KB
-// (nullopt: only the system decides).
-void failRecordingMemoryAfter(std::optional<std::size_t> blocks);
 // Returns once the device has stopped; a pending play or recording notifies Aborted.
 // Harmless when the device is idle.
 AudioError stop(AudioId device);
-// Frames the current or last play has handed to the output, as an element position, or
-// the frames the element holds with what the current recording captured so far.
-std::optional<std::uint64_t> playPosition(AudioId device);
 
 // Removes [from, to) from the element (to past the end stops at the end).
 AudioError deleteRange(AudioId device, std::uint32_t from, std::uint32_t to);
@@ -120,9 +109,6 @@ AudioError close(AudioId device);
 
 // None when the sound input can record the format.
 AudioError queryInputFormat(const PcmFormat& format);
-// Test seam: while set, queryInputFormat answers from `accepts` instead of asking SDL;
-// an empty function ends it.
-void overrideInputFormats(std::function<bool(const PcmFormat&)> accepts);
 
 // --- Waveform output of a memory block --------------------------------------------------
 
@@ -134,9 +120,5 @@ AudioOpenResult waveOutPlay(const std::uint8_t* data, std::size_t bytes, const P
 AudioError waveOutStop(AudioId output);
 // Forgets the handle, stopping the output first (WaveOutDone follows then, as for a stop).
 AudioError waveOutClose(AudioId output);
-
-// Test seam: how many times the feeders of all plays so far have woken to refill their
-// read-ahead.
-std::uint64_t outputFeederWakeups();
 
 }  // namespace ardeko::platform

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "platform/qt_internal.h"
+#include "platform/testing.h"
 
 namespace ardeko::platform {
 
@@ -309,7 +310,7 @@ void setChecked(Hwnd button, bool checked)
     b->setAutoExclusive(exclusive);
 }
 
-void setScrollRange(Hwnd scrollBar, int min, int max, bool)
+void setScrollRange(Hwnd scrollBar, int min, int max)
 {
     if (auto* bar = widgetOf<ScrollBar>(scrollBar)) bar->setRange(min, std::max(min, max));
 }
@@ -326,7 +327,7 @@ int scrollRangeMax(Hwnd scrollBar)
     return bar ? bar->maximum() : 0;
 }
 
-void setScrollPos(Hwnd scrollBar, int position, bool)
+void setScrollPos(Hwnd scrollBar, int position)
 {
     if (auto* bar = widgetOf<ScrollBar>(scrollBar)) bar->setValue(position);
 }

@@ -30,23 +30,15 @@ struct ControlSpec {
 Hwnd createControl(Hwnd parent, const ControlSpec& spec);
 ControlKind controlKind(Hwnd control);
 
-// Test support: what a user's click or scroll does, delivered the way the user's would be.
-void clickControl(Hwnd control);
-void doubleClickListItem(Hwnd listBox, int index);
-void chooseDropDownItem(Hwnd dropDownList, int index);
-// ThumbTrack and ThumbPosition: the thumb dragged to thumbPosition and let go.
-void scrollControl(Hwnd scrollBar, ScrollCode code, int thumbPosition = 0);
-
 // Buttons and check boxes.
 bool isChecked(Hwnd button);
 void setChecked(Hwnd button, bool checked);
 
 // Scroll bars.
-void setScrollRange(Hwnd scrollBar, int min, int max, bool redraw);
+void setScrollRange(Hwnd scrollBar, int min, int max);
 int scrollRangeMin(Hwnd scrollBar);
 int scrollRangeMax(Hwnd scrollBar);
-void setScrollPos(Hwnd scrollBar, int position, bool redraw);
-int scrollPos(Hwnd scrollBar);
+void setScrollPos(Hwnd scrollBar, int position);
 
 // List boxes; indexes from 0, -1 for no selection.
 int listAddString(Hwnd listBox, const std::string& text);
@@ -54,20 +46,17 @@ void listDeleteString(Hwnd listBox, int index);
 void listReset(Hwnd listBox);
 int listCount(Hwnd listBox);
 int listCurSel(Hwnd listBox);
-void listSetCurSel(Hwnd listBox, int index);
 std::string listText(Hwnd listBox, int index);
 
 // Drop-down lists; indexes from 0, -1 for no selection. The frame given when one is
 // created includes the dropped list; the closed box is as high as its text needs.
 int dropDownAddString(Hwnd dropDownList, const std::string& text);
-void dropDownReset(Hwnd dropDownList);
 int dropDownCount(Hwnd dropDownList);
 int dropDownCurSel(Hwnd dropDownList);
 void dropDownSetCurSel(Hwnd dropDownList, int index);
 std::string dropDownText(Hwnd dropDownList, int index);
 
-// Edit fields and static texts use setWindowText / windowText; edit fields also:
-void setEditLimit(Hwnd editField, int maxChars);
+// Edit fields and static texts use setWindowText / windowText.
 // A static text showing a path: one too long for the text's width keeps its end, where
 // the directory's own name is, after a leading "…".
 void setPathText(Hwnd staticText, const std::string& path);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/qt_internal.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace ardeko::platform {

@@ -16,6 +16,7 @@
 
 #include "platform/qt_internal.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 
 namespace ardeko::platform {
 

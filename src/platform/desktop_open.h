@@ -42,8 +42,4 @@ bool handPathToRunningInstance(const std::string& name, const std::string& path)
 // message loop, the first local file of a drop only.
 void acceptDroppedFiles(Hwnd mainWindow, PathHandler handler);
 
-// Test support: files dragged from the desktop and dropped at a point in the window's
-// client coordinates, as the window system delivers them. False when nothing took them.
-bool dropFiles(Hwnd window, Point point, const std::vector<std::string>& paths);
-
 }  // namespace ardeko::platform

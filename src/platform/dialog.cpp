@@ -20,6 +20,7 @@
 
 #include "platform/prompter.h"
 #include "platform/qt_internal.h"
+#include "platform/testing.h"
 
 namespace ardeko::platform {
 

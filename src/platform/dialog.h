@@ -58,8 +58,6 @@ int runDialog(const DialogTemplate& dialogTemplate, DialogProc procedure, Hwnd o
 void endDialog(Hwnd dialog, int result);
 // The item of that id, 0 when there is none.
 Hwnd dialogItem(Hwnd dialog, int id);
-// The innermost dialog running now, 0 when none is.
-Hwnd activeDialog();
 
 // Pixels of a place given in dialog units.
 Rect dialogUnitsToPixels(const Rect& place);

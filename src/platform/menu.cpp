@@ -6,6 +6,7 @@
 #include <QMenuBar>
 
 #include "platform/qt_internal.h"
+#include "platform/testing.h"
 
 namespace ardeko::platform {
 

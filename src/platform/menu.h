@@ -24,8 +24,5 @@ void setMenu(Hwnd mainWindow, const std::vector<MenuPopup>& menu);
 // Enables the item, or disables and greys it.
 void enableMenuItem(Hwnd mainWindow, int id, bool enable);
 bool isMenuItemEnabled(Hwnd mainWindow, int id);
-// Test support: the menu as built, and choosing an item as the user would.
-std::vector<MenuPopup> menuOf(Hwnd mainWindow);
-void chooseMenuItem(Hwnd mainWindow, int id);
 
 }  // namespace ardeko::platform

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/qt_internal.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace ardeko::platform {

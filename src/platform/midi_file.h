@@ -30,9 +30,5 @@ namespace ardeko::platform {
 // Reads nothing outside data[0, size).
 std::optional<std::vector<std::uint8_t>> playableMidiData(const std::uint8_t* data,
                                                           std::size_t size);
-inline bool isPlayableMidiFile(const std::uint8_t* data, std::size_t size)
-{
-    return playableMidiData(data, size).has_value();
-}
 
 }  // namespace ardeko::platform

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "platform/qt_internal.h"
+#include "platform/testing.h"
 
 namespace ardeko::platform {
 

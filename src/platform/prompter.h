@@ -76,8 +76,7 @@ public:
     virtual std::optional<FileDialogResult> fileDialog(const FileDialogRequest& request) = 0;
 };
 
-// The real prompter is installed at start; installing another replaces it.
-void setPrompter(std::unique_ptr<Prompter> prompter);
+// The real prompter is installed at start (tests replace it: testing.h).
 Prompter& prompter();
 std::unique_ptr<Prompter> makeQtPrompter();
 

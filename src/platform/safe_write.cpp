@@ -21,6 +21,7 @@
 
 #include "platform/prompter.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 
 namespace ardeko::platform {
 

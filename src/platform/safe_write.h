@@ -1,5 +1,5 @@
-// Writing a whole file so that a failure never leaves a damaged one behind, deleting one,
-// and the test seam that makes the disk fail. No messages here but the platform's box for
+// Writing a whole file so that a failure never leaves a damaged one behind, and deleting
+// one. No messages here but the platform's box for
 // a file that cannot be deleted; the callers decide what else the user is told.
 #pragma once
 
@@ -43,25 +43,5 @@ bool deleteFileOrReport(const std::string& path);
 // a kill interrupted and removes what killed writes left in the private temporary
 // directory.
 void finishInterruptedWrites();
-
-// Test seam: the disk fails as given for every file written until the seam is cleared.
-struct DiskFault {
-    enum class Kind {
-        FailAfterBytes,  // a write that would pass `afterBytes` bytes of one file fails (EIO)
-        NoSpace,         // the same, with the disk full (ENOSPC)
-        FailFsync,       // flushing a file to disk fails
-        FailRename,      // moving a finished file into place fails
-        ReadOnlyDirectory,  // the target's directory refuses new files and deletes (EACCES)
-        // The process stops itself (SIGSTOP) once `afterBytes` bytes of a file are written,
-        // so that a test can kill it there: of any file, or only of one overwritten in place.
-        StopAfterBytes,
-        StopOverwriteAfterBytes,
-    };
-    Kind kind = Kind::FailAfterBytes;
-    std::uint64_t afterBytes = 0;
-};
-void overrideDiskFault(std::optional<DiskFault> fault);
-// Test seam: false writes as on a file system that cannot make unnamed files.
-void overrideUnnamedFiles(bool available);
 
 }  // namespace ardeko::platform

@@ -9,16 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <SDL.h>
 #include <fluidsynth.h>
 
 #include "platform/midi_file.h"
 #include "platform/riff.h"
 #include "platform/sdl_audio_init.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace ardeko::platform {
@@ -115,13 +112,14 @@ bool playerAccepts(fluid_synth_t* synth, const Bytes& midi)
 
 // --- The file ---------------------------------------------------------------------------
 
-// The standard MIDI file open on fd, read whole and checked before the synthesizer sees
-// it. A file that does not even begin like a MIDI file is not read any further.
-AudioError readMidiFile(int fd, Bytes& midi)
+// The standard MIDI file at path, read whole and checked before the synthesizer sees it.
+// A file that does not even begin like a MIDI file is not read any further.
+AudioError readMidiFile(const std::string& path, Bytes& midi)
 {
-    struct stat info{};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return AudioError::CannotOpenFile;
-    const auto size = static_cast<std::size_t>(info.st_size);
+    const InputFile input(path);
+    if (!input.isOpen()) return AudioError::CannotOpenFile;
+    const int fd = input.fd();
+    const auto size = static_cast<std::size_t>(input.size());
     std::uint8_t head[4] = {};
     if (size < sizeof head || !readExactly(fd, 0, head, sizeof head) ||
         (std::memcmp(head, "MThd", 4) != 0 && std::memcmp(head, "RIFF", 4) != 0))
@@ -136,17 +134,6 @@ AudioError readMidiFile(int fd, Bytes& midi)
         return AudioError::CannotOpenFile;
     }
     return AudioError::None;
-}
-
-// Opened without blocking and checked on the open descriptor, so a FIFO or device put in
-// the file's place is refused instead of waited on.
-AudioError readMidiFile(const std::string& path, Bytes& midi)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return AudioError::CannotOpenFile;
-    const AudioError result = readMidiFile(fd, midi);
-    ::close(fd);
-    return result;
 }
 
 // --- One play -------------------------------------------------------------------------------

@@ -40,8 +40,4 @@ AudioError stopSequencer(AudioId device);
 // A pending play is stopped first and notifies Aborted.
 AudioError closeSequencer(AudioId device);
 
-// Test seam: while set, the sequencer loads its SoundFont from path instead of the
-// system's General MIDI SoundFont; an empty path ends it.
-void overrideSoundFontPath(const std::string& path);
-
 }  // namespace ardeko::platform

@@ -26,6 +26,7 @@
 #include <SDL.h>
 
 #include "platform/sdl_audio_init.h"
+#include "platform/testing.h"
 
 namespace ardeko::platform {
 

@@ -1,6 +1,5 @@
 // System services: memory, drives, temporary files, the single-instance lock and the
-// sound output's format check. Tests may override free memory and drive types to reach
-// the refusal paths.
+// sound output's format check.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +14,6 @@ namespace ardeko::platform {
 // Bytes the system could still give us (MemAvailable), and no more than is left of an
 // address-space limit.
 std::uint64_t freeMemory();
-void overrideFreeMemory(std::optional<std::uint64_t> bytes);
 
 // Asks the kernel to back a large block with huge pages where it can: filling a fresh
 // Wave Buffer is then a few thousand page faults instead of a quarter million per GB.
@@ -26,7 +24,6 @@ enum class DriveType { Fixed, CdRom, Remote, Unknown };
 // type the mount table gives it (the file system magic alone cannot tell a FUSE mount of
 // a local disk from a network one).
 DriveType driveType(const std::string& path);
-void overrideDriveType(std::optional<DriveType> type);
 
 // The type ("ext4", "fuseblk", "fuse.sshfs") of the mount that holds an absolute path
 // without symbolic links, from the text of a /proc/self/mountinfo; nullopt when no entry
@@ -86,8 +83,5 @@ struct PcmFormat {
 };
 // 0 when the sound output can play the format, otherwise an error code.
 int queryOutputFormat(const PcmFormat& format);
-// Tests: true answers every valid PCM format without asking the sound output, false
-// refuses every format; nullopt asks the sound output again.
-void overrideOutputAvailable(std::optional<bool> available);
 
 }  // namespace ardeko::platform

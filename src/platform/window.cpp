@@ -17,6 +17,7 @@
 #include <map>
 
 #include "platform/qt_internal.h"
+#include "platform/testing.h"
 
 namespace ardeko::platform {
 

@@ -109,7 +109,6 @@ struct CursorImage {
 CursorId createCursor(const CursorImage& image);
 // Makes the cursor current for the whole program; returns the one it replaces.
 CursorId setCursor(CursorId cursor);
-CursorId currentCursor();
 // The cursor's show count, as the program raises and lowers it; returns the new count.
 int showCursor(bool show);
 
@@ -121,9 +120,6 @@ struct WindowClass {
 };
 // False when a class of that name is already registered or the class is incomplete.
 bool registerClass(const WindowClass& windowClass);
-bool isClassRegistered(const std::string& name);
-// Forgets every class (tests start afresh).
-void unregisterAllClasses();
 
 enum class WindowKind {
     Main,   // the top-level main window; x, y, width, height are its normal size
@@ -157,11 +153,7 @@ bool enableWindow(Hwnd window, bool enable);
 bool isWindowEnabled(Hwnd window);
 void setWindowText(Hwnd window, const std::string& text);
 std::string windowText(Hwnd window);
-std::string windowClassName(Hwnd window);
-// Position and size as created: screen coordinates for tool windows.
-Rect windowFrame(Hwnd window);
 Rect clientRect(Hwnd window);
-Hwnd parentWindow(Hwnd window);
 // Child windows and controls in creation order.
 std::vector<Hwnd> childWindows(Hwnd window);
 int controlId(Hwnd window);
@@ -186,14 +178,10 @@ void flashWindow(Hwnd window);
 long sendMessage(Hwnd window, const Message& message);
 // Queues the message on the event loop; it is dropped if the window is gone by then.
 void postMessage(Hwnd window, const Message& message);
-// Queues work on the event loop, after what is queued already; it runs in whatever loop
-// dispatches next, a modal dialog's included (tests use it to work a dialog).
-void runWhenIdle(std::function<void()> work);
 
 // Timers post a Timer message to their window every interval; one id per window.
 bool setTimer(Hwnd window, int id, int intervalMs);
 void killTimer(Hwnd window, int id);
-bool isTimerRunning(Hwnd window, int id);
 
 // The application object: Qt, the Fusion style and the offscreen platform when no
 // display is set in tests. One per process, created before any window.
@@ -208,33 +196,5 @@ public:
 void postQuitMessage(int exitCode);
 // Dispatches messages until postQuitMessage; returns its exit code.
 int runMessageLoop();
-// Test support: dispatch what is queued, or keep dispatching until done() or the timeout.
-void processPendingMessages();
-bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs);
-
-// Test support: the main window's title bar and window manager asking to close,
-// minimise, maximise or restore it, as a user would; the procedure hears of it when the
-// message loop next runs. A dialog's title-bar close is asked for the same way (its
-// procedure hears of that at once).
-void requestFromWindowManager(Hwnd mainWindow, SysCommand command);
-
-// Test support: the user's mouse and keys as the windows get them from Qt. The point is
-// in the window's client coordinates and may lie outside its client area; a key goes to
-// the window with the keyboard focus.
-enum class MouseAction { Press, Move, Release };
-void mouseInput(Hwnd window, MouseAction action, Point point);
-void keyInput(Key key);
-
-// Test support: what the window's retained surface holds, in client coordinates, and
-// the window as it would appear on screen (frame and caption included).
-Rgb surfacePixel(Hwnd window, int x, int y);
-// The surface as it is held: its size and pixels in device pixels, which on a screen at
-// twice the density are two per client pixel each way.
-Rect surfaceDeviceRect(Hwnd window);
-Rgb surfaceDevicePixel(Hwnd window, int x, int y);
-// Where the window's client area stands on the screen (a dialog's too).
-Point clientScreenOrigin(Hwnd window);
-// Copies the whole screen image of the main window into a PNG file.
-bool saveScreenshot(Hwnd mainWindow, const std::string& pngPath);
 
 }  // namespace ardeko::platform

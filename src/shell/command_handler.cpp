@@ -25,9 +25,9 @@ namespace ardeko {
 
 namespace {
 
-// The preconditions a command checks, in this order, before it runs. A failed guard
-// does nothing and shows nothing.
-enum Guard : unsigned {
+// The preconditions a command checks, in this order, before it runs. A failed
+// precondition does nothing and shows nothing.
+enum Precondition : unsigned {
     None = 0,
     Open = 1u << 0,          // a WaveFile is open
     NotPlaying = 1u << 1,    // the playing flag is clear
@@ -76,7 +76,7 @@ constexpr PositionRefusals kMixClipRefusals{
 
 struct CommandRow {
     int id;
-    unsigned guards;
+    unsigned preconditions;
     void (*run)();  // nullptr: the command has no behaviour of its own here
     const PositionRefusals* refusals = nullptr;
 };
@@ -125,10 +125,10 @@ const std::vector<CommandRow>& commandTable()
     return table;
 }
 
-bool guardHolds(Guard guard)
+bool preconditionHolds(Precondition condition)
 {
     const ProgramState& s = state();
-    switch (guard) {
+    switch (condition) {
     case Open: return s.wave.isOpen();
     case NotPlaying: return !s.activity.playing;
     case Visible: return platform::isWindowVisible(s.windows.clipFileWindow);
@@ -141,10 +141,10 @@ bool guardHolds(Guard guard)
     return true;
 }
 
-bool guardsHold(unsigned guards)
+bool preconditionsHold(unsigned preconditions)
 {
-    for (Guard g : {Open, NotPlaying, Visible, Selection, MarkedArea, Altered, BeginOnly}) {
-        if ((guards & g) && !guardHolds(g)) return false;
+    for (Precondition p : {Open, NotPlaying, Visible, Selection, MarkedArea, Altered, BeginOnly}) {
+        if ((preconditions & p) && !preconditionHolds(p)) return false;
     }
     return true;
 }
@@ -178,15 +178,15 @@ void OpenWaveFileFromDesktop(const std::string& path)
         !platform::isMenuItemEnabled(main, cmd::OpenWaveFile))
         return;
     for (const CommandRow& row : commandTable())
-        if (row.id == cmd::OpenWaveFile && !guardsHold(row.guards)) return;
+        if (row.id == cmd::OpenWaveFile && !preconditionsHold(row.preconditions)) return;
     OpenWaveFileAt(path);
 }
 
-long CommandHandler(platform::Hwnd, int commandId)
+long CommandHandler(int commandId)
 {
     for (const CommandRow& row : commandTable()) {
         if (row.id != commandId) continue;
-        if (!guardsHold(row.guards)) return 0;
+        if (!preconditionsHold(row.preconditions)) return 0;
         if (row.refusals && !positionReady(*row.refusals)) return 0;
         if (row.run) row.run();
         return 0;

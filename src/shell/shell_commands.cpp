@@ -56,7 +56,7 @@ void MidiControlPanelCommand()
     ProgramState& s = state();
     const WindowHandles& w = s.windows;
     if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt(w.main)) return;
+    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
     sendCloseClipFileIfListed();
 
     CloseCurrentWaveFile();

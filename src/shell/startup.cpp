@@ -122,11 +122,11 @@ Startup StartArdeko(const std::optional<std::string>& file)
         platform::enableMenuItem(main, id, false);
 
     const WindowHandles& w = s.windows;
-    if (w.volumeScrollBar) platform::setScrollRange(w.volumeScrollBar, 0, 100, false);
+    if (w.volumeScrollBar) platform::setScrollRange(w.volumeScrollBar, 0, 100);
     sendTopScroll(w.volumeSlider, w.volumeScrollBar);
 
     showAndUpdate(w.expandedView);
-    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0, true);
+    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0);
     sendTopScroll(w.expandedView, w.expandedScrollBar);
     for (Hwnd view : {w.manipControls, w.compressedView, w.attributes, w.clipFileWindow})
         showAndUpdate(view);

@@ -227,7 +227,7 @@ void record()
     if (!idle()) return;
     // Both ways out of here close the ClipFile list.
     if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
+    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
     const bool clipsListed = s.windows.clipList && platform::listCount(s.windows.clipList) != 0;
 
     FileChoice choice;

@@ -51,7 +51,7 @@ bool loadCurrentWaveFile(const std::string& path)
 {
     ProgramState& s = state();
     s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    if (!ReadWaveFile(s.windows.main, path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate))
+    if (!ReadWaveFile(path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate))
         return false;
     DeriveLength();
     if (!WaveFileTooShort()) return true;
@@ -86,10 +86,10 @@ void closeAfterFailedReload()
 }
 
 // The writer tells the user about its own failure.
-bool writeCurrentWaveFile(platform::Hwnd owner)
+bool writeCurrentWaveFile()
 {
     const CurrentWave& w = state().wave;
-    return WriteWaveFile(owner, w.path, w.buffer.data(), w.dataBytes, w.samplingRate, w.channels,
+    return WriteWaveFile(w.path, w.buffer.data(), w.dataBytes, w.samplingRate, w.channels,
                          w.bitsPerSample);
 }
 
@@ -183,7 +183,7 @@ void SaveNewWaveFileCommand()
     if (s.edits.count >= 1 && s.edits.count <= kMaxEditLevels) {
         ShowBusyCursor();
         // A failed write keeps every level, so the save can be tried again.
-        if (!writeCurrentWaveFile(s.windows.main)) {
+        if (!writeCurrentWaveFile()) {
             HideBusyCursor();
             return;
         }
@@ -195,7 +195,7 @@ void SaveNewWaveFileCommand()
     enterUnaltered();
 }
 
-bool SaveChangesPrompt(platform::Hwnd owner)
+bool SaveChangesPrompt()
 {
     const platform::Answer answer = ReportMessage(
         kAlteredCaption,
@@ -203,7 +203,7 @@ bool SaveChangesPrompt(platform::Hwnd owner)
         "Selecting 'Yes' will result in a permanent change to the current WaveFile.",
         platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
     // A failed save has told the user; dropping the levels then would lose the edits.
-    if (answer == platform::Answer::Yes && !writeCurrentWaveFile(owner)) return false;
+    if (answer == platform::Answer::Yes && !writeCurrentWaveFile()) return false;
     deleteEditLevelFiles();
     enterUnaltered();
     return true;

@@ -44,6 +44,6 @@ void SaveNewWaveFileCommand();
 // Offers to save an altered WaveFile, then drops its Edit Levels. Returns false, keeping
 // the levels, when the user chose to save and the save failed: the caller must then stop
 // rather than discard the edits.
-bool SaveChangesPrompt(platform::Hwnd owner);
+bool SaveChangesPrompt();
 
 }  // namespace ardeko

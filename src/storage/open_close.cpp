@@ -4,10 +4,6 @@
 #include <filesystem>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -16,6 +12,7 @@
 #include "core/wait_window.h"
 #include "platform/controls.h"
 #include "platform/prompter.h"
+#include "platform/riff.h"
 #include "platform/safe_write.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -75,15 +72,9 @@ bool SameFile(const std::string& a, const std::string& b)
 
 std::optional<std::int64_t> MeasureRegularFile(const std::string& path)
 {
-    // Without O_NONBLOCK a FIFO would block the open until a writer came.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st{};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const off_t end = regular ? ::lseek(fd, 0, SEEK_END) : -1;
-    ::close(fd);
-    if (end < 0) return std::nullopt;
-    return static_cast<std::int64_t>(end);
+    const platform::InputFile file(path);
+    if (!file.isOpen()) return std::nullopt;
+    return static_cast<std::int64_t>(file.size());
 }
 
 std::int64_t MeasureFileSize(const std::string& path)
@@ -141,7 +132,7 @@ void OpenWaveFileCommand()
     ProgramState& s = state();
     // A load that fails closes the ClipFile list.
     if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
+    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
     const int entryCount = clipListCount();
     s.wave.previousPath = s.wave.path;
 
@@ -158,7 +149,7 @@ void OpenWaveFileCommand()
 void OpenWaveFileAt(const std::string& path)
 {
     ProgramState& s = state();
-    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
+    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
     const int entryCount = clipListCount();
     s.wave.previousPath = s.wave.path;
     openChosenWaveFile({path, std::filesystem::path(path).filename().string()}, entryCount);
@@ -198,7 +189,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     s.wave.expandedStartOffset = 0;
     ShowBusyCursor();
 
-    const bool read = ReadWaveFile(s.windows.main, s.wave.path, s.wave.buffer, s.wave.dataBytes,
+    const bool read = ReadWaveFile(s.wave.path, s.wave.buffer, s.wave.dataBytes,
                                    s.wave.samplingRate);
     if (!read) {
         HideWaitWindow();
@@ -231,7 +222,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
 void CloseCurrentWaveFileCommand()
 {
     if (!UnsavedClipAreasMayGo()) return;
-    if (!state().edits.unaltered && !SaveChangesPrompt(state().windows.main)) return;
+    if (!state().edits.unaltered && !SaveChangesPrompt()) return;
     if (clipListCount() != 0) sendCloseClipFile();
     CloseCurrentWaveFile();
     freeClipAreaPlayback();
@@ -242,7 +233,7 @@ void DeleteWaveFileCommand()
     ProgramState& s = state();
     // Deleting the current WaveFile closes the ClipFile list.
     if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
+    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
     const int entryCount = clipListCount();
 
     FileChoice choice;
@@ -282,7 +273,7 @@ void ExitCommand()
 {
     ProgramState& s = state();
     if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt(s.windows.main)) return;
+    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
     if (clipListCount() != 0) sendCloseClipFile();
     s.wave.buffer.reset();
     platform::sendMessage(s.windows.main, platform::Message::of(platform::MessageKind::Close));

@@ -33,7 +33,7 @@ void RepaintWaveViews()
 void ResetExpandedScroll()
 {
     const WindowHandles& w = state().windows;
-    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0, false);
+    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0);
     if (w.expandedView) {
         platform::sendMessage(w.expandedView,
                               platform::Message::scroll(platform::ScrollCode::Top, w.expandedScrollBar));

@@ -218,21 +218,20 @@ bool IsWaveFile(const std::string& path)
     return checkWave(InputFile(path), false).problem == WaveProblem::None;
 }
 
-bool ReadWaveFile(Hwnd /*owner: boxes are always owned by the main window*/, const std::string& path,
-                  WaveBuffer& buffer, std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)
+bool ReadWaveFile(const std::string& path, WaveBuffer& buffer, std::uint32_t& dataBytes,
+                  std::uint32_t& samplesPerSecond)
 {
     return readWave(Reader::Full, path, buffer, dataBytes, samplesPerSecond);
 }
 
-bool ReadWaveFilePlain(Hwnd /*owner*/, const std::string& path, WaveBuffer& buffer,
-                       std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)
+bool ReadWaveFilePlain(const std::string& path, WaveBuffer& buffer, std::uint32_t& dataBytes,
+                       std::uint32_t& samplesPerSecond)
 {
     return readWave(Reader::Plain, path, buffer, dataBytes, samplesPerSecond);
 }
 
-bool WriteWaveFile(Hwnd /*owner*/, const std::string& path, const std::uint8_t* data,
-                   std::uint32_t dataBytes, std::uint32_t samplesPerSecond,
-                   std::uint32_t channels, std::uint32_t bits)
+bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint32_t dataBytes,
+                   std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits)
 {
     platform::PcmFormat format;
     format.formatTag = 1;

@@ -24,12 +24,12 @@ bool IsWaveFile(const std::string& path);
 // Reads the data chunk into a new buffer and stores the channels and bits where the read
 // purpose says. A file that is not a WAVE file, or whose format cannot be played, closes
 // the current WaveFile when it was being read as the current WaveFile.
-bool ReadWaveFile(Hwnd owner, const std::string& path, WaveBuffer& buffer,
-                  std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond);
+bool ReadWaveFile(const std::string& path, WaveBuffer& buffer, std::uint32_t& dataBytes,
+                  std::uint32_t& samplesPerSecond);
 
 // The same checks and messages, but the Program State is never touched.
-bool ReadWaveFilePlain(Hwnd owner, const std::string& path, WaveBuffer& buffer,
-                       std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond);
+bool ReadWaveFilePlain(const std::string& path, WaveBuffer& buffer, std::uint32_t& dataBytes,
+                       std::uint32_t& samplesPerSecond);
 
 // A WAVE file's data chunk left on disk, for an edit that reads a large file piece by
 // piece rather than holding a second copy of it in memory.
@@ -55,8 +55,7 @@ std::unique_ptr<WaveDataFile> OpenWaveDataFile(const std::string& path);
 
 // Writes the 44-byte header and the data. The file at the path is replaced only once the
 // new one is complete, so a failure leaves it as it was.
-bool WriteWaveFile(Hwnd owner, const std::string& path, const std::uint8_t* data,
-                   std::uint32_t dataBytes, std::uint32_t samplesPerSecond,
-                   std::uint32_t channels, std::uint32_t bits);
+bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint32_t dataBytes,
+                   std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits);
 
 }  // namespace ardeko

@@ -215,7 +215,7 @@ void showScrollPosition(int minimum, int maximum, int stepDelta)
     ProgramState& s = state();
     std::int16_t& p = s.view.scrollPosition;
     p = static_cast<std::int16_t>(std::clamp<int>(p, minimum, std::max(minimum, maximum)));
-    if (const Hwnd bar = s.windows.expandedScrollBar) platform::setScrollPos(bar, p, true);
+    if (const Hwnd bar = s.windows.expandedScrollBar) platform::setScrollPos(bar, p);
     s.wave.expandedStartOffset = static_cast<std::uint32_t>(
         std::uint64_t(p) * s.wave.samplingRate * s.wave.channels / 100u);
     // After the new start: the marks stand where their samples are now drawn.

@@ -10,6 +10,7 @@
 
 #include "core/program_state.h"
 #include "platform/audio.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/bitmaps.h"
 #include "support/child_process.h"

@@ -18,6 +18,7 @@
 #include "platform/safe_write.h"
 #include "platform/sequencer.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/child_process.h"
@@ -419,7 +420,7 @@ TEST_F(MidiPanelTest, ATinyMidiFileIsHeardAndNotifiedOnce)
     waitFor([] { return !sinkMessages.empty(); });
     platform::pumpMessagesUntil([] { return false; }, 300);
     EXPECT_EQ(sinkMessages.size(), 1u);
-    CloseMidiDevice(w().midiPanel);
+    CloseMidiDevice();
 
     const std::vector<std::uint8_t> played = capture.bytes();
     int peak = 0;

@@ -20,6 +20,7 @@
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/child_process.h"
@@ -526,7 +527,7 @@ TEST_F(RecordTest, TheStripDrawsOneUnitPerColumnFromItsLeftEdgeAndScrollsInHundr
     s.wave.channels = 1;
     s.wave.bitsPerSample = 8;
     s.recorder.recordedLength = kUnits;
-    platform::setScrollRange(bar, 0, 181, false);
+    platform::setScrollRange(bar, 0, 181);
 
     // Column x draws unit start + x - 1 as a line of |v - 128| / 5 rows each side.
     const auto expectStripFrom = [&](std::uint32_t start) {

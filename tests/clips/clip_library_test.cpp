@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "clips/clip_storage.h"
 #include "core/program_state.h"
 #include "core/view_geometry.h"
@@ -20,6 +22,7 @@
 #include "platform/prompter.h"
 #include "platform/safe_write.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"
@@ -902,6 +905,23 @@ TEST_F(ClipLibraryTest, ADamagedClipFileIsRefusedAndTheListStaysAsItWas)
         expectWindowsEnabled();
     }
     for (const char* f : {"DRUM.cpa", "BASS.cpa", "LEAD.cpa"}) EXPECT_TRUE(fs::exists(clip(f))) << f;
+}
+
+// A FIFO put where a ClipFile was must be refused at once, not waited on for a writer.
+TEST_F(ClipLibraryTest, AFifoInPlaceOfAClipFileIsRefusedWithoutWaiting)
+{
+    threeClipAreas();
+    const std::string path = dir_.file("PIPE.cpf");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    prompter().clear();
+    openClipFile(path);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().caption, "Unknown Error");
+    EXPECT_EQ(prompter().lastBox().text,
+              "An error occured while trying to read the ClipFile " + path +
+                  ".  Please try this operation again.");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"DRUM", "BASS", "LEAD"}));
+    expectWindowsEnabled();
 }
 
 TEST_F(ClipLibraryTest, OpeningAClipFileOverUnsavedClipAreasAsksFirst)

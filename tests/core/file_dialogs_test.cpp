@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/prompter.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
 #include "support/test_prompter.h"
@@ -26,7 +27,7 @@ using platform::FileDialogMode;
 using platform::FileFilter;
 using platform::Rect;
 
-enum class Guard { ModalGuard, MainAndMidiPanel, None };
+enum class DisabledWindows { ModalGuard, MainAndMidiPanel, None };
 
 struct DialogCase {
     const char* name;
@@ -38,7 +39,7 @@ struct DialogCase {
     std::vector<FileFilter> filters;
     const char* defaultExtension;
     bool confirmOverwrite;
-    Guard guard;
+    DisabledWindows guard;
     bool midiLayout;                  // Open Midi File's template stands elsewhere
     std::vector<std::string> listed;  // what the first filter lists of the fixture's files
 };
@@ -59,27 +60,27 @@ const std::vector<std::string> kClipFileListed = {"drums.cpf"};
 
 const DialogCase kCases[] = {
     {"OpenWaveFile", OpenWaveFileDialog, FileDialogMode::Open, "Open WaveFile",
-     "Wave&File Name: ", "Audio File &Type:", kWave, "wav", false, Guard::ModalGuard, false,
-     kWaveListed},
+     "Wave&File Name: ", "Audio File &Type:", kWave, "wav", false,
+     DisabledWindows::ModalGuard, false, kWaveListed},
     {"RecordWaveFileAs", RecordWaveFileAsDialog, FileDialogMode::Save, "Record WaveFile As",
-     "Wave&File Name: ", "Audio File &Type:", kWave, "wav", true, Guard::ModalGuard, false,
-     kWaveListed},
+     "Wave&File Name: ", "Audio File &Type:", kWave, "wav", true,
+     DisabledWindows::ModalGuard, false, kWaveListed},
     {"OpenMidiFile", OpenMidiFileDialog, FileDialogMode::Open, "Open Midi File",
-     "Midi &File Name: ", "Audio File &Type:", kMidi, "mid", false, Guard::MainAndMidiPanel, true,
-     kMidiListed},
+     "Midi &File Name: ", "Audio File &Type:", kMidi, "mid", false,
+     DisabledWindows::MainAndMidiPanel, true, kMidiListed},
     {"DeleteWaveFile", DeleteWaveFileDialog, FileDialogMode::Open, "Delete WaveFile",
-     "Wave&File Name: ", "Audio File &Type:", {kWave.front()}, "wav", false, Guard::ModalGuard,
-     false, kWaveListed},
+     "Wave&File Name: ", "Audio File &Type:", {kWave.front()}, "wav", false,
+     DisabledWindows::ModalGuard, false, kWaveListed},
     {"DeleteMidiFile", DeleteMidiFileDialog, FileDialogMode::Open, "Delete MIDI File",
-     "&MIDI File Name: ", "Audio File &Type:", kMidi, "mid", false, Guard::ModalGuard, false,
-     kMidiListed},
+     "&MIDI File Name: ", "Audio File &Type:", kMidi, "mid", false,
+     DisabledWindows::ModalGuard, false, kMidiListed},
     {"MixWaveFile", MixWaveFileDialog, FileDialogMode::Open, "Mix WaveFile", "Wave&File Name: ",
-     "Audio File &Type:", kWave, "wav", false, Guard::None, false, kWaveListed},
+     "Audio File &Type:", kWave, "wav", false, DisabledWindows::None, false, kWaveListed},
     {"OpenClipFile", OpenClipFileDialog, FileDialogMode::Open, "Open ClipFile",
-     "Clip&File Name: ", "File &Type:", kClipFile, "cpf", false, Guard::ModalGuard, false,
+     "Clip&File Name: ", "File &Type:", kClipFile, "cpf", false, DisabledWindows::ModalGuard, false,
      kClipFileListed},
     {"DeleteClipFile", DeleteClipFileDialog, FileDialogMode::Open, "Delete ClipFile",
-     "Clip&File Name: ", "File &Type:", kClipFile, "cpf", false, Guard::ModalGuard, false,
+     "Clip&File Name: ", "File &Type:", kClipFile, "cpf", false, DisabledWindows::ModalGuard, false,
      kClipFileListed},
 };
 
@@ -156,15 +157,16 @@ protected:
         resetProgramState();
     }
 
-    void expectGuard(Guard guard)
+    void expectGuard(DisabledWindows guard)
     {
         const WindowHandles& w = state().windows;
-        const bool guarded = guard == Guard::ModalGuard;
-        EXPECT_EQ(platform::isWindowEnabled(w.main), guard == Guard::None);
+        const bool guarded = guard == DisabledWindows::ModalGuard;
+        EXPECT_EQ(platform::isWindowEnabled(w.main), guard == DisabledWindows::None);
         for (Hwnd view :
              {w.compressedView, w.expandedView, w.manipControls, w.attributes, w.clipFileWindow})
             EXPECT_EQ(platform::isWindowEnabled(view), !guarded);
-        EXPECT_EQ(platform::isWindowEnabled(w.midiPanel), guard != Guard::MainAndMidiPanel);
+        EXPECT_EQ(platform::isWindowEnabled(w.midiPanel),
+                  guard != DisabledWindows::MainAndMidiPanel);
     }
 
     test::ScopedTestPrompter prompter_;

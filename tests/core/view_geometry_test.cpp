@@ -9,6 +9,7 @@
 
 #include "core/program_state.h"
 #include "platform/controls.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace ardeko {
@@ -378,7 +379,7 @@ TEST_F(ViewGeometryWindowsTest, RepaintsTheStripAndScrollsTheExpandedViewToItsSt
 
 TEST_F(ViewGeometryWindowsTest, ReloadWithoutATenthOnlyRepaintsTheStrip)
 {
-    platform::setScrollRange(scrollBar_, 0, 55, false);
+    platform::setScrollRange(scrollBar_, 0, 55);
     loadFile(2204, 22050, 1, 8);  // L = 0
     EXPECT_EQ(seenBy(compressed_).size(), 2u);
     EXPECT_TRUE(seenBy(expanded_).empty());

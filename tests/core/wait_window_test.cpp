@@ -6,6 +6,7 @@
 
 #include "core/program_state.h"
 #include "platform/canvas.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/bitmaps.h"
 

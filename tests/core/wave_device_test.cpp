@@ -14,6 +14,7 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"

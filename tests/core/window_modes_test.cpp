@@ -9,6 +9,7 @@
 
 #include "core/program_state.h"
 #include "platform/menu.h"
+#include "platform/testing.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"
 

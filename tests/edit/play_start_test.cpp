@@ -13,6 +13,7 @@
 #include "core/program_state.h"
 #include "edit/edit_fixture.h"
 #include "platform/controls.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"

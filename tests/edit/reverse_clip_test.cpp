@@ -11,6 +11,7 @@
 #include "edit/edit_fixture.h"
 #include "platform/controls.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"

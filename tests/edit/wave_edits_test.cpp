@@ -8,6 +8,7 @@
 #include "edit/edit_fixture.h"
 #include "platform/controls.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/temp_dir.h"

@@ -6,6 +6,7 @@
 #include "core/program_state.h"
 #include "platform/prompter.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "storage/wave_file.h"
 
 namespace ardeko::fuzz {
@@ -44,8 +45,8 @@ void readOnce(const MemoryFile& file, bool plain, ReadPurpose purpose)
     state().slots.purpose = purpose;
     WaveBuffer buffer;
     std::uint32_t bytes = 0, rate = 0;
-    const bool read = plain ? ReadWaveFilePlain(0, file.path(), buffer, bytes, rate)
-                            : ReadWaveFile(0, file.path(), buffer, bytes, rate);
+    const bool read = plain ? ReadWaveFilePlain(file.path(), buffer, bytes, rate)
+                            : ReadWaveFile(file.path(), buffer, bytes, rate);
     if (read) {
         require(bytes > 0 && bytes == buffer.size(), "the buffer and the data size differ");
         require(std::uint64_t{bytes} + 44 <= file.size(), "more data than the file can hold");

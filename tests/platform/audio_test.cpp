@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/audio.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/canvas.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/child_process.h"
 #include "window_fixture.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "window_fixture.h"
 
@@ -88,8 +89,8 @@ TEST_F(ControlsTest, RadioButtonsAreExclusiveWhenClickedNotWhenSet)
 TEST_F(ControlsTest, ScrollBarMovesOnlyWhenTheProgramSetsIt)
 {
     const Hwnd bar = control(ControlKind::HScrollBar, "", 0, at(0, 141, 633, 17));
-    setScrollRange(bar, 0, 100, false);
-    setScrollPos(bar, 50, true);
+    setScrollRange(bar, 0, 100);
+    setScrollPos(bar, 50);
     EXPECT_EQ(scrollPos(bar), 50);
     struct Case {
         ScrollCode code;
@@ -112,8 +113,8 @@ TEST_F(ControlsTest, ScrollBarMovesOnlyWhenTheProgramSetsIt)
 TEST_F(ControlsTest, DraggingTheThumbReportsTrackPositionAndEnd)
 {
     const Hwnd bar = control(ControlKind::HScrollBar, "", 0, at(15, 50, 280, 20));
-    setScrollRange(bar, 0, 100, false);
-    setScrollPos(bar, 10, true);
+    setScrollRange(bar, 0, 100);
+    setScrollPos(bar, 10);
     scrollControl(bar, ScrollCode::ThumbTrack, 70);
     const auto scrolls = received(MessageKind::HScroll, owner_);
     ASSERT_EQ(scrolls.size(), 3u);
@@ -128,11 +129,11 @@ TEST_F(ControlsTest, DraggingTheThumbReportsTrackPositionAndEnd)
 TEST_F(ControlsTest, ScrollRangeAndPositionAreKept)
 {
     const Hwnd bar = control(ControlKind::HScrollBar, "", 0);
-    setScrollRange(bar, 0, 0, true);
+    setScrollRange(bar, 0, 0);
     EXPECT_EQ(scrollRangeMin(bar), 0);
     EXPECT_EQ(scrollRangeMax(bar), 0);
-    setScrollRange(bar, 0, 32767, false);
-    setScrollPos(bar, 40000, true);
+    setScrollRange(bar, 0, 32767);
+    setScrollPos(bar, 40000);
     EXPECT_EQ(scrollPos(bar), 32767);
     EXPECT_TRUE(received(MessageKind::HScroll).empty());
 }

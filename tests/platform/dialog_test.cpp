@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/prompter.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
 #include "support/test_prompter.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/menu.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "window_fixture.h"
 

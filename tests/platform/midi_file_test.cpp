@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing.h"
 #include "support/midi_files.h"
 #include "support/temp_dir.h"
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "support/child_process.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"

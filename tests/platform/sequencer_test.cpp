@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sequencer.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/child_process.h"
 #include "support/midi_files.h"

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/testing.h"
 #include "support/temp_dir.h"
 
 namespace ardeko {

@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "platform/testing.h"
+
 namespace ardeko::platform::wintest {
 
 namespace {

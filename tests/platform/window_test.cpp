@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/canvas.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"

@@ -22,6 +22,7 @@
 #include "platform/menu.h"
 #include "platform/prompter.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "shell/startup.h"

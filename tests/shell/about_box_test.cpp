@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "platform/help_viewer.h"
 #include "platform/menu.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/bitmaps.h"
 #include "resources/menu.h"

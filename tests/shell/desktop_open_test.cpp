@@ -16,6 +16,7 @@
 #include "platform/desktop_open.h"
 #include "platform/menu.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "shell/command_line.h"

@@ -21,6 +21,7 @@
 #include "platform/menu.h"
 #include "platform/safe_write.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/disk_faults.h"

@@ -15,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "shell/startup.h"

@@ -18,6 +18,7 @@
 #include "platform/audio.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/child_process.h"

@@ -15,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "resources/menu.h"
 #include "storage/wave_file.h"
 #include "support/app_fixture.h"
@@ -72,7 +73,7 @@ protected:
         ProgramState& s = state();
         ASSERT_TRUE(OpenNextEditLevel());
         const Bytes data = editedData(s.edits.count);
-        ASSERT_TRUE(WriteWaveFile(main(), s.edits.levelFile[s.edits.count - 1], data.data(),
+        ASSERT_TRUE(WriteWaveFile(s.edits.levelFile[s.edits.count - 1], data.data(),
                                   static_cast<std::uint32_t>(data.size()), 22050, 1, 8));
         s.wave.buffer = WaveBuffer(data.size());
         std::copy(data.begin(), data.end(), s.wave.buffer.data());

@@ -15,6 +15,7 @@
 
 #include "core/program_state.h"
 #include "edit/edit_transaction.h"
+#include "platform/testing.h"
 #include "storage/edit_levels.h"
 #include "platform/menu.h"
 #include "platform/safe_write.h"

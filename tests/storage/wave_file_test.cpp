@@ -20,6 +20,7 @@
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
@@ -281,8 +282,8 @@ TEST_F(WaveFileTest, ReaderGivesEachOutcomeWithItsBox)
             const std::string path = write(c.file);
             WaveBuffer buffer;
             std::uint32_t bytes = 7, rate = 7;
-            const bool ok = plain ? ReadWaveFilePlain(0, path, buffer, bytes, rate)
-                                  : ReadWaveFile(0, path, buffer, bytes, rate);
+            const bool ok = plain ? ReadWaveFilePlain(path, buffer, bytes, rate)
+                                  : ReadWaveFile(path, buffer, bytes, rate);
             ASSERT_EQ(ok, c.outcome == Outcome::Read);
             if (ok) {
                 expectNoBox();
@@ -313,7 +314,7 @@ TEST_F(WaveFileTest, FilesThatCannotBeOpenedGiveTheOpenBox)
         openSomeWaveFile();
         WaveBuffer buffer;
         std::uint32_t bytes = 0, rate = 0;
-        EXPECT_FALSE(ReadWaveFile(0, path, buffer, bytes, rate));  // a FIFO must not block
+        EXPECT_FALSE(ReadWaveFile(path, buffer, bytes, rate));  // a FIFO must not block
         expectOnlyBox(boxFor(Outcome::CannotOpen));
         EXPECT_TRUE(state().wave.isOpen());  // opening failed: nothing else changes
     }
@@ -326,7 +327,7 @@ TEST_F(WaveFileTest, UnreadableFileGivesTheOpenBox)
     ::chmod(path.c_str(), 0);
     WaveBuffer buffer;
     std::uint32_t bytes = 0, rate = 0;
-    EXPECT_FALSE(ReadWaveFilePlain(0, path, buffer, bytes, rate));
+    EXPECT_FALSE(ReadWaveFilePlain(path, buffer, bytes, rate));
     expectOnlyBox(boxFor(Outcome::CannotOpen));
 }
 
@@ -336,7 +337,7 @@ TEST_F(WaveFileTest, FormatTheOutputRefusesGivesTheWarning)
     const std::string path = write(riff({fmtChunk(2, 44100, 16), dataChunk(20)}));
     WaveBuffer buffer;
     std::uint32_t bytes = 0, rate = 0;
-    EXPECT_FALSE(ReadWaveFilePlain(0, path, buffer, bytes, rate));
+    EXPECT_FALSE(ReadWaveFilePlain(path, buffer, bytes, rate));
     expectOnlyBox(boxFor(Outcome::Unsupported));
 }
 
@@ -362,7 +363,7 @@ TEST_F(WaveFileTest, EachPurposeFillsItsOwnSlot)
         state().slots.purpose = row.purpose;
         WaveBuffer buffer;
         std::uint32_t bytes = 0, rate = 0;
-        ASSERT_TRUE(ReadWaveFile(0, path, buffer, bytes, rate));
+        ASSERT_TRUE(ReadWaveFile(path, buffer, bytes, rate));
         for (const Row& other : rows) {
             const FormatSlot& slot = state().slots.*other.slot;
             EXPECT_EQ(slot.channels, other.purpose == row.purpose ? 2u : 0u);
@@ -404,8 +405,8 @@ TEST_F(WaveFileTest, InvalidFileClosesTheCurrentWaveFileOnlyWhenReadAsIt)
         WaveBuffer buffer;
         std::uint32_t bytes = 0, rate = 0;
         const std::string& path = row.refuseFormat ? refused : notWave;
-        EXPECT_FALSE(row.plain ? ReadWaveFilePlain(0, path, buffer, bytes, rate)
-                               : ReadWaveFile(0, path, buffer, bytes, rate));
+        EXPECT_FALSE(row.plain ? ReadWaveFilePlain(path, buffer, bytes, rate)
+                               : ReadWaveFile(path, buffer, bytes, rate));
         expectOnlyBox(boxFor(row.refuseFormat ? Outcome::Unsupported : Outcome::Invalid));
         const CurrentWave& w = state().wave;
         EXPECT_EQ(w.isOpen(), !row.closes);
@@ -422,7 +423,7 @@ TEST_F(WaveFileTest, FormatStoredBeforeALaterFailureStays)
     const std::string path = write(riff({fmtChunk(2, 22050, 16), dataChunk(0)}));
     WaveBuffer buffer;
     std::uint32_t bytes = 0, rate = 0;
-    EXPECT_FALSE(ReadWaveFile(0, path, buffer, bytes, rate));
+    EXPECT_FALSE(ReadWaveFile(path, buffer, bytes, rate));
     expectOnlyBox(boxFor(Outcome::ReadError));
     EXPECT_EQ(state().wave.channels, 2u);
     EXPECT_EQ(state().wave.bitsPerSample, 16u);
@@ -503,7 +504,7 @@ TEST_F(WaveFileTest, BlockTooLargeForMemoryAgainstAClaimTooLargeForTheFile)
         bool ok = true;
         {
             const AddressSpaceLimit limit(addressSpaceInUse() + (256u << 20));
-            ok = ReadWaveFile(0, row.path, buffer, bytes, rate);
+            ok = ReadWaveFile(row.path, buffer, bytes, rate);
         }
         EXPECT_FALSE(ok);
         expectOnlyBox(boxFor(row.outcome));
@@ -580,7 +581,7 @@ protected:
             w.expandedView, {platform::ControlKind::HScrollBar, "", 1, {0, 140, 632, 157}});
         w.clipList = platform::createControl(w.clipFileWindow,
                                              {platform::ControlKind::ListBox, "", 2, {0, 0, 200, 60}});
-        platform::setScrollRange(w.expandedScrollBar, 0, 500, false);
+        platform::setScrollRange(w.expandedScrollBar, 0, 500);
     }
     void TearDown() override
     {
@@ -600,12 +601,12 @@ TEST_F(WindowsTest, ClosingTheDocumentResetsTheViewsAndClosesTheClipFileList)
         platform::listReset(w.clipList);
         if (listed) platform::listAddString(w.clipList, "CLIP1");
         openSomeWaveFile();
-        platform::setScrollRange(w.expandedScrollBar, 0, 500, false);
+        platform::setScrollRange(w.expandedScrollBar, 0, 500);
         prompter().clear();
 
         WaveBuffer buffer;
         std::uint32_t bytes = 0, rate = 0;
-        EXPECT_FALSE(ReadWaveFile(0, write(Bytes(20, 0)), buffer, bytes, rate));
+        EXPECT_FALSE(ReadWaveFile(write(Bytes(20, 0)), buffer, bytes, rate));
         expectOnlyBox(boxFor(Outcome::Invalid));
 
         EXPECT_EQ(platform::scrollRangeMin(w.expandedScrollBar), 0);
@@ -641,7 +642,7 @@ TEST_F(WaveFileTest, WriterProducesTheExactLayout)
         SCOPED_TRACE(r.bytes);
         const std::string path = dir_.file("out.wav");
         const Bytes data = samples(r.bytes);
-        ASSERT_TRUE(WriteWaveFile(0, path, data.data(), r.bytes, r.rate, r.channels, r.bits));
+        ASSERT_TRUE(WriteWaveFile(path, data.data(), r.bytes, r.rate, r.channels, r.bits));
         expectNoBox();
         const Bytes file = test::readFile(path);
         const std::uint32_t pad = r.bytes & 1u;
@@ -672,10 +673,10 @@ TEST_F(WaveFileTest, WrittenFileReadsBack)
     platform::overrideOutputAvailable(std::nullopt);  // the sound output is asked for real
     const Bytes data = samples(12345);
     const std::string path = dir_.file("round.wav");
-    ASSERT_TRUE(WriteWaveFile(0, path, data.data(), 12345, 44100, 2, 16));
+    ASSERT_TRUE(WriteWaveFile(path, data.data(), 12345, 44100, 2, 16));
     WaveBuffer buffer;
     std::uint32_t bytes = 0, rate = 0;
-    ASSERT_TRUE(ReadWaveFile(0, path, buffer, bytes, rate));
+    ASSERT_TRUE(ReadWaveFile(path, buffer, bytes, rate));
     EXPECT_EQ(bytes, 12345u);
     EXPECT_EQ(rate, 44100u);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), buffer.data()));
@@ -696,7 +697,7 @@ TEST_F(WaveFileTest, WritingOverAFileReplacesItWholeAndKeepsItsPermissions)
     const std::string path = write(Bytes(5000, 0xAB));
     ::chmod(path.c_str(), 0640);
     const Bytes data = samples(10);
-    ASSERT_TRUE(WriteWaveFile(0, path, data.data(), 10, 22050, 1, 8));
+    ASSERT_TRUE(WriteWaveFile(path, data.data(), 10, 22050, 1, 8));
     EXPECT_EQ(test::readFile(path), test::waveFileBytes(data));
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -709,7 +710,7 @@ TEST_F(WaveFileTest, WritingThroughALinkReplacesTheLinkedFile)
     const std::string link = dir_.file("link.wav");
     fs::create_symlink(real, link);
     const Bytes data = samples(6);
-    ASSERT_TRUE(WriteWaveFile(0, link, data.data(), 6, 22050, 1, 8));
+    ASSERT_TRUE(WriteWaveFile(link, data.data(), 6, 22050, 1, 8));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(test::readFile(real), test::waveFileBytes(data));
 }
@@ -721,7 +722,7 @@ TEST_F(WaveFileTest, TargetThatCannotBeCreatedIsReportedAndNothingChanges)
     for (const std::string& path : {dir_.file("no-such-dir/new.wav"), dir_.file("folder.wav"), std::string()}) {
         SCOPED_TRACE(path);
         prompter().clear();
-        EXPECT_FALSE(WriteWaveFile(0, path, data.data(), 10, 22050, 1, 8));
+        EXPECT_FALSE(WriteWaveFile(path, data.data(), 10, 22050, 1, 8));
         expectOnlyBox(kCannotCreate);
         EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"folder.wav"});
         EXPECT_TRUE(fs::is_empty(dir_.file("folder.wav")));
@@ -758,7 +759,7 @@ TEST_F(WaveFileTest, FailedWriteLeavesTheOldFileUntouched)
     bool ok = true;
     {
         const FileSizeLimit limit(1000);  // the disk "fills up" part-way through the data
-        ok = WriteWaveFile(0, path, data.data(), 5000, 22050, 1, 8);
+        ok = WriteWaveFile(path, data.data(), 5000, 22050, 1, 8);
     }
     EXPECT_FALSE(ok);
     expectOnlyBox(kWriteFailed);
@@ -802,7 +803,7 @@ TEST_F(WaveFileTest, RandomAndMutatedFilesAlwaysGiveAnOutcome)
         prompter().clear();
         WaveBuffer buffer;
         std::uint32_t bytes = 0, rate = 0;
-        if (ReadWaveFilePlain(0, path, buffer, bytes, rate)) {
+        if (ReadWaveFilePlain(path, buffer, bytes, rate)) {
             ++reads;
             EXPECT_TRUE(prompter().boxes().empty());
             EXPECT_GT(bytes, 0u);

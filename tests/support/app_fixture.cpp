@@ -3,6 +3,7 @@
 #include "core/program_state.h"
 #include "platform/safe_write.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace ardeko::test {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/safe_write.h"
+#include "platform/testing.h"
 
 namespace ardeko::test {
 

@@ -6,6 +6,7 @@
 #include "core/wave_device.h"
 #include "platform/controls.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing.h"
+
 namespace ardeko::test {
 
 using platform::Answer;

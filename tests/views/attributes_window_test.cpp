@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/app_fixture.h"
 

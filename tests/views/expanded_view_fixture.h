@@ -13,6 +13,7 @@
 #include "core/program_state.h"
 #include "core/view_geometry.h"
 #include "platform/controls.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing.h"
 #include "views/expanded_view.h"
 #include "views/expanded_view_fixture.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/program_state.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "support/app_fixture.h"
 

@@ -10,6 +10,7 @@
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"

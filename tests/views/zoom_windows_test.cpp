@@ -15,6 +15,7 @@
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/child_process.h"
