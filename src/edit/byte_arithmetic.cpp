@@ -23,11 +23,6 @@ std::uint32_t ScaledOffset(std::uint32_t position)
     return static_cast<std::uint32_t>(std::trunc(offset));
 }
 
-std::uint8_t ByteAverage(std::uint8_t a, std::uint8_t b)
-{
-    return static_cast<std::uint8_t>((a + b) / 2);
-}
-
 std::uint8_t VolumeScale(std::uint8_t v, int percent)
 {
     // C++ division truncates toward zero, as the quotient must.

@@ -1,5 +1,5 @@
 // The sample arithmetic every edit shares: where a position lies in the current Wave
-// Buffer, and the two per-byte formulas of the byte model (unsigned bytes, 128 the zero
+// Buffer, and the per-byte volume formula of the byte model (unsigned bytes, 128 the zero
 // line).
 //
 // Positions are units of one channel (core/program_state.h); the offsets returned here
@@ -19,9 +19,6 @@ std::uint32_t ChannelOffset(std::uint32_t position);
 // L the length in samples): where an insertion goes, and the size of a Marked Area when
 // given the distance between its marks. 0 when no length is known (L = 0).
 std::uint32_t ScaledOffset(std::uint32_t position);
-
-// (a + b) / 2, rounded down.
-std::uint8_t ByteAverage(std::uint8_t a, std::uint8_t b);
 
 // 128 + (v - 128) x percent / 100, the quotient truncated toward zero and the result held
 // within 0..255. percent runs from 0 to 200.

@@ -132,7 +132,6 @@ void WaveFileTooSmall()
     if (clipListCount() != 0) sendCloseClipFile();
     CloseCurrentWaveFile();
     state().marks.markedAreaSize = 0;
-    state().clips.markedAreaRate = 0;
     ReportWaveFileTooSmall();
 }
 

@@ -190,7 +190,6 @@ bool stepLeft(int minimum)
         p = static_cast<std::int16_t>(minimum);
         n = 0;
     }
-    s.view.lastStepLeft = true;
     return true;
 }
 
@@ -205,12 +204,11 @@ bool stepRight()
     v.scrollPosition = static_cast<std::int16_t>(v.scrollPosition + kLineStep);
     dropUnanchoredIndication();
     ++s.marks.scrollStepCount;
-    v.lastStepRight = true;
     return true;
 }
 
 // The thumb shows P, the marks follow the steps, and the view redraws from its new start.
-void showScrollPosition(int minimum, int maximum, int stepDelta)
+void showScrollPosition(int minimum, int maximum)
 {
     ProgramState& s = state();
     std::int16_t& p = s.view.scrollPosition;
@@ -219,7 +217,7 @@ void showScrollPosition(int minimum, int maximum, int stepDelta)
     s.wave.expandedStartOffset = static_cast<std::uint32_t>(
         std::uint64_t(p) * s.wave.samplingRate * s.wave.channels / 100u);
     // After the new start: the marks stand where their samples are now drawn.
-    followViewStep(stepDelta);
+    followViewStep();
     if (const Hwnd view = s.windows.expandedView) {
         platform::invalidateRect(view, kViewAboveScrollBar, true);
         platform::updateWindow(view);
@@ -233,32 +231,26 @@ void scroll(ScrollCode code)
     const int minimum = bar ? platform::scrollRangeMin(bar) : 0;
     const int maximum = bar ? platform::scrollRangeMax(bar) : 0;
     if (s.wave.isOpen()) s.wave.measuredFileSize = MeasureFileSize(state().wave.path);
-    s.view.lastStepLeft = s.view.lastStepRight = false;
 
-    int stepDelta = 0;
     switch (code) {
     case ScrollCode::LineLeft:
         if (!stepLeft(minimum)) return;
-        stepDelta = 1;
         break;
     case ScrollCode::LineRight:
         if (!stepRight()) return;
-        stepDelta = -1;
         break;
     case ScrollCode::Top:
-        // Back at the left end the step count starts again from 0, and the marks' step
-        // offsets go back by the steps it held.
+        // Back at the left end the step count starts again from 0.
         s.view.scrollPosition = static_cast<std::int16_t>(minimum);
-        stepDelta = s.marks.scrollStepCount;
+        if (s.marks.scrollStepCount != 0) dropUnanchoredIndication();
         s.marks.scrollStepCount = 0;
-        if (stepDelta != 0) dropUnanchoredIndication();
         break;
     case ScrollCode::Bottom:
         break;
     default:
         return;  // thumb moves and page steps: the thumb stays where it is
     }
-    showScrollPosition(minimum, maximum, stepDelta);
+    showScrollPosition(minimum, maximum);
 }
 
 // The scroll bar's keys while the view has the focus, as the scroll bar reports them.

@@ -16,7 +16,6 @@ namespace {
 constexpr platform::Rect kCompressedWaveArea{0, 0, 633, 50};
 constexpr platform::Rect kCursorAtStart{29, 0, 31, 30};
 constexpr std::int16_t kScrollMaxLimit = 32767;
-constexpr std::uint32_t kExpandedColumns = 633;
 constexpr std::int16_t kRightEdgeColumn = 633;
 constexpr std::uint32_t kLastCompressedColumn = 602;
 constexpr std::int32_t kExpandedClientWidth = 632;
@@ -89,11 +88,9 @@ void RecomputeViewGeometry()
     g.scrollStepSize = truncToUnsigned(d * 1.0 * (r * 1.0 * 11.0 / 100.0) / (l * 1.0));
     // V x 79 passes 31 bits from about 270 M units on; the quotient always fits.
     g.tickSpan = static_cast<std::int32_t>(std::int64_t{g.expandedSpan} * 79 / 633);
-    g.bytesPerColumn = static_cast<float>(g.expandedSpan * ch / kExpandedColumns);
 
     // D x 100 passes 32 bits from about 43 M units on.
     const std::uint64_t m = std::uint64_t{d} * 100u / r / ch;
-    g.scrollUnitsLessEleven = static_cast<std::uint32_t>(m - 11u);
     s.marks.expandedScrollMax = scrollMaximum(m);
 
     rerangeExpandedView(s.marks.expandedScrollMax);

@@ -27,15 +27,8 @@ using platform::Answer;
 using platform::Icon;
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(ByteArithmetic, ByteAverageAndVolumeScaleAtTheirEdges)
+TEST(ByteArithmetic, VolumeScaleAtItsEdges)
 {
-    struct Average {
-        std::uint8_t a, b, result;
-    };
-    for (const Average c : {Average{255, 255, 255}, Average{0, 1, 0}, Average{128, 129, 128},
-                            Average{0, 255, 127}}) {
-        EXPECT_EQ(ByteAverage(c.a, c.b), c.result) << int{c.a} << "," << int{c.b};
-    }
     struct Volume {
         std::uint8_t v;
         int percent;

@@ -39,26 +39,25 @@ struct FileCase {
     std::uint32_t dataBytes, rate, channels, bits;
     std::uint32_t totalTenths, length, perColumn, span, step;
     std::int32_t tickSpan;
-    float bytesPerColumn;
     std::int16_t scrollMax;
 };
 
 TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
 {
     const FileCase cases[] = {
-        {"one second, 8-bit mono", 22050, 22050, 1, 8, 10, 22050, 39, 2528, 2425, 315, 3, 100},
-        {"one second, 8-bit stereo", 44100, 22050, 2, 8, 10, 22050, 39, 2212, 4851, 276, 6, 100},
+        {"one second, 8-bit mono", 22050, 22050, 1, 8, 10, 22050, 39, 2528, 2425, 315, 100},
+        {"one second, 8-bit stereo", 44100, 22050, 2, 8, 10, 22050, 39, 2212, 4851, 276, 100},
         // 16-bit data counts samples, so it reads its true length.
-        {"one second, 16-bit mono", 44100, 22050, 1, 16, 10, 22050, 39, 2528, 2425, 315, 3, 100},
-        {"one second, 16-bit stereo", 88200, 22050, 2, 16, 10, 22050, 39, 2212, 4851, 276, 6,
+        {"one second, 16-bit mono", 44100, 22050, 1, 16, 10, 22050, 39, 2528, 2425, 315, 100},
+        {"one second, 16-bit stereo", 88200, 22050, 2, 16, 10, 22050, 39, 2212, 4851, 276,
          100},
-        {"under 11 scroll units", 2205, 22050, 1, 8, 1, 2205, 4, 632, 2425, 78, 0, 32767},
+        {"under 11 scroll units", 2205, 22050, 1, 8, 1, 2205, 4, 632, 2425, 78, 32767},
         // D x 100 wraps 32 bits here: the wrapped product would give a maximum of 31974.
         {"50 M units", 50000000, 22050, 1, 8, 22675, 49998375, 87258, 4992168, 2425, 623035,
-         7886, 32767},
+         32767},
         // V x 79 = 2366287632 passes 31 bits: a signed 32-bit product would be negative.
         {"300 M units", 300000000, 22050, 1, 8, 136054, 299999070, 523559, 29953008, 2425,
-         3738211, 47319, 32767},
+         3738211, 32767},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,17 +71,15 @@ TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
         EXPECT_EQ(s.geometry.expandedSpan, c.span);
         EXPECT_EQ(s.geometry.scrollStepSize, c.step);
         EXPECT_EQ(s.geometry.tickSpan, c.tickSpan);
-        EXPECT_EQ(s.geometry.bytesPerColumn, c.bytesPerColumn);
         EXPECT_EQ(s.marks.expandedScrollMax, c.scrollMax);
     }
 }
 
-TEST_F(ViewGeometryTest, ProgressRateAndStoredScrollUnits)
+TEST_F(ViewGeometryTest, ProgressRateOfMonoAndStereo)
 {
     loadFile(22050, 22050, 1, 8);
     // 22050 / 10 / 0.9 = 2450 pixels' worth per second over 39 positions per column.
     EXPECT_NEAR(state().geometry.progressPixelsPerTick, 2450.0 / 39.0, 1e-9);
-    EXPECT_EQ(state().geometry.scrollUnitsLessEleven, 89u);
 
     resetProgramState();
     loadFile(44100, 22050, 2, 8);
