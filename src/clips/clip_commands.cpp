@@ -13,6 +13,7 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/controls.h"
+#include "platform/file_names.h"
 #include "platform/prompter.h"
 #include "platform/safe_write.h"
 #include "platform/window.h"
@@ -124,13 +125,6 @@ bool listUsableNames(const std::vector<std::string>& names)
 std::string titleOf(const std::string& path)
 {
     return std::filesystem::path(path).filename().string();
-}
-
-bool sameFile(const std::string& a, const std::string& b)
-{
-    std::error_code error;
-    const bool same = std::filesystem::equivalent(a, b, error);
-    return error ? a == b : same;
 }
 
 // The file dialog applied the modal guard; the drive check's box, if any, is shown
@@ -311,7 +305,7 @@ void DeleteClipFileCommand()
     const auto names = ClipFileNames(choice.path);
 
     ProgramState& s = state();
-    const bool isOpen = ClipFileOpen() && sameFile(choice.path, s.clipFile.clipFilePath);
+    const bool isOpen = ClipFileOpen() && platform::sameFile(choice.path, s.clipFile.clipFilePath);
     // The ClipFile goes first: when it cannot be deleted nothing else is.
     if (!platform::deleteFileOrReport(choice.path)) return;
     // The ClipFile's ClipAreas lie beside it; only valid names are made into paths. The

@@ -14,6 +14,7 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/controls.h"
+#include "platform/file_names.h"
 #include "platform/prompter.h"
 #include "platform/safe_write.h"
 #include "platform/system.h"
@@ -63,13 +64,6 @@ void enterNoWaveFileOpen(int entryCount)
 }
 
 void openChosenWaveFile(const FileChoice& choice, int entryCount);
-
-bool SameFile(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(a, b, ec);
-    return ec ? a == b : same;
-}
 
 }  // namespace
 
@@ -262,7 +256,7 @@ void DeleteWaveFileCommand()
     if (answer != platform::Answer::Yes) return;
 
     // Asked before the file goes, while the path still names it.
-    const bool current = s.wave.isOpen() && SameFile(choice.path, s.wave.path);
+    const bool current = s.wave.isOpen() && platform::sameFile(choice.path, s.wave.path);
     // A file that stays on disk stays open too.
     if (!platform::deleteFileOrReport(choice.path)) return;
     if (current) {
