@@ -593,10 +593,10 @@ void closeSavePressed()
     leaveRecording();
 
     if (const Hwnd compressed = s.windows.compressedView) {
-        platform::invalidateRect(compressed, Rect{0, 0, 633, 50}, true);
+        platform::invalidateRect(compressed, kCompressedWaveArea, true);
         platform::updateWindow(compressed);
     }
-    s.view.cursorRect = Rect{29, 0, 31, 30};
+    s.view.cursorRect = kCursorAtStart;
     RepaintPositionCursor();
     HideWaitWindow();
 }

@@ -234,12 +234,18 @@ struct ViewGeometry {
     std::int32_t tickSpan = 0;          // K
 };
 
+// The parts of the views that show waveform (the Compressed View's strip above its time
+// scale, the Expanded View above its scroll bar), and the position cursor at the start.
+inline constexpr Rect kCompressedWaveArea{0, 0, 633, 50};
+inline constexpr Rect kExpandedDrawingArea{0, 0, 633, 140};
+inline constexpr Rect kCursorAtStart{29, 0, 31, 30};
+
 // Paint modes, rectangles and columns of the Compressed and Expanded Views.
 struct ViewState {
     // Compressed View
     bool progressPaint = false;
     bool cursorPaint = false;
-    Rect cursorRect{29, 0, 31, 30};
+    Rect cursorRect = kCursorAtStart;
     std::int16_t progressOrigin = 31;
     std::int16_t progressBase = 32;
     std::int16_t progressTicks = 0;

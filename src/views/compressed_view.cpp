@@ -18,7 +18,6 @@ using platform::Rgb;
 
 constexpr Rgb kProgressPurple{128, 0, 128};
 constexpr Rgb kRulerYellow{255, 255, 0};
-constexpr Rgb kWaveRed{255, 0, 0};
 
 constexpr Rect kRulerBand{0, 30, 633, 48};
 constexpr int kTickTop = 31;
@@ -74,7 +73,7 @@ void paintWaveform(Canvas& canvas, const Rect& client)
     const CurrentWave& wave = state().wave;
     const int centre = (client.height() - 17) / 2;
     const int divisor = 256 / (client.height() - 24);
-    canvas.setPen(kWaveRed, 1);
+    canvas.setPen(kWaveformRed, 1);
     if (!wave.isOpen()) return;
     canvas.line(0, centre, client.width(), centre);
 

@@ -23,10 +23,8 @@ using platform::MessageKind;
 using platform::Rgb;
 using platform::ScrollCode;
 
-constexpr Rect kViewAboveScrollBar{0, 0, 633, 140};
 constexpr Rect kRulerBand{0, 124, 633, 142};
 constexpr Rgb kRulerYellow{255, 255, 0};
-constexpr Rgb kWaveRed{255, 0, 0};
 constexpr int kLineBottom = 124;
 constexpr int kTickTop = 125;
 constexpr int kTickBottom = 127;
@@ -82,7 +80,7 @@ void paintWaveform(Canvas& canvas, const Rect& client)
 {
     ProgramState& s = state();
     ViewState& v = s.view;
-    canvas.setPen(kWaveRed, 1);
+    canvas.setPen(kWaveformRed, 1);
     if (!s.wave.isOpen()) return;
     const int width = client.width();
     const int centre = (client.height() - 34) / 2;
@@ -219,7 +217,7 @@ void showScrollPosition(int minimum, int maximum)
     // After the new start: the marks stand where their samples are now drawn.
     followViewStep();
     if (const Hwnd view = s.windows.expandedView) {
-        platform::invalidateRect(view, kViewAboveScrollBar, true);
+        platform::invalidateRect(view, kExpandedDrawingArea, true);
         platform::updateWindow(view);
     }
 }

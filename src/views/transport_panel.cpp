@@ -28,7 +28,6 @@ namespace ardeko {
 namespace {
 
 constexpr int kBarBottom = 30;
-constexpr Rect kCursorAtStart{29, 0, 31, kBarBottom};
 constexpr Rect kCursorAtEnd{601, 0, 603, kBarBottom};
 
 bool fileOpen() { return state().wave.isOpen(); }

@@ -13,8 +13,6 @@ namespace ardeko {
 
 namespace {
 
-constexpr platform::Rect kCompressedWaveArea{0, 0, 633, 50};
-constexpr platform::Rect kCursorAtStart{29, 0, 31, 30};
 constexpr std::int16_t kScrollMaxLimit = 32767;
 constexpr std::int16_t kRightEdgeColumn = 633;
 constexpr std::uint32_t kLastCompressedColumn = 602;

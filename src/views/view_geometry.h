@@ -9,7 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/types.h"
+
 namespace ardeko {
+
+// The colour every waveform is drawn in.
+inline constexpr platform::Rgb kWaveformRed{255, 0, 0};
 
 // The separators of every minutes:seconds.fraction read-out.
 inline constexpr const char* kMinutesSeparator = ":";

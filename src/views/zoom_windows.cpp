@@ -35,7 +35,6 @@ constexpr std::uint32_t kReachOnScreen = 158;  // positions either side that mus
 constexpr std::int16_t kLastVisibleColumn = 632;
 constexpr int kReach = 7;           // a press this close to the line (exclusive) grabs it
 constexpr int kWaveZero = 95;       // the zoom windows' zero line, as the Expanded View's
-constexpr platform::Rgb kWaveRed{255, 0, 0};
 
 constexpr Rect kInitialLeftBand{kMarkColumn, 0, kLeftClientWidth, kBandBottom};
 constexpr Rect kInitialRightBand{0, 0, kMarkColumn, kBandBottom};
@@ -88,7 +87,7 @@ void paintZoom(Side side, Hwnd window, Canvas& canvas)
     const Rect client = platform::clientRect(window);
     canvas.fillRect(band(side), platform::kBlack);
 
-    canvas.setPen(kWaveRed, 1);
+    canvas.setPen(kWaveformRed, 1);
     const int centre = (client.height() + 1) / 2;
     canvas.line(0, centre, client.width(), centre);
     if (s.wave.isOpen()) {
