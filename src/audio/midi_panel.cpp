@@ -272,7 +272,7 @@ long MIDIPROCAPP(Hwnd window, const platform::Message& message)
 int StartMidi(Hwnd window)
 {
     MidiState& midi = state().midi;
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     const platform::AudioOpenResult opened = platform::openSequencer(midi.filePath);
     if (!opened.ok()) {
         panelBox("MIDI File Not Recognized",
@@ -282,7 +282,6 @@ int StartMidi(Hwnd window)
         forgetFile();
         midi.playing = false;
         redrawFileLine();
-        HideBusyCursor();
         return 0;
     }
     midi.deviceId = opened.id;
@@ -304,11 +303,9 @@ int StartMidi(Hwnd window)
     }
     if (started) {
         midi.playing = true;
-        HideBusyCursor();
         return 1;
     }
     CloseMidiDevice(window);
-    HideBusyCursor();
     return 0;
 }
 

@@ -335,7 +335,7 @@ void rateClicked(int id)
 void startRecording(Hwnd w)
 {
     ProgramState& s = state();
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     const bool started = OpenWaveDevice("") &&
                          SetRecordingFormat(s.activity.mciDevice, s.recorder.format) &&
                          DeviceRecord(w, s.activity.mciDevice);
@@ -349,7 +349,6 @@ void startRecording(Hwnd w)
     } else {
         CloseRecordDevice(w);
     }
-    HideBusyCursor();
 }
 
 // The recording starts afresh: no sound held, the read-outs at zero.
@@ -394,10 +393,10 @@ void recordPressed(Hwnd w)
 void stopRecorder()
 {
     ProgramState& s = state();
-    ShowBusyCursor();
+    BusyCursorScope busy;
     if (const platform::AudioError error = platform::stop(s.activity.mciDevice);
         error != platform::AudioError::None) {
-        HideBusyCursor();
+        busy.hide();
         ReportAudioError(error);
         return;
     }
@@ -408,17 +407,15 @@ void stopRecorder()
                           f.channels, f.bitsPerSample))
             s.recorder.fileWritten = true;
     }
-    HideBusyCursor();
 }
 
 void stopPressed(Hwnd w)
 {
     if (!recorder().busy) return;
     stopRecorder();
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     setIndicators(w, kIdleGrey);
     holdForDevice(false);
-    HideBusyCursor();
 }
 
 void playPressed(Hwnd w)
@@ -430,7 +427,7 @@ void playPressed(Hwnd w)
 
     std::uint32_t start = r.stripStartOffset / (s.wave.channels ? s.wave.channels : 1);
     if (start > r.recordedLength) start = r.recordedLength - 1;
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     if (OpenWaveDevice(r.path) && DevicePlayFrom(w, s.activity.mciDevice, start)) {
         s.activity.timerInUse = kPlaybackTimerId;
         r.busy = true;
@@ -439,18 +436,16 @@ void playPressed(Hwnd w)
     } else {
         CloseRecordDevice(w);
     }
-    HideBusyCursor();
 }
 
 // --- The end of a recording or a playback ---------------------------------------------
 
 void playbackEnded(Hwnd w)
 {
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     enableMain(true);
     CloseRecordDevice(w);
     StopTimer(w);
-    HideBusyCursor();
 }
 
 void refuseTooSmall()
@@ -481,6 +476,7 @@ void readBack(Hwnd w)
         r.savedUnread = true;
         return;
     }
+    const WaitWindowScope wait;
     if (s.wave.measuredFileSize >= kWriteWaitBytes) ShowWaitWindow(WaitMessage::LargeFileWriting);
     s.slots.purpose = ReadPurpose::CurrentWaveFile;
     r.savedUnread = !ReadWaveFile(s.windows.main, r.path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate);
@@ -492,13 +488,12 @@ void readBack(Hwnd w)
             std::uint64_t{s.wave.dataUnits()} * 100u / (rate ? rate : 1) / s.wave.channels;
         setStripRange(hundredths <= 32767 ? static_cast<int>(hundredths) : 32767);
     }
-    HideWaitWindow();
 }
 
 void recordingEnded(Hwnd w)
 {
     ProgramState& s = state();
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     holdForDevice(false);
     StopTimer(w);
     s.recorder.savedUnread = false;
@@ -517,7 +512,6 @@ void recordingEnded(Hwnd w)
     } else {
         s.wave.buffer.reset();
     }
-    HideBusyCursor();
 }
 
 // --- Close / Save, Close / Delete -----------------------------------------------------

@@ -138,20 +138,16 @@ int PlayZoomed(Hwnd w)
 
 int PlayClipAreaFile(Hwnd w, const std::string& path)
 {
-    ShowBusyCursor();
-    if (!OpenWaveDevice(path)) {
-        HideBusyCursor();
-        return 0;
-    }
+    BusyCursorScope busy;
+    if (!OpenWaveDevice(path)) return 0;
     // From 0 in the device's own time format: the whole ClipArea.
     const AudioError error = platform::play(state().activity.mciDevice, 0, std::nullopt, w);
     if (error == AudioError::None) {
         state().activity.clipAreaPlaying = true;
-        HideBusyCursor();
         return 1;
     }
     ReportAudioError(error);
-    HideBusyCursor();
+    busy.hide();
     CloseWaveDevice();
     return 0;
 }

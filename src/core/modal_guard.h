@@ -19,6 +19,26 @@ void EnableWindows();
 void ShowBusyCursor();
 void HideBusyCursor();
 
+// The hourglass for as long as the scope lasts, so no way out of it leaves the hourglass
+// up; hide() takes it down sooner, where what follows must run with the old cursor.
+class BusyCursorScope {
+public:
+    BusyCursorScope() { ShowBusyCursor(); }
+    ~BusyCursorScope() { hide(); }
+    BusyCursorScope(const BusyCursorScope&) = delete;
+    BusyCursorScope& operator=(const BusyCursorScope&) = delete;
+
+    void hide()
+    {
+        if (!shown_) return;
+        shown_ = false;
+        HideBusyCursor();
+    }
+
+private:
+    bool shown_ = true;
+};
+
 // Stops the Record window's running timer, if any.
 void StopTimer(platform::Hwnd window);
 

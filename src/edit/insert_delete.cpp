@@ -189,13 +189,11 @@ void InsertClipAreaCommand()
                       Icon::Error, Beep::Yes);
         return;
     }
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
     s.marks.insertionPosition = static_cast<std::int32_t>(IndicatedPosition());
     const std::uint32_t offset = InsertionByteOffset(static_cast<std::uint32_t>(s.marks.insertionPosition));
-    if (!BeginEdit()) {
-        HideBusyCursor();
-        return;
-    }
+    if (!BeginEdit()) return;
     const std::string source = EditSourceFile();
     switch (SpliceClipArea(offset)) {
     case Splice::Done:
@@ -210,15 +208,14 @@ void InsertClipAreaCommand()
         break;
     }
     s.wave.displayedName = s.wave.chosenTitle;
-    HideEditWait();
-    HideBusyCursor();
     s.marks.positionIndicated = false;
 }
 
 void DeleteMarkedAreaCommand()
 {
     if (!BeginEdit()) return;
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
     if (CutMarkedArea()) {
         ClearMarkedAreaState();
         if (const Hwnd compressed = state().windows.compressedView) {
@@ -228,8 +225,6 @@ void DeleteMarkedAreaCommand()
     } else {
         AbandonEdit();
     }
-    HideEditWait();
-    HideBusyCursor();
 }
 
 }  // namespace ardeko

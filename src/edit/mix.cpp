@@ -136,7 +136,8 @@ void MixWaveFileCommand()
     EnableWindows();
     if (!chosen || !DriveCheck(choice.path)) return;
     if (!BeginEdit()) return;
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
     s.marks.mixingPosition = static_cast<std::int32_t>(IndicatedPosition());
 
     s.slots.purpose = ReadPurpose::MixFile;
@@ -155,19 +156,15 @@ void MixWaveFileCommand()
     } else {
         AbandonEdit();
     }
-    HideBusyCursor();
-    HideEditWait();
 }
 
 void MixClipAreaCommand()
 {
     ProgramState& s = state();
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
     s.marks.mixingPosition = static_cast<std::int32_t>(IndicatedPosition());
-    if (!BeginEdit()) {
-        HideBusyCursor();
-        return;
-    }
+    if (!BeginEdit()) return;
     WaveBuffer clip;
     std::uint32_t bytes = 0, rate = 0;
     bool mixed = false;
@@ -187,8 +184,6 @@ void MixClipAreaCommand()
         commitMix();
     else
         AbandonEdit();
-    HideBusyCursor();
-    HideEditWait();
 }
 
 }  // namespace ardeko

@@ -187,15 +187,16 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     }
 
     const bool showWait = measured && *measured > kLoadWaitBytes - 1;
+    WaitWindowScope wait;
     if (showWait) ShowWaitWindow(WaitMessage::Loading);
     s.wave.expandedStartOffset = 0;
-    ShowBusyCursor();
+    BusyCursorScope busy;
 
     const bool read = ReadWaveFile(s.windows.main, s.wave.path, s.wave.buffer, s.wave.dataBytes,
                                    s.wave.samplingRate);
     if (!read) {
-        HideWaitWindow();
-        HideBusyCursor();
+        wait.hide();
+        busy.hide();
         s.wave.buffer.reset();
         // The reader closed the document only for some failures; every failure must
         // leave no WaveFile open, and the old file's waveform must not stay on screen.
@@ -208,14 +209,12 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     DeriveLength();
     if (WaveFileTooShort()) {
         WaveFileTooSmall();
-        HideWaitWindow();
-        HideBusyCursor();
         return;
     }
     s.wave.displayedName = s.wave.chosenTitle;
     RecomputeViewGeometry();
-    HideWaitWindow();
-    HideBusyCursor();
+    wait.hide();
+    busy.hide();
     RepaintAttributes();
 }
 

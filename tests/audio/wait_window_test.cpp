@@ -114,6 +114,29 @@ TEST_F(WaitWindowTest, HideKeepsTheMessage)
     EXPECT_EQ(CurrentWaitMessage(), WaitMessage::LargeFileWriting);
 }
 
+TEST_F(WaitWindowTest, AScopeHidesTheWindowHoweverItEnds)
+{
+    const auto run = [this](bool early) {
+        const WaitWindowScope scope(WaitMessage::Loading);
+        EXPECT_TRUE(platform::isWindowVisible(wait()));
+        if (early) return;
+        ShowWaitWindow(WaitMessage::LargeFileWriting);
+    };
+    run(true);
+    EXPECT_FALSE(platform::isWindowVisible(wait()));
+    run(false);
+    EXPECT_FALSE(platform::isWindowVisible(wait()));
+    {
+        // Shown later within the scope, past a size, and hidden sooner by hand.
+        WaitWindowScope scope;
+        ShowWaitWindow(WaitMessage::ModifiedWaveFile);
+        scope.hide();
+        EXPECT_FALSE(platform::isWindowVisible(wait()));
+        ShowWaitWindow(WaitMessage::Loading);
+    }
+    EXPECT_TRUE(platform::isWindowVisible(wait())) << "a scope hides only once";
+}
+
 TEST_F(WaitWindowTest, WithNoMessageOnlyTheBitmapsAreDrawn)
 {
     ShowWaitWindow(WaitMessage::Loading);

@@ -79,13 +79,12 @@ protected:
     static bool raiseEveryByte(std::uint8_t step)
     {
         if (!BeginEdit()) return false;
-        ShowBusyCursor();
+        BusyCursorScope busy;
+        WaitWindowScope wait;
         WaveBuffer& b = state().wave.buffer;
         for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(b[i] + step);
         const bool committed = CommitEdit(b.data(), state().wave.dataBytes, state().wave.samplingRate);
         if (committed) RepaintAfterEdit();
-        HideEditWait();
-        HideBusyCursor();
         return committed;
     }
 

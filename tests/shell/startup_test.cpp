@@ -337,5 +337,26 @@ TEST_F(AppTest, BusyCursorNests)
     EXPECT_EQ(state().activity.busyDepth, 0);
 }
 
+// A scope left early takes its hourglass down; one hidden sooner does not hide twice and
+// so cannot take down an outer one.
+TEST_F(AppTest, BusyCursorScopeEndsWithItsScope)
+{
+    startApp();
+    const platform::CursorId before = platform::currentCursor();
+    {
+        const BusyCursorScope outer;
+        for (int pass = 0; pass < 2; ++pass) {
+            BusyCursorScope inner;
+            if (pass == 0) continue;  // left early
+            inner.hide();
+            EXPECT_EQ(state().activity.busyDepth, 1);
+        }
+        EXPECT_EQ(platform::currentCursor(), platform::kHourglassCursor);
+        EXPECT_EQ(state().activity.busyDepth, 1);
+    }
+    EXPECT_EQ(platform::currentCursor(), before);
+    EXPECT_EQ(state().activity.busyDepth, 0);
+}
+
 }  // namespace
 }  // namespace ardeko
