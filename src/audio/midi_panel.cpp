@@ -74,8 +74,8 @@ platform::Answer panelBox(const std::string& caption, const std::string& text, I
                           bool beep, platform::Buttons buttons = platform::Buttons::Ok)
 {
     enableMainAndPanel(false);
-    if (beep) platform::messageBeep();
-    const platform::Answer answer = platform::messageBox(caption, text, icon, buttons);
+    const platform::Answer answer =
+        ReportMessageInsideGuard(caption, text, icon, beep ? Beep::Yes : Beep::No, buttons);
     enableMainAndPanel(true);
     return answer;
 }

@@ -372,10 +372,10 @@ void recordPressed(Hwnd w)
     if (s.wave.isOpen() || r.savedUnread) {
         enableMain(false);
         platform::enableWindow(w, false);
-        const platform::Answer answer = platform::messageBox(
-            w, "WaveFile Contains Sound Data",
+        const platform::Answer answer = ReportMessageInsideGuard(
+            "WaveFile Contains Sound Data",
             "Current WaveFile Already Contains Sound Data!!  Do You Wish To Overwrite?",
-            platform::Icon::Question, platform::Buttons::YesNo);
+            platform::Icon::Question, Beep::No, platform::Buttons::YesNo, w);
         enableMain(true);
         platform::enableWindow(w, true);
         if (answer != platform::Answer::Yes) return;

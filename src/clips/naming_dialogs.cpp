@@ -122,8 +122,8 @@ std::string takenName(platform::Hwnd dialog, int field)
 // A refusal while the dialog stays open: beep and a box on the dialog.
 void refuseOnDialog(platform::Hwnd dialog, const std::string& caption, const std::string& text)
 {
-    platform::messageBeep();
-    platform::messageBox(dialog, caption, text, Icon::Information);
+    ReportMessageInsideGuard(caption, text, Icon::Information, Beep::Yes, platform::Buttons::Ok,
+                             dialog);
     platform::setFocus(dialog);
 }
 

@@ -91,11 +91,10 @@ void ok(platform::Hwnd window)
     if (s.volume.mode == VolumeMode::Decrease && s.volume.percentage == 100) {
         // The guard stays on: the window asks again once the box is gone.
         platform::enableWindow(window, false);
-        platform::messageBeep();
-        platform::messageBox("Audio Loss Error",
-                             "You may not decrease the volume 100% as a total audio loss of this "
-                             "file will occur.",
-                             platform::Icon::Error, platform::Buttons::Ok);
+        ReportMessageInsideGuard("Audio Loss Error",
+                                 "You may not decrease the volume 100% as a total audio loss of "
+                                 "this file will occur.",
+                                 platform::Icon::Error, Beep::Yes);
         platform::enableWindow(window, true);
         return;
     }

@@ -92,12 +92,13 @@ bool DriveCheck(const std::string& path)
         return true;
     case platform::DriveType::CdRom:
     case platform::DriveType::Remote:
-        platform::messageBeep();
-        platform::messageBox("CD-ROM or Network Access Denied",
-                             "You may not access a WaveFile, ClipArea, ClipFile, or Midi File from "
-                             "a CD-ROM or a network drive.  Please choose another file from "
-                             "another drive.",
-                             Icon::Information);
+        // Asked after a file dialog, mostly while its guard is still on: the box must not
+        // lift it.
+        ReportMessageInsideGuard("CD-ROM or Network Access Denied",
+                                 "You may not access a WaveFile, ClipArea, ClipFile, or Midi File "
+                                 "from a CD-ROM or a network drive.  Please choose another file "
+                                 "from another drive.",
+                                 Icon::Information, Beep::Yes);
         return false;
     case platform::DriveType::Unknown:
         return false;
@@ -247,10 +248,10 @@ void DeleteWaveFileCommand()
         return;
     }
     const std::string caption = "Delete " + choice.path;
-    platform::messageBeep();
-    const platform::Answer answer =
-        platform::messageBox(caption, "Warning:  All WaveFile Data Will Be Lost!!  Proceed Anyway?",
-                             Icon::Error, platform::Buttons::YesNo);
+    // Still inside the file dialog's guard, lifted below.
+    const platform::Answer answer = ReportMessageInsideGuard(
+        caption, "Warning:  All WaveFile Data Will Be Lost!!  Proceed Anyway?", Icon::Error,
+        Beep::Yes, platform::Buttons::YesNo);
     EnableWindows();
     if (answer != platform::Answer::Yes) return;
 

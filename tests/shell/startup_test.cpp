@@ -324,6 +324,26 @@ TEST_F(AppTest, ModalGuardDoesNotNest)
     for (Hwnd h : six) EXPECT_TRUE(platform::isWindowEnabled(h));
 }
 
+// A box inside a guard already on leaves it on; the program's box lifts its own.
+TEST_F(AppTest, BoxInsideAGuardLeavesTheGuardOn)
+{
+    startApp();
+    const Hwnd main = state().windows.main;
+    DisableWindows();
+    prompter().answer(platform::Answer::Yes);
+    EXPECT_EQ(ReportMessageInsideGuard("Inside", "Text", platform::Icon::Error, Beep::Yes,
+                                       platform::Buttons::YesNo, state().windows.expandedView),
+              platform::Answer::Yes);
+    EXPECT_FALSE(platform::isWindowEnabled(main));
+    EXPECT_TRUE(prompter().beepBefore(0));
+    EXPECT_EQ(prompter().lastBox().owner, state().windows.expandedView);
+    EXPECT_EQ(prompter().lastBox().buttons, platform::Buttons::YesNo);
+    ReportMessage("Own", "Text", platform::Icon::Information, Beep::No);
+    EXPECT_TRUE(platform::isWindowEnabled(main));
+    EXPECT_FALSE(prompter().beepBefore(1));
+    EXPECT_EQ(prompter().lastBox().owner, 0u);
+}
+
 TEST_F(AppTest, BusyCursorNests)
 {
     startApp();
