@@ -75,7 +75,7 @@ platform::Answer panelBox(const std::string& caption, const std::string& text, I
 {
     enableMainAndPanel(false);
     const platform::Answer answer =
-        ReportMessageInsideGuard(caption, text, icon, beep ? Beep::Yes : Beep::No, buttons);
+        reportMessageInsideGuard(caption, text, icon, beep ? Beep::Yes : Beep::No, buttons);
     enableMainAndPanel(true);
     return answer;
 }

@@ -372,7 +372,7 @@ void recordPressed(Hwnd w)
     if (s.wave.isOpen() || r.savedUnread) {
         enableMain(false);
         platform::enableWindow(w, false);
-        const platform::Answer answer = ReportMessageInsideGuard(
+        const platform::Answer answer = reportMessageInsideGuard(
             "WaveFile Contains Sound Data",
             "Current WaveFile Already Contains Sound Data!!  Do You Wish To Overwrite?",
             platform::Icon::Question, Beep::No, platform::Buttons::YesNo, w);

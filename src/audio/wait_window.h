@@ -45,7 +45,7 @@ private:
 };
 
 // The message the window paints now.
-WaitMessage CurrentWaitMessage();
+WaitMessage currentWaitMessage();
 
 long WAITPROCAPP(platform::Hwnd window, const platform::Message& message);
 

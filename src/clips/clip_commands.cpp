@@ -109,8 +109,8 @@ bool listUsableNames(const std::vector<std::string>& names)
     std::set<std::string> listed;
     bool dropped = false;
     for (const std::string& name : names) {
-        const bool usable = IsValidClipName(name) && !listed.contains(lowered(name)) &&
-                            IsWaveFile(ClipAreaPath(name, kClipAreaExtension));
+        const bool usable = isValidClipName(name) && !listed.contains(lowered(name)) &&
+                            isWaveFile(ClipAreaPath(name, kClipAreaExtension));
         if (!usable) {
             noticeDropped(name);
             dropped = true;
@@ -168,7 +168,7 @@ void listShrunk()
         c.saved = false;
         return;
     }
-    const auto names = ClipFileNames(c.clipFilePath);
+    const auto names = clipFileNames(c.clipFilePath);
     platform::listReset(list);
     if (names) listUsableNames(*names);
     c.saved = true;
@@ -180,7 +180,7 @@ void dropEntriesWithoutFiles()
     const Hwnd list = clipList();
     bool dropped = false;
     for (int i = platform::listCount(list) - 1; i >= 0; --i) {
-        if (IsWaveFile(ClipAreaPath(platform::listText(list, i), kClipAreaExtension))) continue;
+        if (isWaveFile(ClipAreaPath(platform::listText(list, i), kClipAreaExtension))) continue;
         platform::listDeleteString(list, i);
         dropped = true;
     }
@@ -239,7 +239,7 @@ void CloseClipFileCommand()
     std::vector<std::string> keep;
     if (ClipFileOpen()) {
         if (c.saved) keep = listedNames();
-        else keep = ClipFileNames(c.clipFilePath).value_or(std::vector<std::string>{});
+        else keep = clipFileNames(c.clipFilePath).value_or(std::vector<std::string>{});
     }
     closeList(keep);
 }
@@ -302,7 +302,7 @@ void DeleteClipFileCommand()
     }
     // A file that is not a ClipFile (damaged, or too large to read) is deleted all the
     // same; only the ClipAreas it names cannot be known then.
-    const auto names = ClipFileNames(choice.path);
+    const auto names = clipFileNames(choice.path);
 
     ProgramState& s = state();
     const bool isOpen = ClipFileOpen() && platform::sameFile(choice.path, s.clipFile.clipFilePath);

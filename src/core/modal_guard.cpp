@@ -52,12 +52,12 @@ platform::Answer ReportMessage(const std::string& caption, const std::string& te
                                platform::Icon icon, Beep beep, platform::Buttons buttons)
 {
     DisableWindows();
-    const platform::Answer answer = ReportMessageInsideGuard(caption, text, icon, beep, buttons);
+    const platform::Answer answer = reportMessageInsideGuard(caption, text, icon, beep, buttons);
     EnableWindows();
     return answer;
 }
 
-platform::Answer ReportMessageInsideGuard(const std::string& caption, const std::string& text,
+platform::Answer reportMessageInsideGuard(const std::string& caption, const std::string& text,
                                           platform::Icon icon, Beep beep,
                                           platform::Buttons buttons, platform::Hwnd owner)
 {
@@ -65,7 +65,7 @@ platform::Answer ReportMessageInsideGuard(const std::string& caption, const std:
     return platform::messageBox(owner, caption, text, icon, buttons);
 }
 
-void ReportMessageBeforeMainWindow(const std::string& caption, const std::string& text,
+void reportMessageBeforeMainWindow(const std::string& caption, const std::string& text,
                                    platform::Icon icon)
 {
     platform::messageBeep();

@@ -54,13 +54,13 @@ platform::Answer ReportMessage(const std::string& caption, const std::string& te
 // modal guard, or by a window that disables itself and the main window around its box.
 // Only the beep and the box: lifting the guard here would enable windows the caller
 // still holds. owner is the dialog or window the box is shown on; 0: the main window.
-platform::Answer ReportMessageInsideGuard(const std::string& caption, const std::string& text,
+platform::Answer reportMessageInsideGuard(const std::string& caption, const std::string& text,
                                           platform::Icon icon, Beep beep,
                                           platform::Buttons buttons = platform::Buttons::Ok,
                                           platform::Hwnd owner = 0);
 
 // A refusal at start, before the main window exists to own the box or be guarded.
-void ReportMessageBeforeMainWindow(const std::string& caption, const std::string& text,
+void reportMessageBeforeMainWindow(const std::string& caption, const std::string& text,
                                    platform::Icon icon);
 
 }  // namespace ardeko

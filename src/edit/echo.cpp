@@ -9,7 +9,7 @@
 
 namespace ardeko {
 
-std::uint32_t EchoDelay(std::uint32_t samplesPerSecond, std::uint32_t channels)
+std::uint32_t echoDelay(std::uint32_t samplesPerSecond, std::uint32_t channels)
 {
     const std::uint32_t delay = samplesPerSecond * 11u * channels / 100u;
     return channels > 1 ? delay - delay % channels : delay;
@@ -22,7 +22,7 @@ void EchoCurrentWaveFileCommand()
     BusyCursorScope busy;
     WaitWindowScope wait;
     ShowEditWait(w.dataBytes);
-    EchoBytes(samplesOf(w.buffer, w.bitsPerSample), EchoDelay(w.samplingRate, w.channels));
+    EchoBytes(samplesOf(w.buffer, w.bitsPerSample), echoDelay(w.samplingRate, w.channels));
     const bool committed = CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate);
     // The views repaint without the wait window over them.
     busy.hide();
@@ -46,7 +46,7 @@ void EchoClipAreaCommand()
     if (!ReadClipArea(ReadPurpose::EchoedClipArea, block, bytes, rate)) return;
     ShowEditWait(bytes);
     const FormatSlot format = s.slots.echoedClipArea;
-    EchoBytes(samplesOf(block, format.bitsPerSample), EchoDelay(rate, format.channels));
+    EchoBytes(samplesOf(block, format.bitsPerSample), echoDelay(rate, format.channels));
     const bool written = WriteWaveFile(s.windows.main, s.clipFile.selectedClipAreaPath, block.data(),
                                        bytes, rate, format.channels, format.bitsPerSample);
     busy.hide();

@@ -91,7 +91,7 @@ Splice SpliceClipArea(std::uint32_t offsetBytes)
                  static_cast<std::uint64_t>(MeasureFileSize(s.clipFile.selectedClipAreaPath)));
     try {
         // Whole samples of the current width: an odd last byte of 16-bit data is no sample.
-        clip = ConvertedSamples(samplesOf(clip, format.bitsPerSample), w.bitsPerSample);
+        clip = convertedSamples(samplesOf(clip, format.bitsPerSample), w.bitsPerSample);
     } catch (const std::bad_alloc&) {
         insertLowOnMemory();
         return Splice::Failed;
@@ -168,10 +168,10 @@ bool CutMarkedArea()
 
 }  // namespace
 
-std::uint32_t InsertionByteOffset(std::uint32_t position)
+std::uint32_t insertionByteOffset(std::uint32_t position)
 {
     const CurrentWave& w = state().wave;
-    std::uint32_t units = ScaledOffset(position);
+    std::uint32_t units = scaledOffset(position);
     units -= units % w.channels;
     return std::min(units * w.unitBytes(), w.dataBytes);
 }
@@ -192,7 +192,7 @@ void InsertClipAreaCommand()
     BusyCursorScope busy;
     WaitWindowScope wait;
     s.marks.insertionPosition = static_cast<std::int32_t>(IndicatedPosition());
-    const std::uint32_t offset = InsertionByteOffset(static_cast<std::uint32_t>(s.marks.insertionPosition));
+    const std::uint32_t offset = insertionByteOffset(static_cast<std::uint32_t>(s.marks.insertionPosition));
     if (!BeginEdit()) return;
     const std::string source = EditSourceFile();
     switch (SpliceClipArea(offset)) {

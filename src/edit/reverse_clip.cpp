@@ -98,7 +98,7 @@ bool readReversed(const std::string& path, WaveBuffer& block)
         ReportBufferPlaybackFailure();
         return false;
     }
-    ReverseFrames(block.data(), block.size(), frameBytes);
+    reverseFrames(block.data(), block.size(), frameBytes);
     return true;
 }
 

@@ -18,7 +18,7 @@ void ChangeWaveFileVolume()
     BusyCursorScope busy;
     WaitWindowScope wait;
     ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(EditSourceFile())));
-    ScaleBytes(samplesOf(w.buffer, w.bitsPerSample), VolumeFactor());
+    scaleBytes(samplesOf(w.buffer, w.bitsPerSample), volumeFactor());
     if (CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate)) RepaintAfterEdit();
 }
 
@@ -32,7 +32,7 @@ void ScaleClipArea()
         WaitWindowScope wait;
         ShowEditWait(bytes);
         const FormatSlot format = s.slots.volumeClipArea;
-        ScaleBytes(samplesOf(block, format.bitsPerSample), VolumeFactor());
+        scaleBytes(samplesOf(block, format.bitsPerSample), volumeFactor());
         WriteWaveFile(s.windows.main, s.clipFile.selectedClipAreaPath, block.data(), bytes, rate,
                       format.channels, format.bitsPerSample);
     }

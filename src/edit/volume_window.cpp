@@ -91,7 +91,7 @@ void ok(platform::Hwnd window)
     if (s.volume.mode == VolumeMode::Decrease && s.volume.percentage == 100) {
         // The guard stays on: the window asks again once the box is gone.
         platform::enableWindow(window, false);
-        ReportMessageInsideGuard("Audio Loss Error",
+        reportMessageInsideGuard("Audio Loss Error",
                                  "You may not decrease the volume 100% as a total audio loss of "
                                  "this file will occur.",
                                  platform::Icon::Error, Beep::Yes);
@@ -122,7 +122,7 @@ void ok(platform::Hwnd window)
 
 }  // namespace
 
-int VolumeFactor()
+int volumeFactor()
 {
     const VolumeState& v = state().volume;
     return v.mode == VolumeMode::Decrease ? 100 - v.percentage : 100 + v.percentage;

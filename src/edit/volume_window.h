@@ -16,6 +16,6 @@ long VOLUMEPROCAPP(platform::Hwnd window, const platform::Message& message);
 void ShowVolumeWindow(VolumeMode mode, bool clipAreaTarget);
 
 // The percentage as a factor: 100 + p for an increase, 100 - p for a decrease.
-int VolumeFactor();
+int volumeFactor();
 
 }  // namespace ardeko

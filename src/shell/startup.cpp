@@ -23,7 +23,7 @@ namespace {
 
 void refuse(const char* caption, const char* text)
 {
-    ReportMessageBeforeMainWindow(caption, text, platform::Icon::Warning);
+    reportMessageBeforeMainWindow(caption, text, platform::Icon::Warning);
 }
 
 bool soundOutputAvailable()

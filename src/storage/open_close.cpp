@@ -67,7 +67,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount);
 
 }  // namespace
 
-std::optional<std::int64_t> MeasureRegularFile(const std::string& path)
+std::optional<std::int64_t> measureRegularFile(const std::string& path)
 {
     // Without O_NONBLOCK a FIFO would block the open until a writer came.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -82,7 +82,7 @@ std::optional<std::int64_t> MeasureRegularFile(const std::string& path)
 
 std::int64_t MeasureFileSize(const std::string& path)
 {
-    return MeasureRegularFile(path).value_or(std::numeric_limits<std::uint32_t>::max());
+    return measureRegularFile(path).value_or(std::numeric_limits<std::uint32_t>::max());
 }
 
 bool DriveCheck(const std::string& path)
@@ -94,7 +94,7 @@ bool DriveCheck(const std::string& path)
     case platform::DriveType::Remote:
         // Asked after a file dialog, mostly while its guard is still on: the box must not
         // lift it.
-        ReportMessageInsideGuard("CD-ROM or Network Access Denied",
+        reportMessageInsideGuard("CD-ROM or Network Access Denied",
                                  "You may not access a WaveFile, ClipArea, ClipFile, or Midi File "
                                  "from a CD-ROM or a network drive.  Please choose another file "
                                  "from another drive.",
@@ -173,7 +173,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     s.wave.chosenTitle = choice.title;
 
     ReleaseWaveBuffers();
-    const std::optional<std::int64_t> measured = MeasureRegularFile(s.wave.path);
+    const std::optional<std::int64_t> measured = measureRegularFile(s.wave.path);
     s.wave.measuredFileSize = measured.value_or(std::numeric_limits<std::uint32_t>::max());
     // A file that cannot even be opened goes straight to the reader, whose open-error box
     // says what is wrong; a memory box for it would depend on the machine's memory.
@@ -249,7 +249,7 @@ void DeleteWaveFileCommand()
     }
     const std::string caption = "Delete " + choice.path;
     // Still inside the file dialog's guard, lifted below.
-    const platform::Answer answer = ReportMessageInsideGuard(
+    const platform::Answer answer = reportMessageInsideGuard(
         caption, "Warning:  All WaveFile Data Will Be Lost!!  Proceed Anyway?", Icon::Error,
         Beep::Yes, platform::Buttons::YesNo);
     EnableWindows();

@@ -64,7 +64,7 @@ void paintRuler(Canvas& canvas, bool fileOpen)
     // A closed file keeps its length values; its times must not stay on the ruler.
     for (int label = 1; label <= 6; ++label)
         canvas.text(kLabelLeft[label], kLabelTop,
-                    FormatTenths(fileOpen ? CompressedRulerTenths(label) : 0));
+                    FormatTenths(fileOpen ? compressedRulerTenths(label) : 0));
 }
 
 // One byte per column, one every D / 573 + 1 units, so a paint costs the same for any size.
@@ -140,7 +140,7 @@ void moveCursor(Hwnd window, int x)
     } else if (x < kLastColumn) {
         // Near the right end of a short file the column's position passes the end.
         const std::uint64_t position =
-            std::uint64_t(x - kFirstCursorColumn) * CompressedSamplesPerColumn();
+            std::uint64_t(x - kFirstCursorColumn) * compressedSamplesPerColumn();
         s.marks.playStart = position < length ? static_cast<std::uint32_t>(position) : length;
     } else {
         column = kLastCursorColumn;

@@ -62,7 +62,7 @@ void paintRuler(Canvas& canvas)
     canvas.setOpaqueText(false);
     for (int k = 1; k <= kMajorTicks; ++k)
         canvas.text(k * kMajorTickSpacing - kLabelLeadIn, kLabelTop,
-                    FormatHundredths(ExpandedRulerHundredths(k)));
+                    FormatHundredths(expandedRulerHundredths(k)));
 }
 
 void paintMarkedAreaBand(Canvas& canvas)
@@ -88,10 +88,10 @@ void paintWaveform(Canvas& canvas, const Rect& client)
     canvas.line(0, centre, width, centre);
 
     const std::uint32_t units = s.wave.dataUnits();
-    v.lastDrawOffset = ExpandedLastDrawOffset();
+    v.lastDrawOffset = expandedLastDrawOffset();
     const auto lastDraw = static_cast<std::uint32_t>(std::max(v.lastDrawOffset, 0));
-    const std::uint32_t skipped = ExpandedUnitsPerColumn() - 1;
-    std::uint32_t pointer = ExpandedDrawStart();
+    const std::uint32_t skipped = expandedUnitsPerColumn() - 1;
+    std::uint32_t pointer = expandedDrawStart();
     for (int k = 0; k < width; ++k) {
         const int a = (drawnByte(pointer++) - kWaveZero) / divisor;
         if (a != 0) canvas.line(k, centre - std::abs(a), k, centre + std::abs(a) + 1);

@@ -268,7 +268,7 @@ void openZoom(Side side)
     bool& active = side == Side::Left ? s.activity.zoomLeft : s.activity.zoomRight;
     if (active) return;
     (side == Side::Left ? s.zoom.leftRequest : s.zoom.rightRequest) = true;
-    if (!ZoomMarkVisible()) return;
+    if (!zoomMarkVisible()) return;
     active = true;
     DisableWindows();
     GrayMenuForZoom();
@@ -324,7 +324,7 @@ long ZOOMCONTROLSPROCAPP(Hwnd window, const platform::Message& message)
 void ZoomMarkedLeftCommand() { openZoom(Side::Left); }
 void ZoomMarkedRightCommand() { openZoom(Side::Right); }
 
-int ZoomMarkVisible()
+int zoomMarkVisible()
 {
     ZoomState& z = state().zoom;
     if (z.leftRequest) {

@@ -95,7 +95,7 @@ TEST_F(WaitWindowTest, IsPaintedOnScreenBeforeShowReturns)
         // now is all the user gets.
         ShowWaitWindow(set.message);
         EXPECT_TRUE(platform::isWindowVisible(wait()));
-        EXPECT_EQ(CurrentWaitMessage(), set.message);
+        EXPECT_EQ(currentWaitMessage(), set.message);
         expectBitmapAt(BitmapName::Box11, 10, 5);
         for (int line = 0; line < 4; ++line) {
             const std::optional<int> x = leftmostInk(wait(), kLineTops[line]);
@@ -111,7 +111,7 @@ TEST_F(WaitWindowTest, HideKeepsTheMessage)
     ShowWaitWindow(WaitMessage::LargeFileWriting);
     HideWaitWindow();
     EXPECT_FALSE(platform::isWindowVisible(wait()));
-    EXPECT_EQ(CurrentWaitMessage(), WaitMessage::LargeFileWriting);
+    EXPECT_EQ(currentWaitMessage(), WaitMessage::LargeFileWriting);
 }
 
 TEST_F(WaitWindowTest, AScopeHidesTheWindowHoweverItEnds)

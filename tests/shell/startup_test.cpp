@@ -331,7 +331,7 @@ TEST_F(AppTest, BoxInsideAGuardLeavesTheGuardOn)
     const Hwnd main = state().windows.main;
     DisableWindows();
     prompter().answer(platform::Answer::Yes);
-    EXPECT_EQ(ReportMessageInsideGuard("Inside", "Text", platform::Icon::Error, Beep::Yes,
+    EXPECT_EQ(reportMessageInsideGuard("Inside", "Text", platform::Icon::Error, Beep::Yes,
                                        platform::Buttons::YesNo, state().windows.expandedView),
               platform::Answer::Yes);
     EXPECT_FALSE(platform::isWindowEnabled(main));

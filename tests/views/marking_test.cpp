@@ -130,7 +130,7 @@ TEST_F(MarkingTest, MarksBeyondTheFileEnd)
 {
     load(flat(kTwoSecondsAndMore));
     stepToTheEnd();
-    ASSERT_EQ(ExpandedOrigin(), kLastStart);
+    ASSERT_EQ(expandedOrigin(), kLastStart);
     click(400);  // position 44433
     MarkBeginClip();
     expectBox(kBeyondEndCaption, kBeyondEndText);

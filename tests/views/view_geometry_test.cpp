@@ -66,7 +66,7 @@ TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
         const ProgramState& s = state();
         EXPECT_EQ(s.wave.totalTenths, c.totalTenths);
         EXPECT_EQ(s.wave.lengthInSamples, c.length);
-        EXPECT_EQ(CompressedSamplesPerColumn(), c.perColumn);
+        EXPECT_EQ(compressedSamplesPerColumn(), c.perColumn);
         EXPECT_EQ(s.geometry.compressedBytesPerColumn, c.perColumn * c.channels);
         EXPECT_EQ(s.geometry.expandedSpan, c.span);
         EXPECT_EQ(s.geometry.scrollStepSize, c.step);
@@ -157,14 +157,14 @@ void standAt(std::int16_t p)
 TEST_F(ViewGeometryTest, ColumnsAndPositionsOfTheExpandedView)
 {
     loadFile(22050, 22050, 1, 8);  // 4 units per column
-    EXPECT_EQ(ExpandedUnitsPerColumn(), 4u);
-    EXPECT_EQ(ExpandedOrigin(), 0u);
+    EXPECT_EQ(expandedUnitsPerColumn(), 4u);
+    EXPECT_EQ(expandedOrigin(), 0u);
     EXPECT_EQ(ColumnToPosition(0), 0u);
     EXPECT_EQ(ColumnToPosition(631), 2524u);
 
     standAt(11);  // 11 x 22050 / 100 = 2425.5: the drawing starts at unit 2425
-    EXPECT_EQ(ExpandedDrawStart(), 2425u);
-    EXPECT_EQ(ExpandedOrigin(), 2425u);
+    EXPECT_EQ(expandedDrawStart(), 2425u);
+    EXPECT_EQ(expandedOrigin(), 2425u);
     EXPECT_EQ(ColumnToPosition(100), 2825u);
     EXPECT_EQ(PositionToColumn(2825), 100);
     EXPECT_EQ(PositionToColumn(2826), 101) << "the first column drawing it or a later one";
@@ -177,7 +177,7 @@ TEST_F(ViewGeometryTest, ColumnsAndPositionsOfTheExpandedView)
     resetProgramState();
     loadFile(44100, 22050, 2, 8);  // stereo, 7 units per column
     standAt(11);                   // unit 4851 is the right channel of position 2425
-    EXPECT_EQ(ExpandedOrigin(), 2425u);
+    EXPECT_EQ(expandedOrigin(), 2425u);
     EXPECT_EQ(ColumnToPosition(1), 2429u);  // unit 4858
     EXPECT_EQ(PositionToColumn(2429), 1);
 }
@@ -188,9 +188,9 @@ TEST_F(ViewGeometryTest, NearTheDataEndTheDrawingStartIsHeldBack)
     loadFile(17640, 44100, 2, 16);
     ASSERT_EQ(state().marks.expandedScrollMax, 32767);
     standAt(11);  // 9702 lies beyond the last draw offset
-    EXPECT_EQ(ExpandedLastDrawOffset(), 8820 - 634);
-    EXPECT_EQ(ExpandedDrawStart(), 8186u);
-    EXPECT_EQ(ExpandedOrigin(), 4093u);
+    EXPECT_EQ(expandedLastDrawOffset(), 8820 - 634);
+    EXPECT_EQ(expandedDrawStart(), 8186u);
+    EXPECT_EQ(expandedOrigin(), 4093u);
 }
 
 TEST_F(ViewGeometryTest, LargeFileColumnsDoNotWrap)
@@ -237,24 +237,24 @@ TEST_F(ViewGeometryTest, CompressedRulerLabels)
     loadFile(22050, 22050, 1, 8);  // T10 = 10
     const std::vector<std::uint32_t> oneSecond = {1, 3, 5, 6, 8, 10};
     for (int label = 1; label <= 6; ++label)
-        EXPECT_EQ(CompressedRulerTenths(label), oneSecond[label - 1]) << "label " << label;
+        EXPECT_EQ(compressedRulerTenths(label), oneSecond[label - 1]) << "label " << label;
 
     resetProgramState();
     loadFile(39690000, 11025, 1, 8);  // one hour: T10 = 36000, beyond 16 signed bits
-    EXPECT_EQ(FormatTenths(CompressedRulerTenths(1)), " 10:00.0");
-    EXPECT_EQ(FormatTenths(CompressedRulerTenths(4)), " 40:00.0");
-    EXPECT_EQ(FormatTenths(CompressedRulerTenths(6)), " 60:00.0");
+    EXPECT_EQ(FormatTenths(compressedRulerTenths(1)), " 10:00.0");
+    EXPECT_EQ(FormatTenths(compressedRulerTenths(4)), " 40:00.0");
+    EXPECT_EQ(FormatTenths(compressedRulerTenths(6)), " 60:00.0");
 }
 
 // Each label reads the time of the sample drawn under its tick (column 79 x k).
 TEST_F(ViewGeometryTest, ExpandedRulerLabels)
 {
     loadFile(22050, 22050, 1, 8);
-    EXPECT_EQ(ExpandedRulerHundredths(1), 1u);  // position 316: 1.43 hundredths
+    EXPECT_EQ(expandedRulerHundredths(1), 1u);  // position 316: 1.43 hundredths
     standAt(22);                                // the drawing starts at 4851
-    EXPECT_EQ(ExpandedRulerHundredths(1), 23u);  // 5167
-    EXPECT_EQ(ExpandedRulerHundredths(7), 32u);  // 7063
-    EXPECT_EQ(FormatHundredths(ExpandedRulerHundredths(7)), " 00:00.32");
+    EXPECT_EQ(expandedRulerHundredths(1), 23u);  // 5167
+    EXPECT_EQ(expandedRulerHundredths(7), 32u);  // 7063
+    EXPECT_EQ(FormatHundredths(expandedRulerHundredths(7)), " 00:00.32");
 
 }
 
