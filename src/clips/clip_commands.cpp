@@ -153,7 +153,7 @@ void listShrunk()
     ClipFileState& c = state().clipFile;
     const Hwnd list = clipList();
     const bool entriesRemain = platform::listCount(list) != 0;
-    if (!ClipFileOpen()) {
+    if (!clipFileOpen()) {
         c.saved = !entriesRemain;
         return;
     }
@@ -189,7 +189,7 @@ void dropEntriesWithoutFiles()
 
 }  // namespace
 
-bool ClipFileOpen() { return lowered(state().clipFile.caption) != lowered(kClipFileWindowCaption); }
+bool clipFileOpen() { return lowered(state().clipFile.caption) != lowered(kClipFileWindowCaption); }
 
 bool UnsavedClipAreasMayGo()
 {
@@ -219,7 +219,7 @@ void DeleteClipAreaCommand()
     if (index < 0) return;
     // The last ClipArea of an open ClipFile takes the ClipFile with it. The ClipFile goes
     // first, so that one which cannot be deleted leaves everything as it was.
-    const bool takesClipFile = ClipFileOpen() && platform::listCount(list) == 1;
+    const bool takesClipFile = clipFileOpen() && platform::listCount(list) == 1;
     if (takesClipFile && !deleteOpenClipFile()) return;
     if (!deleteClipArea(platform::listText(list, index))) {
         // The entry stays; with its ClipFile gone it is saved nowhere.
@@ -237,7 +237,7 @@ void CloseClipFileCommand()
     // A saved library keeps its ClipAreas; a ClipFile changed since it was saved keeps
     // the ones it lists.
     std::vector<std::string> keep;
-    if (ClipFileOpen()) {
+    if (clipFileOpen()) {
         if (c.saved) keep = listedNames();
         else keep = clipFileNames(c.clipFilePath).value_or(std::vector<std::string>{});
     }
@@ -272,7 +272,7 @@ void SaveClipFileCommand()
 {
     ProgramState& s = state();
     if (!clipList() || platform::listCount(clipList()) == 0) return;
-    if (ClipFileOpen()) {
+    if (clipFileOpen()) {
         if (WriteClipFile(s.clipFile.clipFilePath)) s.clipFile.saved = true;
         return;
     }
@@ -305,7 +305,7 @@ void DeleteClipFileCommand()
     const auto names = clipFileNames(choice.path);
 
     ProgramState& s = state();
-    const bool isOpen = ClipFileOpen() && platform::sameFile(choice.path, s.clipFile.clipFilePath);
+    const bool isOpen = clipFileOpen() && platform::sameFile(choice.path, s.clipFile.clipFilePath);
     // The ClipFile goes first: when it cannot be deleted nothing else is.
     if (!platform::deleteFileOrReport(choice.path)) return;
     // The ClipFile's ClipAreas lie beside it; only valid names are made into paths. The

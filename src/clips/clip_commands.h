@@ -13,7 +13,7 @@ namespace ardeko {
 inline constexpr const char* kClipFileWindowCaption = "ClipFile Window";
 
 // A ClipFile is open: the ClipFile Window's caption is not "ClipFile Window".
-bool ClipFileOpen();
+bool clipFileOpen();
 
 // The commands that would delete the ClipAreas of an unsaved list ask this first, once:
 // true when nothing unsaved is listed or the user answered Yes to "ClipFile Not Saved".

@@ -151,7 +151,8 @@ bool CutMarkedArea()
     // The size of the file the result makes: header, data, pad byte.
     ShowEditWait(platform::kWaveHeaderBytes + resultBytes + resultBytes % 2, kDeleteWaitBytes);
     const std::string target = EditTargetFile();
-    if (!DeleteRange(EditSourceFile(), s.marks.beginMark, s.marks.endMark, target)) return false;
+    if (!saveWithRangeDeleted(EditSourceFile(), s.marks.beginMark, s.marks.endMark, target))
+        return false;
     if (!longEnoughWith(resultBytes)) {
         ReportWaveFileTooSmall();
         std::remove(target.c_str());

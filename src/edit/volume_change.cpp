@@ -11,7 +11,7 @@
 
 namespace ardeko {
 
-void ChangeWaveFileVolume()
+void changeWaveFileVolume()
 {
     if (!BeginEdit()) return;
     CurrentWave& w = state().wave;

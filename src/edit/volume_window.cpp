@@ -116,7 +116,7 @@ void ok(platform::Hwnd window)
         }
         return;
     }
-    ChangeWaveFileVolume();
+    changeWaveFileVolume();
     resetMode();
 }
 
@@ -128,7 +128,7 @@ int volumeFactor()
     return v.mode == VolumeMode::Decrease ? 100 - v.percentage : 100 + v.percentage;
 }
 
-void ShowVolumeWindow(VolumeMode mode, bool clipAreaTarget)
+void showVolumeWindow(VolumeMode mode, bool clipAreaTarget)
 {
     ProgramState& s = state();
     const Hwnd window = s.windows.volumeSlider;

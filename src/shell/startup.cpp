@@ -104,7 +104,7 @@ Startup StartArdeko(const std::optional<std::string>& file)
     s.wave.chosenTitle = kNoFileSelected;
     s.wave.displayedName = s.wave.chosenTitle;
     // The Record window takes its defaults when it is created with the main window.
-    LoadPreferences();
+    loadPreferences();
 
     const Hwnd main = platform::createWindow(
         {"ardeko", kMainCaption, platform::WindowKind::Main, {0, 0, 640, 480}, 0, false, 0});

@@ -559,7 +559,7 @@ TEST_F(ClipLibraryTest, SaveClipFileWritesTheListAndCloseAndOpenBringItBack)
     EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"DRUM", "BASS"}));
     EXPECT_EQ(test::readFile(clip("OLD.cpf")), Bytes{1});
     EXPECT_EQ(platform::windowText(window()), "LIB.cpf");
-    EXPECT_TRUE(ClipFileOpen());
+    EXPECT_TRUE(clipFileOpen());
     EXPECT_TRUE(state().clipFile.saved);
 
     // Closing a saved ClipFile keeps its ClipAreas; opening it lists them again.
@@ -694,7 +694,7 @@ TEST_F(ClipLibraryTest, OpenAndDeleteClipFileTakeTheNameTypedOrItsOneTwin)
             EXPECT_EQ(prompter().beeps(), 0);
             EXPECT_EQ(test::namesIn(clips_), before);
             EXPECT_TRUE(entries().empty());
-            EXPECT_FALSE(ClipFileOpen());
+            EXPECT_FALSE(clipFileOpen());
             expectWindowsEnabled();
             continue;
         }
@@ -818,7 +818,7 @@ TEST_F(ClipLibraryTest, DeleteClipAreaRewritesTheOpenClipFileAndDeletesItWithThe
     EXPECT_FALSE(fs::exists(clip("BASS.cpa")));
     EXPECT_FALSE(fs::exists(clip("LIB.cpf")));
     EXPECT_EQ(platform::windowText(window()), "ClipFile Window");
-    EXPECT_FALSE(ClipFileOpen());
+    EXPECT_FALSE(clipFileOpen());
     EXPECT_EQ(state().clipFile.clipFilePath, "");
     EXPECT_TRUE(state().clipFile.saved);
 
