@@ -135,6 +135,7 @@ TEST_F(WaitWindowTest, AScopeHidesTheWindowHoweverItEnds)
         ShowWaitWindow(WaitMessage::Loading);
     }
     EXPECT_TRUE(platform::isWindowVisible(wait())) << "a scope hides only once";
+    HideWaitWindow();
 }
 
 TEST_F(WaitWindowTest, WithNoMessageOnlyTheBitmapsAreDrawn)
