@@ -8,7 +8,7 @@
 
 namespace ardeko {
 
-void ReportBufferPlaybackFailure()
+void reportBufferPlaybackFailure()
 {
     ReportMessage("Unknown Error",
                   "An error occured trying to reverse this ClipArea.  Please try reversing "
@@ -32,7 +32,7 @@ int StartBufferPlayback(WaveBuffer block)
         platform::waveOutPlay(out.block.data(), out.block.size(), out.format, s.windows.main);
     if (!started.ok()) {
         out.block.reset();
-        ReportBufferPlaybackFailure();
+        reportBufferPlaybackFailure();
         return 0;
     }
     out.handle = started.id;
@@ -55,7 +55,7 @@ void FinishBufferPlayback(platform::AudioId output)
     EnableWindows();
 }
 
-void CloseBufferPlayback()
+void closeBufferPlayback()
 {
     BufferOutput& out = state().bufferOutput;
     if (out.handle) platform::waveOutClose(out.handle);

@@ -14,7 +14,7 @@
 namespace ardeko {
 
 // "Unknown Error": the sound could not be started (the one user is Rev Clip, so it says so).
-void ReportBufferPlaybackFailure();
+void reportBufferPlaybackFailure();
 
 // Takes the format for the next playback. 0 when the output can play it.
 int OpenBufferOutput(const platform::PcmFormat& format);
@@ -31,7 +31,7 @@ void FinishBufferPlayback(platform::AudioId output);
 
 // The program is ending: a buffer playback still open is closed at once, its output before
 // its block, and its completion is not waited for.
-void CloseBufferPlayback();
+void closeBufferPlayback();
 
 // Stops the sound now; its completion follows as for the end of the sound. Does nothing
 // when no buffer playback is open.

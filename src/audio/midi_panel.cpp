@@ -60,8 +60,8 @@ platform::Answer panelBox(const std::string& caption, const std::string& text, I
                           bool beep, platform::Buttons buttons = platform::Buttons::Ok)
 {
     enableMainAndPanel(false);
-    if (beep) platform::messageBeep();
-    const platform::Answer answer = platform::messageBox(caption, text, icon, buttons);
+    const platform::Answer answer =
+        reportMessageInsideGuard(caption, text, icon, beep ? Beep::Yes : Beep::No, buttons);
     enableMainAndPanel(true);
     return answer;
 }
@@ -256,7 +256,7 @@ long MIDIPROCAPP(Hwnd window, const platform::Message& message)
 int StartMidi(Hwnd window)
 {
     MidiState& midi = state().midi;
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     const platform::AudioOpenResult opened = platform::openSequencer(midi.filePath);
     if (!opened.ok()) {
         panelBox("MIDI File Not Recognized",
@@ -266,7 +266,6 @@ int StartMidi(Hwnd window)
         forgetFile();
         midi.playing = false;
         redrawFileLine();
-        HideBusyCursor();
         return 0;
     }
     midi.deviceId = opened.id;
@@ -288,11 +287,9 @@ int StartMidi(Hwnd window)
     }
     if (started) {
         midi.playing = true;
-        HideBusyCursor();
         return 1;
     }
     CloseMidiDevice();
-    HideBusyCursor();
     return 0;
 }
 

@@ -322,7 +322,7 @@ void rateClicked(int id)
 void startRecording(Hwnd w)
 {
     ProgramState& s = state();
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     const bool started = OpenWaveDevice("") &&
                          SetRecordingFormat(s.activity.mciDevice, s.recorder.format) &&
                          DeviceRecord(w, s.activity.mciDevice);
@@ -336,7 +336,6 @@ void startRecording(Hwnd w)
     } else {
         CloseRecordDevice(w);
     }
-    HideBusyCursor();
 }
 
 // The recording starts afresh: no sound held, the read-outs at zero.
@@ -360,10 +359,10 @@ void recordPressed(Hwnd w)
     if (s.wave.isOpen() || r.savedUnread) {
         enableMain(false);
         platform::enableWindow(w, false);
-        const platform::Answer answer = platform::messageBox(
-            w, "WaveFile Contains Sound Data",
+        const platform::Answer answer = reportMessageInsideGuard(
+            "WaveFile Contains Sound Data",
             "Current WaveFile Already Contains Sound Data!!  Do You Wish To Overwrite?",
-            platform::Icon::Question, platform::Buttons::YesNo);
+            platform::Icon::Question, Beep::No, platform::Buttons::YesNo, w);
         enableMain(true);
         platform::enableWindow(w, true);
         if (answer != platform::Answer::Yes) return;
@@ -381,10 +380,10 @@ void recordPressed(Hwnd w)
 void stopRecorder()
 {
     ProgramState& s = state();
-    ShowBusyCursor();
+    BusyCursorScope busy;
     if (const platform::AudioError error = platform::stop(s.activity.mciDevice);
         error != platform::AudioError::None) {
-        HideBusyCursor();
+        busy.hide();
         ReportAudioError(error);
         return;
     }
@@ -395,17 +394,15 @@ void stopRecorder()
                           f.channels, f.bitsPerSample))
             s.recorder.fileWritten = true;
     }
-    HideBusyCursor();
 }
 
 void stopPressed(Hwnd w)
 {
     if (!recorder().busy) return;
     stopRecorder();
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     setIndicators(w, kIdleGrey);
     holdForDevice(false);
-    HideBusyCursor();
 }
 
 void playPressed(Hwnd w)
@@ -417,7 +414,7 @@ void playPressed(Hwnd w)
 
     std::uint32_t start = r.stripStartOffset / (s.wave.channels ? s.wave.channels : 1);
     if (start > r.recordedLength) start = r.recordedLength - 1;
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     if (OpenWaveDevice(r.path) && DevicePlayFrom(w, s.activity.mciDevice, start)) {
         s.activity.timerInUse = kPlaybackTimerId;
         r.busy = true;
@@ -426,18 +423,16 @@ void playPressed(Hwnd w)
     } else {
         CloseRecordDevice(w);
     }
-    HideBusyCursor();
 }
 
 // --- The end of a recording or a playback ---------------------------------------------
 
 void playbackEnded(Hwnd w)
 {
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     enableMain(true);
     CloseRecordDevice(w);
     StopTimer(w);
-    HideBusyCursor();
 }
 
 void refuseTooSmall()
@@ -468,6 +463,7 @@ void readBack(Hwnd w)
         r.savedUnread = true;
         return;
     }
+    const WaitWindowScope wait;
     if (s.wave.measuredFileSize >= kWriteWaitBytes) ShowWaitWindow(WaitMessage::LargeFileWriting);
     s.slots.purpose = ReadPurpose::CurrentWaveFile;
     r.savedUnread = !ReadWaveFile(r.path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate);
@@ -479,13 +475,12 @@ void readBack(Hwnd w)
             std::uint64_t{s.wave.dataUnits()} * 100u / (rate ? rate : 1) / s.wave.channels;
         setStripRange(hundredths <= 32767 ? static_cast<int>(hundredths) : 32767);
     }
-    HideWaitWindow();
 }
 
 void recordingEnded(Hwnd w)
 {
     ProgramState& s = state();
-    ShowBusyCursor();
+    const BusyCursorScope busy;
     holdForDevice(false);
     StopTimer(w);
     s.recorder.savedUnread = false;
@@ -504,7 +499,6 @@ void recordingEnded(Hwnd w)
     } else {
         s.wave.buffer.reset();
     }
-    HideBusyCursor();
 }
 
 // --- Close / Save, Close / Delete -----------------------------------------------------
@@ -578,10 +572,10 @@ void closeSavePressed()
     leaveRecording();
 
     if (const Hwnd compressed = s.windows.compressedView) {
-        platform::invalidateRect(compressed, Rect{0, 0, 633, 50}, true);
+        platform::invalidateRect(compressed, kCompressedWaveArea, true);
         platform::updateWindow(compressed);
     }
-    s.view.cursorRect = Rect{29, 0, 31, 30};
+    s.view.cursorRect = kCursorAtStart;
     RepaintPositionCursor();
     HideWaitWindow();
 }

@@ -18,7 +18,6 @@ using platform::ScrollCode;
 
 // The part of the strip above its scroll bar.
 constexpr Rect kStripArea{0, 0, 252, 60};
-constexpr platform::Rgb kRed{255, 0, 0};
 // The drawing never starts later than this many units before the end of the sound.
 constexpr std::int64_t kLastDrawnUnits = 15000;
 
@@ -26,7 +25,7 @@ void paint(Hwnd window, platform::Canvas& canvas)
 {
     const ProgramState& s = state();
     const Rect client = platform::clientRect(window);
-    canvas.setPen(kRed, 1);
+    canvas.setPen(kWaveformRed, 1);
     const int centre = (client.bottom - client.top - 17) / 2;
     canvas.line(0, centre, client.right, centre);
 

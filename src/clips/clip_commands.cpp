@@ -14,6 +14,7 @@
 #include "core/program_state.h"
 #include "core/unsaved_clip_areas.h"
 #include "platform/controls.h"
+#include "platform/file_names.h"
 #include "platform/prompter.h"
 #include "platform/safe_write.h"
 #include "platform/window.h"
@@ -109,8 +110,8 @@ bool listUsableNames(const std::vector<std::string>& names)
     std::set<std::string> listed;
     bool dropped = false;
     for (const std::string& name : names) {
-        const bool usable = IsValidClipName(name) && !listed.contains(lowered(name)) &&
-                            IsWaveFile(ClipAreaPath(name, kClipAreaExtension));
+        const bool usable = isValidClipName(name) && !listed.contains(lowered(name)) &&
+                            isWaveFile(ClipAreaPath(name, kClipAreaExtension));
         if (!usable) {
             noticeDropped(name);
             dropped = true;
@@ -125,13 +126,6 @@ bool listUsableNames(const std::vector<std::string>& names)
 std::string titleOf(const std::string& path)
 {
     return std::filesystem::path(path).filename().string();
-}
-
-bool sameFile(const std::string& a, const std::string& b)
-{
-    std::error_code error;
-    const bool same = std::filesystem::equivalent(a, b, error);
-    return error ? a == b : same;
 }
 
 // The file dialog applied the modal guard; the drive check's box, if any, is shown
@@ -160,7 +154,7 @@ void listShrunk()
     ClipFileState& c = state().clipFile;
     const Hwnd list = clipList();
     const bool entriesRemain = platform::listCount(list) != 0;
-    if (!ClipFileOpen()) {
+    if (!clipFileOpen()) {
         c.saved = !entriesRemain;
         return;
     }
@@ -175,7 +169,7 @@ void listShrunk()
         c.saved = false;
         return;
     }
-    const auto names = ClipFileNames(c.clipFilePath);
+    const auto names = clipFileNames(c.clipFilePath);
     platform::listReset(list);
     if (names) listUsableNames(*names);
     c.saved = true;
@@ -187,7 +181,7 @@ void dropEntriesWithoutFiles()
     const Hwnd list = clipList();
     bool dropped = false;
     for (int i = platform::listCount(list) - 1; i >= 0; --i) {
-        if (IsWaveFile(ClipAreaPath(platform::listText(list, i), kClipAreaExtension))) continue;
+        if (isWaveFile(ClipAreaPath(platform::listText(list, i), kClipAreaExtension))) continue;
         platform::listDeleteString(list, i);
         dropped = true;
     }
@@ -196,7 +190,7 @@ void dropEntriesWithoutFiles()
 
 }  // namespace
 
-bool ClipFileOpen() { return lowered(state().clipFile.caption) != lowered(kClipFileWindowCaption); }
+bool clipFileOpen() { return lowered(state().clipFile.caption) != lowered(kClipFileWindowCaption); }
 
 void NameMarkedAreaCommand()
 {
@@ -216,7 +210,7 @@ void DeleteClipAreaCommand()
     if (index < 0) return;
     // The last ClipArea of an open ClipFile takes the ClipFile with it. The ClipFile goes
     // first, so that one which cannot be deleted leaves everything as it was.
-    const bool takesClipFile = ClipFileOpen() && platform::listCount(list) == 1;
+    const bool takesClipFile = clipFileOpen() && platform::listCount(list) == 1;
     if (takesClipFile && !deleteOpenClipFile()) return;
     if (!deleteClipArea(platform::listText(list, index))) {
         // The entry stays; with its ClipFile gone it is saved nowhere.
@@ -234,9 +228,9 @@ void CloseClipFileCommand()
     // A saved library keeps its ClipAreas; a ClipFile changed since it was saved keeps
     // the ones it lists.
     std::vector<std::string> keep;
-    if (ClipFileOpen()) {
+    if (clipFileOpen()) {
         if (c.saved) keep = listedNames();
-        else keep = ClipFileNames(c.clipFilePath).value_or(std::vector<std::string>{});
+        else keep = clipFileNames(c.clipFilePath).value_or(std::vector<std::string>{});
     }
     closeList(keep);
 }
@@ -269,7 +263,7 @@ void SaveClipFileCommand()
 {
     ProgramState& s = state();
     if (!clipList() || platform::listCount(clipList()) == 0) return;
-    if (ClipFileOpen()) {
+    if (clipFileOpen()) {
         if (WriteClipFile(s.clipFile.clipFilePath)) s.clipFile.saved = true;
         return;
     }
@@ -299,10 +293,10 @@ void DeleteClipFileCommand()
     }
     // A file that is not a ClipFile (damaged, or too large to read) is deleted all the
     // same; only the ClipAreas it names cannot be known then.
-    const auto names = ClipFileNames(choice.path);
+    const auto names = clipFileNames(choice.path);
 
     ProgramState& s = state();
-    const bool isOpen = ClipFileOpen() && sameFile(choice.path, s.clipFile.clipFilePath);
+    const bool isOpen = clipFileOpen() && platform::sameFile(choice.path, s.clipFile.clipFilePath);
     // The ClipFile goes first: when it cannot be deleted nothing else is.
     if (!platform::deleteFileOrReport(choice.path)) return;
     // The ClipFile's ClipAreas lie beside it; only valid names are made into paths. The

@@ -13,7 +13,7 @@ namespace ardeko {
 inline constexpr const char* kClipFileWindowCaption = "ClipFile Window";
 
 // A ClipFile is open: the ClipFile Window's caption is not "ClipFile Window".
-bool ClipFileOpen();
+bool clipFileOpen();
 
 void NameMarkedAreaCommand();
 void DeleteClipAreaCommand();

@@ -61,7 +61,7 @@ std::vector<std::string> listEntries()
 
 }  // namespace
 
-std::size_t ClipNameLength(const std::string& name)
+std::size_t clipNameLength(const std::string& name)
 {
     std::size_t characters = 0;
     for (const char c : name) {
@@ -70,7 +70,7 @@ std::size_t ClipNameLength(const std::string& name)
     return characters;
 }
 
-bool IsValidClipName(const std::string& name)
+bool isValidClipName(const std::string& name)
 {
     if (name.empty() || name.size() > kMaxClipNameChars) return false;
     for (const char c : name) {
@@ -81,7 +81,7 @@ bool IsValidClipName(const std::string& name)
 
 std::string ClipAreaPath(const std::string& name, const std::string& extension)
 {
-    if (!IsValidClipName(name)) return {};
+    if (!isValidClipName(name)) return {};
     const std::string& directory = state().clipFile.clipAreaDirectory;
     const std::string separator = directory == "/" ? "" : "/";
     // "Drum" of a ClipFile may lie on disk as DRUM.CPA.
@@ -89,12 +89,12 @@ std::string ClipAreaPath(const std::string& name, const std::string& extension)
     return directory + separator + (found.size() == 1 ? found.front() : name + extension);
 }
 
-bool ClipNameTaken(const std::string& name, const std::string& extension)
+bool clipNameTaken(const std::string& name, const std::string& extension)
 {
-    return IsValidClipName(name) && !filesNamedInClipAreaDirectory(name + extension).empty();
+    return isValidClipName(name) && !filesNamedInClipAreaDirectory(name + extension).empty();
 }
 
-std::vector<std::uint8_t> ClipFileImage(const std::vector<std::string>& names)
+std::vector<std::uint8_t> clipFileImage(const std::vector<std::string>& names)
 {
     std::vector<std::uint8_t> image;
     for (const std::string& name : names) {
@@ -107,7 +107,7 @@ std::vector<std::uint8_t> ClipFileImage(const std::vector<std::string>& names)
     return image;
 }
 
-std::optional<std::vector<std::string>> ParseClipFile(const std::vector<std::uint8_t>& image)
+std::optional<std::vector<std::string>> parseClipFile(const std::vector<std::uint8_t>& image)
 {
     if (image.size() < 2 || image.size() > kMaxClipFileBytes) return std::nullopt;
     const std::size_t namesEnd = image.size() - 2;
@@ -128,16 +128,16 @@ std::optional<std::vector<std::string>> ParseClipFile(const std::vector<std::uin
     return names;
 }
 
-bool ClipFileHoldsAnother(const std::string& name)
+bool clipFileHoldsAnother(const std::string& name)
 {
     std::vector<std::string> names = listEntries();
     names.push_back(name);
-    return ClipFileImage(names).size() <= kMaxClipFileBytes;
+    return clipFileImage(names).size() <= kMaxClipFileBytes;
 }
 
 bool WriteClipFile(const std::string& path)
 {
-    const std::vector<std::uint8_t> image = ClipFileImage(listEntries());
+    const std::vector<std::uint8_t> image = clipFileImage(listEntries());
     // A larger ClipFile could not be read back.
     if (image.size() > kMaxClipFileBytes) {
         ReportMessage("ClipFile Too Large",
@@ -161,11 +161,11 @@ bool WriteClipFile(const std::string& path)
     return false;
 }
 
-std::optional<std::vector<std::string>> ClipFileNames(const std::string& path)
+std::optional<std::vector<std::string>> clipFileNames(const std::string& path)
 {
     bool tooLarge = false;
     const auto image = readSmallFile(path, kMaxClipFileBytes, tooLarge);
-    return image ? ParseClipFile(*image) : std::nullopt;
+    return image ? parseClipFile(*image) : std::nullopt;
 }
 
 std::optional<std::vector<std::string>> ReadClipFile(const std::string& path)
@@ -180,7 +180,7 @@ std::optional<std::vector<std::string>> ReadClipFile(const std::string& path)
         return std::nullopt;
     }
     std::optional<std::vector<std::string>> names;
-    if (image) names = ParseClipFile(*image);
+    if (image) names = parseClipFile(*image);
     if (!names) {
         ReportMessage("ClipFile Invalid",
                       path + " is not a valid ClipFile or has been damaged.  Please choose "

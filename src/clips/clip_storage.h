@@ -23,12 +23,12 @@ inline constexpr std::size_t kMaxClipNameChars = 8;
 inline constexpr std::size_t kMaxClipFileBytes = 32767;
 
 // Characters of a typed name (UTF-8 sequences count as one).
-std::size_t ClipNameLength(const std::string& name);
+std::size_t clipNameLength(const std::string& name);
 
 // A ClipArea or ClipFile name: 1 to 8 characters, each an ASCII letter or digit or one of
 // _ - ! # $ % & ' ( ) @ ^ { } ~ `, so never a separator, a dot, a space or a control
 // character. Only such names are ever made into paths.
-bool IsValidClipName(const std::string& name);
+bool isValidClipName(const std::string& name);
 
 // The ClipArea directory, a '/' (none when the directory is the root "/"), the name and
 // the extension, written as the one file of that name on disk is written whatever its
@@ -36,18 +36,18 @@ bool IsValidClipName(const std::string& name);
 // that is not valid, so that it reaches no file.
 std::string ClipAreaPath(const std::string& name, const std::string& extension);
 // A file of the name and extension lies in the ClipArea directory, in any case.
-bool ClipNameTaken(const std::string& name, const std::string& extension);
+bool clipNameTaken(const std::string& name, const std::string& extension);
 
 // The bytes of a ClipFile listing the names.
-std::vector<std::uint8_t> ClipFileImage(const std::vector<std::string>& names);
+std::vector<std::uint8_t> clipFileImage(const std::vector<std::string>& names);
 // The names a ClipFile image lists, as stored (not checked against the name rule);
 // nullopt for an image under 2 or over 32,767 bytes, a count that is not positive, more
 // names counted than stored, or a name without its NUL.
-std::optional<std::vector<std::string>> ParseClipFile(const std::vector<std::uint8_t>& image);
+std::optional<std::vector<std::string>> parseClipFile(const std::vector<std::uint8_t>& image);
 
 // Whether a ClipFile of the ClipFile list box's entries and the name after them stays
 // within 32,767 bytes, so that it can be read back.
-bool ClipFileHoldsAnother(const std::string& name);
+bool clipFileHoldsAnother(const std::string& name);
 
 // Replaces the ClipFile at path with the entries of the ClipFile list box, as a whole or
 // not at all. A failure is told in a box; false then.
@@ -56,7 +56,7 @@ bool WriteClipFile(const std::string& path);
 // refused with a box naming it; nullopt then.
 std::optional<std::vector<std::string>> ReadClipFile(const std::string& path);
 // The same without a word to the user.
-std::optional<std::vector<std::string>> ClipFileNames(const std::string& path);
+std::optional<std::vector<std::string>> clipFileNames(const std::string& path);
 
 // Reads the selected ClipArea as a WaveFile with the read purpose (whose format slot gets
 // its channels and bits); the reader tells the user of a failure.

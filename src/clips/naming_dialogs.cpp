@@ -122,8 +122,8 @@ std::string takenName(platform::Hwnd dialog, int field)
 // A refusal while the dialog stays open: beep and a box on the dialog.
 void refuseOnDialog(platform::Hwnd dialog, const std::string& caption, const std::string& text)
 {
-    platform::messageBeep();
-    platform::messageBox(dialog, caption, text, Icon::Information);
+    reportMessageInsideGuard(caption, text, Icon::Information, Beep::Yes, platform::Buttons::Ok,
+                             dialog);
     platform::setFocus(dialog);
 }
 
@@ -154,7 +154,7 @@ std::optional<std::string> nameWithinLimit(platform::Hwnd dialog, int field, con
         platform::setFocus(dialog);
         return std::nullopt;
     }
-    if (ClipNameLength(name) > kMaxClipNameChars) {
+    if (clipNameLength(name) > kMaxClipNameChars) {
         refuseOnDialog(dialog, kind + " Names Limited",
                        kind + " names are limited to 8 characters.  Please rename.");
         return std::nullopt;
@@ -172,7 +172,7 @@ void onNameOk(platform::Hwnd dialog)
                        "form.  Please use another name.");
         return;
     }
-    if (!ClipFileHoldsAnother(*name)) {
+    if (!clipFileHoldsAnother(*name)) {
         refuseOnDialog(dialog, "ClipFile Full",
                        "The ClipFile Window holds as many ClipArea names as one ClipFile can "
                        "keep (32,767 bytes).  Please use a shorter name, or save this ClipFile "
@@ -196,7 +196,7 @@ void saveMarkedArea(const std::string& name)
                       Icon::Information, Beep::Yes);
         return;
     }
-    if (ClipNameTaken(name, kClipAreaExtension)) {
+    if (clipNameTaken(name, kClipAreaExtension)) {
         ReportMessage("ClipArea Already Exists",
                       "A ClipArea with this name already exists in the location you have chosen.  "
                       "Please choose another name and/or location for this Marked Area.",
@@ -205,7 +205,7 @@ void saveMarkedArea(const std::string& name)
     }
     const CurrentWave& w = s.wave;
     const std::uint64_t unit = w.unitBytes();
-    const std::uint64_t offset = std::uint64_t{ChannelOffset(s.marks.beginMark)} * unit;
+    const std::uint64_t offset = std::uint64_t{channelOffset(s.marks.beginMark)} * unit;
     const std::uint64_t wanted = std::uint64_t{static_cast<std::uint32_t>(s.marks.markedAreaSize)} * unit;
     // Never past the data, whatever the rounding of the marks; and whole frames, as a
     // ClipArea that ends inside a frame would swap the channels of all that follows it
@@ -276,7 +276,7 @@ void onClipFileOk(platform::Hwnd dialog)
         return;
     }
     // LIB.cpf beside lib.cpf would be a second ClipFile of the same name.
-    if (ClipNameTaken(*name, kClipFileExtension)) {
+    if (clipNameTaken(*name, kClipFileExtension)) {
         refuseOnDialog(dialog, "ClipFile Name Already Exists in Directory",
                        "A ClipFile already exists in the current directory with the same name. "
                        "You may not overwrite it as this will result in a loss of all related "

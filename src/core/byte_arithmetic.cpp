@@ -7,12 +7,12 @@
 
 namespace ardeko {
 
-std::uint32_t ChannelOffset(std::uint32_t position)
+std::uint32_t channelOffset(std::uint32_t position)
 {
     return state().wave.channels * position;
 }
 
-std::uint32_t ScaledOffset(std::uint32_t position)
+std::uint32_t scaledOffset(std::uint32_t position)
 {
     const CurrentWave& w = state().wave;
     if (w.lengthInSamples == 0) return 0;
@@ -23,12 +23,7 @@ std::uint32_t ScaledOffset(std::uint32_t position)
     return static_cast<std::uint32_t>(std::trunc(offset));
 }
 
-std::uint8_t ByteAverage(std::uint8_t a, std::uint8_t b)
-{
-    return static_cast<std::uint8_t>((a + b) / 2);
-}
-
-std::uint8_t VolumeScale(std::uint8_t v, int percent)
+std::uint8_t volumeScale(std::uint8_t v, int percent)
 {
     // C++ division truncates toward zero, as the quotient must.
     const int q = (static_cast<int>(v) - 128) * percent / 100;

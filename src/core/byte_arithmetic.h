@@ -1,5 +1,5 @@
 // The sample arithmetic every edit shares: where a position lies in the current Wave
-// Buffer, and the two per-byte formulas of the byte model (unsigned bytes, 128 the zero
+// Buffer, and the per-byte volume formula of the byte model (unsigned bytes, 128 the zero
 // line).
 //
 // Positions are units of one channel (core/program_state.h); the offsets returned here
@@ -13,18 +13,15 @@ namespace ardeko {
 
 // channel count x position: where the frame of a position starts (the begin of a Marked
 // Area saved as a ClipArea, the start of a mix).
-std::uint32_t ChannelOffset(std::uint32_t position);
+std::uint32_t channelOffset(std::uint32_t position);
 
 // D / L x position in double precision, truncated toward zero (D the data size in units,
 // L the length in samples): where an insertion goes, and the size of a Marked Area when
 // given the distance between its marks. 0 when no length is known (L = 0).
-std::uint32_t ScaledOffset(std::uint32_t position);
-
-// (a + b) / 2, rounded down.
-std::uint8_t ByteAverage(std::uint8_t a, std::uint8_t b);
+std::uint32_t scaledOffset(std::uint32_t position);
 
 // 128 + (v - 128) x percent / 100, the quotient truncated toward zero and the result held
 // within 0..255. percent runs from 0 to 200.
-std::uint8_t VolumeScale(std::uint8_t v, int percent);
+std::uint8_t volumeScale(std::uint8_t v, int percent);
 
 }  // namespace ardeko

@@ -52,10 +52,25 @@ platform::Answer ReportMessage(const std::string& caption, const std::string& te
                                platform::Icon icon, Beep beep, platform::Buttons buttons)
 {
     DisableWindows();
-    if (beep == Beep::Yes) platform::messageBeep();
-    const platform::Answer answer = platform::messageBox(caption, text, icon, buttons);
+    const platform::Answer answer = reportMessageInsideGuard(caption, text, icon, beep, buttons);
     EnableWindows();
     return answer;
+}
+
+platform::Answer reportMessageInsideGuard(const std::string& caption, const std::string& text,
+                                          platform::Icon icon, Beep beep,
+                                          platform::Buttons buttons, platform::Hwnd owner)
+{
+    if (beep == Beep::Yes) platform::messageBeep();
+    return platform::messageBox(owner, caption, text, icon, buttons);
+}
+
+void reportMessageBeforeMainWindow(const std::string& caption, const std::string& text,
+                                   platform::Icon icon)
+{
+    platform::messageBeep();
+    platform::prompter().messageBox(
+        {caption, text, icon, platform::Buttons::Ok, /*ownedByMainWindow=*/false});
 }
 
 }  // namespace ardeko

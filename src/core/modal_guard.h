@@ -19,6 +19,26 @@ void EnableWindows();
 void ShowBusyCursor();
 void HideBusyCursor();
 
+// The hourglass for as long as the scope lasts, so no way out of it leaves the hourglass
+// up; hide() takes it down sooner, where what follows must run with the old cursor.
+class BusyCursorScope {
+public:
+    BusyCursorScope() { ShowBusyCursor(); }
+    ~BusyCursorScope() { hide(); }
+    BusyCursorScope(const BusyCursorScope&) = delete;
+    BusyCursorScope& operator=(const BusyCursorScope&) = delete;
+
+    void hide()
+    {
+        if (!shown_) return;
+        shown_ = false;
+        HideBusyCursor();
+    }
+
+private:
+    bool shown_ = true;
+};
+
 // Stops the Record window's running timer, if any.
 void StopTimer(platform::Hwnd window);
 
@@ -29,5 +49,18 @@ enum class Beep { No, Yes };
 platform::Answer ReportMessage(const std::string& caption, const std::string& text,
                                platform::Icon icon, Beep beep,
                                platform::Buttons buttons = platform::Buttons::Ok);
+
+// The same box shown while the windows are already held still: inside a file dialog's
+// modal guard, or by a window that disables itself and the main window around its box.
+// Only the beep and the box: lifting the guard here would enable windows the caller
+// still holds. owner is the dialog or window the box is shown on; 0: the main window.
+platform::Answer reportMessageInsideGuard(const std::string& caption, const std::string& text,
+                                          platform::Icon icon, Beep beep,
+                                          platform::Buttons buttons = platform::Buttons::Ok,
+                                          platform::Hwnd owner = 0);
+
+// A refusal at start, before the main window exists to own the box or be guarded.
+void reportMessageBeforeMainWindow(const std::string& caption, const std::string& text,
+                                   platform::Icon icon);
 
 }  // namespace ardeko

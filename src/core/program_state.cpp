@@ -38,7 +38,6 @@ void ResetViewState()
     s.marks.endMark = 0;
     s.marks.playStart = 0;
     s.marks.markedAreaSize = 0;
-    s.clips.markedAreaRate = 0;
     s.marks.indicatedColumn = 0;
     v.beginColumn = v.endColumn = 0;
     v.beginLineX = v.endLineX = 0;
@@ -55,7 +54,6 @@ void ResetViewState()
 
     v.progressRect = Rect{};
     v.cursorRect = Rect{};
-    v.progressEraseRect = Rect{};
     v.indicatedLine[0] = Rect{};
     v.indicatedLine[1] = Rect{};
     v.compressedBand = Rect{};

@@ -191,7 +191,6 @@ struct Activity {
     bool playingMarked = false;
     bool looping = false;                // the running playback is a Loop Play pass
     bool resumeAfterStep = false;        // Rew or FF stopped the play: restart from the new position
-    std::uint32_t steppedPosition = 0;   // where the last Rew or FF put the play start
 };
 
 struct FormatSlots {
@@ -210,7 +209,6 @@ struct BufferOutput {
 struct ClipAreaBuffers {
     WaveBuffer playback;  // the ClipArea playback buffer
     std::uint32_t playbackRate = 0;
-    std::uint32_t markedAreaRate = 0;  // the Marked Area sampling rate
 };
 
 struct ClipFileState {
@@ -234,21 +232,24 @@ struct ViewGeometry {
     std::uint32_t expandedSpan = 0;     // V
     std::uint32_t scrollStepSize = 0;   // Z
     std::int32_t tickSpan = 0;          // K
-    float bytesPerColumn = 0.0f;        // B
-    std::uint32_t scrollUnitsLessEleven = 0;  // M - 11
 };
+
+// The parts of the views that show waveform (the Compressed View's strip above its time
+// scale, the Expanded View above its scroll bar), and the position cursor at the start.
+inline constexpr Rect kCompressedWaveArea{0, 0, 633, 50};
+inline constexpr Rect kExpandedDrawingArea{0, 0, 633, 140};
+inline constexpr Rect kCursorAtStart{29, 0, 31, 30};
 
 // Paint modes, rectangles and columns of the Compressed and Expanded Views.
 struct ViewState {
     // Compressed View
     bool progressPaint = false;
     bool cursorPaint = false;
-    Rect cursorRect{29, 0, 31, 30};
+    Rect cursorRect = kCursorAtStart;
     std::int16_t progressOrigin = 31;
     std::int16_t progressBase = 32;
     std::int16_t progressTicks = 0;
     Rect progressRect{};
-    Rect progressEraseRect{};
     std::int16_t compressedBeginColumn = 0;
     std::int16_t compressedEndColumn = 0;
     Rect compressedBand{0, 0, 0, 30};
@@ -258,17 +259,12 @@ struct ViewState {
     std::int16_t scrollPosition = 0;  // P
     std::int16_t beginColumn = 0, endColumn = 0;
     std::int16_t beginLineX = 0, endLineX = 0;
-    std::int16_t beginAnchor = 0, endAnchor = 0;
-    std::int16_t beginStepOffset = 0, endStepOffset = 0;
-    std::int16_t beginShift = 0, endShift = 0;
     Rect expandedBand{0, 0, 0, 124};
     Rect indicatedLine[2] = {{0, 0, 0, 124}, {0, 0, 0, 124}};
-    bool dragging = false, draggingBegin = false, draggingEnd = false;
+    bool dragging = false, draggingBegin = false;
     bool beginGrabbable = false, endGrabbable = false;
-    std::uint32_t candidateBegin = 0, candidateEnd = 0;
     std::int32_t lastDrawOffset = 0;
     std::uint32_t drawPointer = 0;  // units into the buffer where the last paint stopped
-    bool lastStepLeft = false, lastStepRight = false;
 };
 
 // Loop Play's time values.

@@ -13,10 +13,7 @@ namespace ardeko {
 
 namespace {
 
-constexpr platform::Rect kCompressedWaveArea{0, 0, 633, 50};
-constexpr platform::Rect kCursorAtStart{29, 0, 31, 30};
 constexpr std::int16_t kScrollMaxLimit = 32767;
-constexpr std::uint32_t kExpandedColumns = 633;
 constexpr std::int16_t kRightEdgeColumn = 633;
 constexpr std::uint32_t kLastCompressedColumn = 602;
 constexpr std::int32_t kExpandedClientWidth = 632;
@@ -81,7 +78,7 @@ void RecomputeViewGeometry()
 
     ViewGeometry& g = s.geometry;
     const double progressRate = r * 1.0 * (ch * 1.0) / 10.0 / 0.9;
-    const std::uint32_t c = CompressedSamplesPerColumn();
+    const std::uint32_t c = compressedSamplesPerColumn();
     g.compressedBytesPerColumn = c * ch;
     g.progressPixelsPerTick = progressRate / (g.compressedBytesPerColumn * 1.0);
 
@@ -89,56 +86,54 @@ void RecomputeViewGeometry()
     g.scrollStepSize = truncToUnsigned(d * 1.0 * (r * 1.0 * 11.0 / 100.0) / (l * 1.0));
     // V x 79 passes 31 bits from about 270 M units on; the quotient always fits.
     g.tickSpan = static_cast<std::int32_t>(std::int64_t{g.expandedSpan} * 79 / 633);
-    g.bytesPerColumn = static_cast<float>(g.expandedSpan * ch / kExpandedColumns);
 
     // D x 100 passes 32 bits from about 43 M units on.
     const std::uint64_t m = std::uint64_t{d} * 100u / r / ch;
-    g.scrollUnitsLessEleven = static_cast<std::uint32_t>(m - 11u);
     s.marks.expandedScrollMax = scrollMaximum(m);
 
     rerangeExpandedView(s.marks.expandedScrollMax);
 }
 
-std::uint32_t CompressedSamplesPerColumn() { return state().wave.lengthInSamples / 573u + 1u; }
+std::uint32_t compressedSamplesPerColumn() { return state().wave.lengthInSamples / 573u + 1u; }
 
 std::int16_t CompressedColumn(std::uint32_t position)
 {
-    const std::uint64_t column = position / CompressedSamplesPerColumn() + std::uint64_t{30};
+    const std::uint64_t column = position / compressedSamplesPerColumn() + std::uint64_t{30};
     return static_cast<std::int16_t>(std::min<std::uint64_t>(column, kLastCompressedColumn));
 }
 
 std::int16_t CursorColumn(std::uint32_t position)
 {
-    return static_cast<std::int16_t>(position / CompressedSamplesPerColumn() + 29u);
+    return static_cast<std::int16_t>(position / compressedSamplesPerColumn() + 29u);
 }
 
-std::uint32_t ExpandedUnitsPerColumn() { return state().wave.dataUnits() / kUnitsPerStride + 1u; }
+std::uint32_t expandedUnitsPerColumn() { return state().wave.dataUnits() / kUnitsPerStride + 1u; }
 
-std::int32_t ExpandedLastDrawOffset()
+std::int32_t expandedLastDrawOffset()
 {
     return static_cast<std::int32_t>(state().wave.dataUnits()) - (kExpandedClientWidth + 1) - 1;
 }
 
-std::uint32_t ExpandedDrawStart()
+std::uint32_t expandedDrawStart()
 {
-    const auto lastDraw = static_cast<std::uint32_t>(std::max(ExpandedLastDrawOffset(), 0));
+    const auto lastDraw = static_cast<std::uint32_t>(std::max(expandedLastDrawOffset(), 0));
     return std::min(state().wave.expandedStartOffset, lastDraw);
 }
 
-std::uint32_t ExpandedOrigin() { return ExpandedDrawStart() / state().wave.channels; }
+std::uint32_t expandedOrigin() { return expandedDrawStart() / state().wave.channels; }
 
 std::uint32_t ColumnToPosition(std::int16_t column)
 {
     const std::int64_t unit =
-        std::int64_t{ExpandedDrawStart()} + std::int64_t{column} * ExpandedUnitsPerColumn();
+        std::int64_t{expandedDrawStart()} + std::int64_t{column} * expandedUnitsPerColumn();
     return static_cast<std::uint32_t>(std::max<std::int64_t>(unit, 0) / state().wave.channels);
 }
 
 std::int16_t PositionToColumn(std::uint32_t position)
 {
     const std::int64_t offset =
-        std::int64_t{position} * state().wave.channels - std::int64_t{ExpandedDrawStart()};
-    const std::int64_t perColumn = ExpandedUnitsPerColumn();
+        std::int64_t{position} * state().wave.channels - std::int64_t{expandedDrawStart()};
+    const std::int64_t perColumn = expandedUnitsPerColumn();
     // Rounded up: the first column whose unit is not before the position's first unit.
     const std::int64_t column = offset >= 0 ? (offset + perColumn - 1) / perColumn
                                             : -(-offset / perColumn);
@@ -199,14 +194,14 @@ int drawnByte(std::uint32_t unit)
     return (sample >> 8) + 128;
 }
 
-std::uint32_t CompressedRulerTenths(int label)
+std::uint32_t compressedRulerTenths(int label)
 {
     static constexpr double kDivisors[] = {6.0, 3.0, 2.0, 1.5, 1.2, 1.0};
     // The whole value: its low 16 bits would wrap from 54.6 minutes on.
     return truncToUnsigned(state().wave.totalTenths / kDivisors[label - 1]);
 }
 
-std::uint32_t ExpandedRulerHundredths(int tick)
+std::uint32_t expandedRulerHundredths(int tick)
 {
     const std::uint64_t position = ColumnToPosition(static_cast<std::int16_t>(kMajorTickSpacing * tick));
     // In whole numbers from the rate: a double truncates 2.99999 to 2, and L / T10 is not

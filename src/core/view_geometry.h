@@ -9,7 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/types.h"
+
 namespace ardeko {
+
+// The colour every waveform is drawn in.
+inline constexpr platform::Rgb kWaveformRed{255, 0, 0};
 
 // The separators of every minutes:seconds.fraction read-out.
 inline constexpr const char* kMinutesSeparator = ":";
@@ -30,28 +35,28 @@ struct TimeParts {
 void RecomputeViewGeometry();
 
 // C: positions per Compressed View column, L / 573 + 1.
-std::uint32_t CompressedSamplesPerColumn();
+std::uint32_t compressedSamplesPerColumn();
 // The Compressed View column of a mark, never beyond 602.
 std::int16_t CompressedColumn(std::uint32_t position);
 // The left one of the two columns of the Compressed View position cursor.
 std::int16_t CursorColumn(std::uint32_t position);
 
-// The Expanded View's walk: column k draws the unit ExpandedDrawStart() + k x
-// ExpandedUnitsPerColumn() (units of all channels into the buffer). Every map below uses
+// The Expanded View's walk: column k draws the unit expandedDrawStart() + k x
+// expandedUnitsPerColumn() (units of all channels into the buffer). Every map below uses
 // these two numbers, so a mark, a band, the indicated line and a ruler tick stand on the
 // samples drawn under them whatever the rate, channels, bits and scroll position.
 //
 // D / 6330 + 1: one unit read, then D / 6330 skipped.
-std::uint32_t ExpandedUnitsPerColumn();
+std::uint32_t expandedUnitsPerColumn();
 // D - 634: the last unit offset at which the walk may start a column (it may be negative
 // for a file shorter than the view).
-std::int32_t ExpandedLastDrawOffset();
+std::int32_t expandedLastDrawOffset();
 // The start offset P x R x Ch / 100, held back to the last draw offset near the data end.
-std::uint32_t ExpandedDrawStart();
+std::uint32_t expandedDrawStart();
 
-// The position drawn at the Expanded View's left edge: ExpandedDrawStart() / Ch. (It is
+// The position drawn at the Expanded View's left edge: expandedDrawStart() / Ch. (It is
 // no longer Z x N / Ch, which drifted away from the drawing.)
-std::uint32_t ExpandedOrigin();
+std::uint32_t expandedOrigin();
 // The position drawn under an Expanded View column; a column left of the view gives the
 // position that many columns before the origin (0 at the least).
 std::uint32_t ColumnToPosition(std::int16_t column);
@@ -88,9 +93,9 @@ TimeParts LoopLengthTenths();
 int drawnByte(std::uint32_t unit);
 
 // The Compressed View ruler: the time in tenths under label 1..6 (1/6 .. 6/6 of the file).
-std::uint32_t CompressedRulerTenths(int label);
+std::uint32_t compressedRulerTenths(int label);
 // The Expanded View ruler: the time in hundredths of the sample drawn under major tick
 // 1..7 (column 79 x tick).
-std::uint32_t ExpandedRulerHundredths(int tick);
+std::uint32_t expandedRulerHundredths(int tick);
 
 }  // namespace ardeko

@@ -92,7 +92,7 @@ void HideWaitWindow()
     if (window) platform::showWindow(window, platform::Show::Hide);
 }
 
-WaitMessage CurrentWaitMessage()
+WaitMessage currentWaitMessage()
 {
     return waitState().message;
 }

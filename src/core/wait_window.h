@@ -21,8 +21,31 @@ inline constexpr std::int64_t kWriteWaitBytes = 1000000;
 void ShowWaitWindow(WaitMessage message);
 // Hides the window; the message stays as it was.
 void HideWaitWindow();
+// The wait window hidden again when the scope ends, however it ends: shown at once when
+// given a message, or later within the scope (ShowWaitWindow, only past a size). The
+// hide comes whether or not it was shown, as hiding a hidden window does nothing. hide()
+// takes it down sooner, where what follows must paint without it.
+class WaitWindowScope {
+public:
+    WaitWindowScope() = default;
+    explicit WaitWindowScope(WaitMessage message) { ShowWaitWindow(message); }
+    ~WaitWindowScope() { hide(); }
+    WaitWindowScope(const WaitWindowScope&) = delete;
+    WaitWindowScope& operator=(const WaitWindowScope&) = delete;
+
+    void hide()
+    {
+        if (!open_) return;
+        open_ = false;
+        HideWaitWindow();
+    }
+
+private:
+    bool open_ = true;
+};
+
 // The message the window paints now.
-WaitMessage CurrentWaitMessage();
+WaitMessage currentWaitMessage();
 
 long WAITPROCAPP(platform::Hwnd window, const platform::Message& message);
 

@@ -37,7 +37,7 @@ int startPlay(Hwnd w, AudioId device, std::uint32_t from, std::optional<std::uin
 // Steps shared by every play of the current WaveFile: open its played file and start.
 int openAndPlay(Hwnd w, std::uint32_t from, std::uint32_t to)
 {
-    const std::string file = PlayedFile();
+    const std::string file = playedFile();
     ShowBusyCursor();
     const bool started = OpenWaveDevice(file) && DevicePlay(w, state().activity.mciDevice, from, to);
     HideBusyCursor();
@@ -107,7 +107,7 @@ void CloseWaveDevice()
     if (error != AudioError::None) ReportAudioError(error);
 }
 
-std::string PlayedFile()
+std::string playedFile()
 {
     const ProgramState& s = state();
     if (s.edits.unaltered) return s.wave.path;
@@ -138,20 +138,16 @@ int PlayZoomed(Hwnd w)
 
 int PlayClipAreaFile(Hwnd w, const std::string& path)
 {
-    ShowBusyCursor();
-    if (!OpenWaveDevice(path)) {
-        HideBusyCursor();
-        return 0;
-    }
+    BusyCursorScope busy;
+    if (!OpenWaveDevice(path)) return 0;
     // From 0 in the device's own time format: the whole ClipArea.
     const AudioError error = platform::play(state().activity.mciDevice, 0, std::nullopt, w);
     if (error == AudioError::None) {
         state().activity.clipAreaPlaying = true;
-        HideBusyCursor();
         return 1;
     }
     ReportAudioError(error);
-    HideBusyCursor();
+    busy.hide();
     CloseWaveDevice();
     return 0;
 }
@@ -162,8 +158,8 @@ void KillPlayTimer()
     platform::killTimer(s.windows.compressedView, s.activity.playTimerId);
 }
 
-int DeleteRange(const std::string& source, std::uint32_t from, std::uint32_t to,
-                const std::string& result)
+int saveWithRangeDeleted(const std::string& source, std::uint32_t from, std::uint32_t to,
+                         const std::string& result)
 {
     const platform::AudioOpenResult opened = platform::openWaveDevice(source);
     if (!succeeded(opened.error)) return 0;

@@ -50,7 +50,7 @@ void CloseWaveDevice();
 
 // What the device plays for the current WaveFile: its own file while it is unaltered,
 // else the newest Edit Level file, which holds what the views show.
-std::string PlayedFile();
+std::string playedFile();
 // Plays [from, to) of the current WaveFile with its end notified to the Manipulation
 // Controls window w; on success the playing flag is set and the play-position timer
 // drives the Compressed View's progress bar.
@@ -65,7 +65,7 @@ void KillPlayTimer();
 
 // Delete Marked Area's device work: source less frames [from, to) saved at result, on a
 // device of its own. Any failure is reported once.
-int DeleteRange(const std::string& source, std::uint32_t from, std::uint32_t to,
-                const std::string& result);
+int saveWithRangeDeleted(const std::string& source, std::uint32_t from, std::uint32_t to,
+                         const std::string& result);
 
 }  // namespace ardeko

@@ -9,7 +9,7 @@
 
 namespace ardeko {
 
-std::uint32_t EchoDelay(std::uint32_t samplesPerSecond, std::uint32_t channels)
+std::uint32_t echoDelay(std::uint32_t samplesPerSecond, std::uint32_t channels)
 {
     const std::uint32_t delay = samplesPerSecond * 11u * channels / 100u;
     return channels > 1 ? delay - delay % channels : delay;
@@ -19,12 +19,14 @@ void EchoCurrentWaveFileCommand()
 {
     if (!BeginEdit()) return;
     CurrentWave& w = state().wave;
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
     ShowEditWait(w.dataBytes);
-    EchoBytes(samplesOf(w.buffer, w.bitsPerSample), EchoDelay(w.samplingRate, w.channels));
+    EchoBytes(samplesOf(w.buffer, w.bitsPerSample), echoDelay(w.samplingRate, w.channels));
     const bool committed = CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate);
-    HideBusyCursor();
-    HideEditWait();
+    // The views repaint without the wait window over them.
+    busy.hide();
+    wait.hide();
     if (committed) RepaintAfterEdit();
 }
 
@@ -37,20 +39,18 @@ void EchoClipAreaCommand()
         platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes) return;
 
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
     WaveBuffer block;
     std::uint32_t bytes = 0, rate = 0;
-    if (!ReadClipArea(ReadPurpose::EchoedClipArea, block, bytes, rate)) {
-        HideBusyCursor();
-        return;
-    }
+    if (!ReadClipArea(ReadPurpose::EchoedClipArea, block, bytes, rate)) return;
     ShowEditWait(bytes);
     const FormatSlot format = s.slots.echoedClipArea;
-    EchoBytes(samplesOf(block, format.bitsPerSample), EchoDelay(rate, format.channels));
+    EchoBytes(samplesOf(block, format.bitsPerSample), echoDelay(rate, format.channels));
     const bool written = WriteWaveFile(s.clipFile.selectedClipAreaPath, block.data(),
                                        bytes, rate, format.channels, format.bitsPerSample);
-    HideBusyCursor();
-    HideEditWait();
+    busy.hide();
+    wait.hide();
     // A failed write has told the user; the ClipArea is as it was, so it was not echoed.
     if (written)
         ReportMessage("Echo ClipArea", "Current ClipArea has been echoed.",

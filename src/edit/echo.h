@@ -8,7 +8,7 @@ namespace ardeko {
 
 // rate x 11 x channels / 100 in 32-bit integers: the delay in units, rounded down to
 // whole frames, so that an echo lands in the channel it came from.
-std::uint32_t EchoDelay(std::uint32_t samplesPerSecond, std::uint32_t channels);
+std::uint32_t echoDelay(std::uint32_t samplesPerSecond, std::uint32_t channels);
 
 // Edit menu: the current WaveFile, as a new Edit Level.
 void EchoCurrentWaveFileCommand();

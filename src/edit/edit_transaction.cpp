@@ -25,8 +25,6 @@ void ShowEditWait(std::uint64_t bytes, std::uint64_t threshold)
     if (bytes >= threshold) ShowWaitWindow(WaitMessage::ModifiedWaveFile);
 }
 
-void HideEditWait() { HideWaitWindow(); }
-
 bool BeginEdit() { return OpenNextEditLevel(); }
 
 std::string EditSourceFile()

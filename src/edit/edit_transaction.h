@@ -3,20 +3,23 @@
 //
 // An edit runs, in the order its command gives:
 //     if (!BeginEdit()) return;                 // a fourth level is refused with its box
-//     ShowBusyCursor(); ShowEditWait(bytes);
+//     BusyCursorScope busy; WaitWindowScope wait; ShowEditWait(bytes);
 //     ... the result, in place in the Wave Buffer or in a block of its own,
 //         read from EditSourceFile() when it needs the state before the edit ...
 //     if (CommitEdit(result, size, rate))       // writes EditTargetFile()
 //         RepaintAfterEdit();                   // in place; or RefreshWaveFileState()
 //                                               // when the size changed in the buffer
 //     else ... nothing: the commit has already undone the edit ...
-//     HideEditWait(); HideBusyCursor();
+// (the scopes take the wait window and the hourglass down on every way out).
 // An edit that fails before its commit calls AbandonEdit (and, when it has changed or
 // released the Wave Buffer, ReloadWaveFileState(EditSourceFile()) first).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "core/modal_guard.h"
+#include "core/wait_window.h"
 
 namespace ardeko {
 
@@ -30,10 +33,9 @@ inline constexpr std::uint64_t kDeleteWaitBytes = 1000000;
 // Only for when the begin mark or an indicated position is set.
 std::uint32_t IndicatedPosition();
 
-// Shows the wait window with the modified-WaveFile message when bytes reach threshold.
+// Shows the wait window with the modified-WaveFile message when bytes reach threshold;
+// the edit's WaitWindowScope hides it.
 void ShowEditWait(std::uint64_t bytes, std::uint64_t threshold = kEditWaitBytes);
-// Hides it; harmless when it is not shown, so every way out of an edit calls it.
-void HideEditWait();
 
 // Opens the next Edit Level. A fourth is refused with "More Than 3 Edit Levels Not
 // Supported" and nothing changes.

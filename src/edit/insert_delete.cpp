@@ -91,7 +91,7 @@ Splice SpliceClipArea(std::uint32_t offsetBytes)
                  static_cast<std::uint64_t>(MeasureFileSize(s.clipFile.selectedClipAreaPath)));
     try {
         // Whole samples of the current width: an odd last byte of 16-bit data is no sample.
-        clip = ConvertedSamples(samplesOf(clip, format.bitsPerSample), w.bitsPerSample);
+        clip = convertedSamples(samplesOf(clip, format.bitsPerSample), w.bitsPerSample);
     } catch (const std::bad_alloc&) {
         insertLowOnMemory();
         return Splice::Failed;
@@ -151,7 +151,8 @@ bool CutMarkedArea()
     // The size of the file the result makes: header, data, pad byte.
     ShowEditWait(platform::kWaveHeaderBytes + resultBytes + resultBytes % 2, kDeleteWaitBytes);
     const std::string target = EditTargetFile();
-    if (!DeleteRange(EditSourceFile(), s.marks.beginMark, s.marks.endMark, target)) return false;
+    if (!saveWithRangeDeleted(EditSourceFile(), s.marks.beginMark, s.marks.endMark, target))
+        return false;
     if (!longEnoughWith(resultBytes)) {
         ReportWaveFileTooSmall();
         std::remove(target.c_str());
@@ -168,10 +169,10 @@ bool CutMarkedArea()
 
 }  // namespace
 
-std::uint32_t InsertionByteOffset(std::uint32_t position)
+std::uint32_t insertionByteOffset(std::uint32_t position)
 {
     const CurrentWave& w = state().wave;
-    std::uint32_t units = ScaledOffset(position);
+    std::uint32_t units = scaledOffset(position);
     units -= units % w.channels;
     return std::min(units * w.unitBytes(), w.dataBytes);
 }
@@ -189,13 +190,11 @@ void InsertClipAreaCommand()
                       Icon::Error, Beep::Yes);
         return;
     }
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
     s.marks.insertionPosition = static_cast<std::int32_t>(IndicatedPosition());
-    const std::uint32_t offset = InsertionByteOffset(static_cast<std::uint32_t>(s.marks.insertionPosition));
-    if (!BeginEdit()) {
-        HideBusyCursor();
-        return;
-    }
+    const std::uint32_t offset = insertionByteOffset(static_cast<std::uint32_t>(s.marks.insertionPosition));
+    if (!BeginEdit()) return;
     const std::string source = EditSourceFile();
     switch (SpliceClipArea(offset)) {
     case Splice::Done:
@@ -210,15 +209,14 @@ void InsertClipAreaCommand()
         break;
     }
     s.wave.displayedName = s.wave.chosenTitle;
-    HideEditWait();
-    HideBusyCursor();
     s.marks.positionIndicated = false;
 }
 
 void DeleteMarkedAreaCommand()
 {
     if (!BeginEdit()) return;
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
     if (CutMarkedArea()) {
         ClearMarkedAreaState();
         if (const Hwnd compressed = state().windows.compressedView) {
@@ -228,8 +226,6 @@ void DeleteMarkedAreaCommand()
     } else {
         AbandonEdit();
     }
-    HideEditWait();
-    HideBusyCursor();
 }
 
 }  // namespace ardeko

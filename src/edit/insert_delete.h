@@ -15,6 +15,6 @@ void DeleteMarkedAreaCommand();
 
 // Where the insertion goes, in bytes of the Wave Buffer: the scaled offset of the
 // position, moved back to the start of its sample frame.
-std::uint32_t InsertionByteOffset(std::uint32_t position);
+std::uint32_t insertionByteOffset(std::uint32_t position);
 
 }  // namespace ardeko

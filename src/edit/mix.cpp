@@ -77,7 +77,7 @@ std::size_t mixIn(std::size_t at, const SampleBlock& source, MixSteps steps)
     WaveBuffer converted;
     SampleBlock mixed = source;
     if (source.bits != w.unitBytes() * 8) {
-        converted = ConvertedSamples(source, w.bitsPerSample);
+        converted = convertedSamples(source, w.bitsPerSample);
         mixed = samplesOf(converted, w.bitsPerSample);
     }
     MixBytes(samplesOf(w.buffer, w.bitsPerSample), at, mixed, steps);
@@ -86,7 +86,7 @@ std::size_t mixIn(std::size_t at, const SampleBlock& source, MixSteps steps)
 
 std::size_t mixStart()
 {
-    return ChannelOffset(static_cast<std::uint32_t>(state().marks.mixingPosition));
+    return channelOffset(static_cast<std::uint32_t>(state().marks.mixingPosition));
 }
 
 void commitMix()
@@ -108,7 +108,7 @@ constexpr std::size_t kMixPieceBytes = std::size_t{1} << 20;
 bool mixFileInPieces(const WaveDataFile& file, const FormatSlot& format)
 {
     const CurrentWave& w = state().wave;
-    const MixSteps steps = MixStepsFor(w.samplingRate, file.samplesPerSecond());
+    const MixSteps steps = mixStepsFor(w.samplingRate, file.samplesPerSecond());
     try {
         WaveBuffer piece(kMixPieceBytes);
         std::size_t at = mixStart();
@@ -136,7 +136,8 @@ void MixWaveFileCommand()
     EnableWindows();
     if (!chosen || !DriveCheck(choice.path)) return;
     if (!BeginEdit()) return;
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
     s.marks.mixingPosition = static_cast<std::int32_t>(IndicatedPosition());
 
     s.slots.purpose = ReadPurpose::MixFile;
@@ -155,19 +156,15 @@ void MixWaveFileCommand()
     } else {
         AbandonEdit();
     }
-    HideBusyCursor();
-    HideEditWait();
 }
 
 void MixClipAreaCommand()
 {
     ProgramState& s = state();
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
     s.marks.mixingPosition = static_cast<std::int32_t>(IndicatedPosition());
-    if (!BeginEdit()) {
-        HideBusyCursor();
-        return;
-    }
+    if (!BeginEdit()) return;
     WaveBuffer clip;
     std::uint32_t bytes = 0, rate = 0;
     bool mixed = false;
@@ -176,7 +173,7 @@ void MixClipAreaCommand()
         ShowEditWait(s.wave.dataBytes);
         try {
             mixIn(mixStart(), samplesOf(clip, s.slots.mixedClipArea.bitsPerSample),
-                  MixStepsFor(s.wave.samplingRate, rate));
+                  mixStepsFor(s.wave.samplingRate, rate));
             mixed = true;
         } catch (const std::bad_alloc&) {
             lowOnMemory();  // before any sample was mixed
@@ -187,8 +184,6 @@ void MixClipAreaCommand()
         commitMix();
     else
         AbandonEdit();
-    HideBusyCursor();
-    HideEditWait();
 }
 
 }  // namespace ardeko

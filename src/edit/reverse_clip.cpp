@@ -77,7 +77,7 @@ bool readReversed(const std::string& path, WaveBuffer& block)
         return false;
     }
     if (OpenBufferOutput(*format) != 0) {
-        ReportBufferPlaybackFailure();
+        reportBufferPlaybackFailure();
         return false;
     }
     // The frame the output plays, whatever the block align field claims.
@@ -85,7 +85,7 @@ bool readReversed(const std::string& path, WaveBuffer& block)
     const std::uint32_t size = layout.data->size;
     // A chunk that claims more than the file holds could never arrive whole.
     if (layout.data->offset + size > file.size()) {
-        ReportBufferPlaybackFailure();
+        reportBufferPlaybackFailure();
         return false;
     }
     try {
@@ -95,10 +95,10 @@ bool readReversed(const std::string& path, WaveBuffer& block)
         return false;
     }
     if (!platform::readExactly(file.fd(), layout.data->offset, block.data(), size)) {
-        ReportBufferPlaybackFailure();
+        reportBufferPlaybackFailure();
         return false;
     }
-    ReverseFrames(block.data(), block.size(), frameBytes);
+    reverseFrames(block.data(), block.size(), frameBytes);
     return true;
 }
 

@@ -47,7 +47,7 @@ std::int32_t scaleSample(std::int32_t s, int factor)
 
 }  // namespace
 
-MixSteps MixStepsFor(std::uint32_t currentRate, std::uint32_t sourceRate)
+MixSteps mixStepsFor(std::uint32_t currentRate, std::uint32_t sourceRate)
 {
     if (sourceRate == currentRate) return {1, 1};
     if (currentRate == 44100) return sourceRate == 22050 ? MixSteps{1, 2} : MixSteps{1, 4};
@@ -100,7 +100,7 @@ void EchoBytes(SampleBlock block, std::size_t delay)
     }
 }
 
-void ScaleBytes(SampleBlock block, int factor)
+void scaleBytes(SampleBlock block, int factor)
 {
     if (block.bits == 16) {
         for (std::size_t i = 0; i < block.units(); ++i)
@@ -108,11 +108,11 @@ void ScaleBytes(SampleBlock block, int factor)
         return;
     }
     std::array<std::uint8_t, 256> table{};
-    for (int v = 0; v < 256; ++v) table[v] = VolumeScale(static_cast<std::uint8_t>(v), factor);
+    for (int v = 0; v < 256; ++v) table[v] = volumeScale(static_cast<std::uint8_t>(v), factor);
     for (std::size_t i = 0; i < block.bytes; ++i) block.data[i] = table[block.data[i]];
 }
 
-WaveBuffer ConvertedSamples(const SampleBlock& from, std::uint32_t toBits)
+WaveBuffer convertedSamples(const SampleBlock& from, std::uint32_t toBits)
 {
     const std::size_t units = from.units();
     WaveBuffer converted(units * (toBits == 16 ? 2 : 1));
@@ -128,7 +128,7 @@ WaveBuffer ConvertedSamples(const SampleBlock& from, std::uint32_t toBits)
     return converted;
 }
 
-void ReverseFrames(std::uint8_t* data, std::size_t bytes, std::size_t frameBytes)
+void reverseFrames(std::uint8_t* data, std::size_t bytes, std::size_t frameBytes)
 {
     if (frameBytes == 0 || bytes < frameBytes) return;
     std::size_t front = 0;

@@ -36,7 +36,7 @@ struct MixSteps {
 
 // The step table: a source at half or a quarter of the current rate lands on every second
 // or fourth destination unit; a faster source gives every second or fourth of its units.
-MixSteps MixStepsFor(std::uint32_t currentRate, std::uint32_t sourceRate);
+MixSteps mixStepsFor(std::uint32_t currentRate, std::uint32_t sourceRate);
 
 // destination[d] = average(destination[d], source[s]) from d = start, s = 0, stepping by
 // steps, while both lie inside their blocks. The average is floor((a + b) / 2). Both blocks
@@ -51,15 +51,15 @@ void EchoBytes(SampleBlock block, std::size_t delay);
 
 // Every unit's distance from the zero line times factor / 100, truncated toward zero and
 // clipped to the unit's range (0..255 for 8-bit, -32768..32767 for 16-bit).
-void ScaleBytes(SampleBlock block, int factor);
+void scaleBytes(SampleBlock block, int factor);
 
 // A copy of the block's units in the sample width toBits, for mixing or inserting a source
 // of another width: an 8-bit byte u becomes (u - 128) * 256, a 16-bit sample s becomes
 // (s >> 8) + 128. Throws std::bad_alloc when memory runs out.
-WaveBuffer ConvertedSamples(const SampleBlock& from, std::uint32_t toBits);
+WaveBuffer convertedSamples(const SampleBlock& from, std::uint32_t toBits);
 
 // Plays backwards: swaps whole frames of frameBytes bytes end for end, each frame's bytes
 // kept in their order. Bytes behind the last whole frame stay where they are.
-void ReverseFrames(std::uint8_t* data, std::size_t bytes, std::size_t frameBytes);
+void reverseFrames(std::uint8_t* data, std::size_t bytes, std::size_t frameBytes);
 
 }  // namespace ardeko

@@ -11,35 +11,33 @@
 
 namespace ardeko {
 
-void ChangeWaveFileVolume()
+void changeWaveFileVolume()
 {
     if (!BeginEdit()) return;
     CurrentWave& w = state().wave;
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
     ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(EditSourceFile())));
-    ScaleBytes(samplesOf(w.buffer, w.bitsPerSample), VolumeFactor());
+    scaleBytes(samplesOf(w.buffer, w.bitsPerSample), volumeFactor());
     if (CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate)) RepaintAfterEdit();
-    HideEditWait();
-    HideBusyCursor();
 }
 
 void ScaleClipArea()
 {
     ProgramState& s = state();
-    ShowBusyCursor();
+    BusyCursorScope busy;
     WaveBuffer block;
     std::uint32_t bytes = 0, rate = 0;
     if (ReadClipArea(ReadPurpose::VolumeClipArea, block, bytes, rate)) {
+        WaitWindowScope wait;
         ShowEditWait(bytes);
         const FormatSlot format = s.slots.volumeClipArea;
-        ScaleBytes(samplesOf(block, format.bitsPerSample), VolumeFactor());
+        scaleBytes(samplesOf(block, format.bitsPerSample), volumeFactor());
         WriteWaveFile(s.clipFile.selectedClipAreaPath, block.data(), bytes, rate,
                       format.channels, format.bitsPerSample);
-        HideEditWait();
     }
     s.volume.mode = VolumeMode::None;
     s.volume.clipAreaTarget = false;
-    HideBusyCursor();
 }
 
 }  // namespace ardeko

@@ -5,7 +5,7 @@
 namespace ardeko {
 
 // The current WaveFile, as a new Edit Level; a fourth level is refused and nothing changes.
-void ChangeWaveFileVolume();
+void changeWaveFileVolume();
 // The selected ClipArea's file, written back in place. The warning has been answered Yes.
 void ScaleClipArea();
 

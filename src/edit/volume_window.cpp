@@ -91,11 +91,10 @@ void ok(platform::Hwnd window)
     if (s.volume.mode == VolumeMode::Decrease && s.volume.percentage == 100) {
         // The guard stays on: the window asks again once the box is gone.
         platform::enableWindow(window, false);
-        platform::messageBeep();
-        platform::messageBox("Audio Loss Error",
-                             "You may not decrease the volume 100% as a total audio loss of this "
-                             "file will occur.",
-                             platform::Icon::Error, platform::Buttons::Ok);
+        reportMessageInsideGuard("Audio Loss Error",
+                                 "You may not decrease the volume 100% as a total audio loss of "
+                                 "this file will occur.",
+                                 platform::Icon::Error, Beep::Yes);
         platform::enableWindow(window, true);
         return;
     }
@@ -117,19 +116,19 @@ void ok(platform::Hwnd window)
         }
         return;
     }
-    ChangeWaveFileVolume();
+    changeWaveFileVolume();
     resetMode();
 }
 
 }  // namespace
 
-int VolumeFactor()
+int volumeFactor()
 {
     const VolumeState& v = state().volume;
     return v.mode == VolumeMode::Decrease ? 100 - v.percentage : 100 + v.percentage;
 }
 
-void ShowVolumeWindow(VolumeMode mode, bool clipAreaTarget)
+void showVolumeWindow(VolumeMode mode, bool clipAreaTarget)
 {
     ProgramState& s = state();
     const Hwnd window = s.windows.volumeSlider;

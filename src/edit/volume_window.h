@@ -13,9 +13,9 @@ long VOLUMEPROCAPP(platform::Hwnd window, const platform::Message& message);
 // Increase / Decrease WaveFile Volume and Increase / Decrease ClipArea Volume: the window
 // shown at 0 % for that direction and target, with every other window held still until
 // OK or Cancel. The command handler has checked the command's guards.
-void ShowVolumeWindow(VolumeMode mode, bool clipAreaTarget);
+void showVolumeWindow(VolumeMode mode, bool clipAreaTarget);
 
 // The percentage as a factor: 100 + p for an increase, 100 - p for a decrease.
-int VolumeFactor();
+int volumeFactor();
 
 }  // namespace ardeko

@@ -10,6 +10,13 @@ namespace ardeko::platform {
 
 namespace fs = std::filesystem;
 
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    const bool same = fs::equivalent(a, b, error);
+    return error ? a == b : same;
+}
+
 std::vector<std::string> filesNamed(const std::string& directory, const std::string& name)
 {
     std::error_code error;

@@ -89,7 +89,7 @@ long ABOUT_OLDDLGPROC(platform::Hwnd dialog, const platform::Message& message)
     }
 }
 
-int ShowAbout(platform::Hwnd owner)
+int showAbout(platform::Hwnd owner)
 {
     return platform::runDialog(aboutTemplate(), ABOUT_OLDDLGPROC, owner) == -1 ? 0 : 1;
 }
@@ -98,7 +98,7 @@ void AboutArdekoCommand()
 {
     DisableWindows();
     enableMidiPanelAndRecord(false);
-    if (!ShowAbout(state().windows.main)) {
+    if (!showAbout(state().windows.main)) {
         EnableWindows();
         enableMidiPanelAndRecord(true);
     }

@@ -6,7 +6,7 @@
 namespace ardeko {
 
 // Runs the About dialog modally, owned by the window: 1 when it ran, 0 when it could not.
-int ShowAbout(platform::Hwnd owner);
+int showAbout(platform::Hwnd owner);
 // The About dialog's procedure: paints the logo and the product line; OK ends it.
 long ABOUT_OLDDLGPROC(platform::Hwnd dialog, const platform::Message& message);
 

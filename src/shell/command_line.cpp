@@ -25,7 +25,7 @@ CommandLine fileToOpen(const std::string& argument)
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
     using Action = CommandLine::Action;
     if (arguments.empty()) return {};
@@ -41,7 +41,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     return {Action::Usage, std::nullopt};
 }
 
-int PrintForCommandLine(const CommandLine& line)
+int printForCommandLine(const CommandLine& line)
 {
     switch (line.action) {
     case CommandLine::Action::Help:

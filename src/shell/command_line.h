@@ -14,9 +14,9 @@ struct CommandLine {
 };
 
 // The arguments after the program's name.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 // What --help, --version and a wrong command line print, to standard output or, for a
 // wrong one, standard error; returns the exit code (0, or 2 for a wrong command line).
-int PrintForCommandLine(const CommandLine& line);
+int printForCommandLine(const CommandLine& line);
 
 }  // namespace ardeko

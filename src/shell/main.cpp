@@ -8,10 +8,10 @@
 int main(int argc, char** argv)
 {
     const ardeko::CommandLine line =
-        ardeko::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        ardeko::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     // --help and --version need no display.
     if (line.action != ardeko::CommandLine::Action::Start)
-        return ardeko::PrintForCommandLine(line);
+        return ardeko::printForCommandLine(line);
     ardeko::platform::Application application;
     return ardeko::RunArdeko(line.file);
 }

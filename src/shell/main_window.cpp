@@ -75,7 +75,7 @@ long WNDPROCAPP(Hwnd window, const Message& message)
     case MessageKind::NcLButtonDblClk:
         return 0;
     case MessageKind::Destroy:
-        CloseBufferPlayback();
+        closeBufferPlayback();
         ReleaseWaveBuffers();
         platform::postQuitMessage(0);
         return 0;

@@ -32,7 +32,7 @@ std::optional<unsigned> valueOf(const platform::Settings& settings, const char* 
 
 }  // namespace
 
-void LoadPreferences()
+void loadPreferences()
 {
     RecordingDefaults& d = state().recordingDefaults;
     d = RecordingDefaults{};

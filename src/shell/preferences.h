@@ -7,7 +7,7 @@ namespace ardeko {
 // Start-up: the built-in recording defaults (11025 per second, mono, 8 bits), then each
 // valid value of the file over them. A missing or damaged file, or a value out of range,
 // leaves the built-in value, without a word to the user.
-void LoadPreferences();
+void loadPreferences();
 
 // File > Save Preferences: writes the recording defaults; a failure is told in a box.
 void SavePreferencesCommand();

@@ -89,10 +89,10 @@ void DeleteMidiFileCommand()
     }
     // The choice stays apart from the panel's file, which stays the one it shows and plays.
     const std::string caption = "Delete " + choice.path;
-    platform::messageBeep();
-    const platform::Answer answer =
-        platform::messageBox(caption, "Warning:  All MIDI File Data Will Be Lost!!  Proceed Anyway?",
-                             platform::Icon::Error, platform::Buttons::YesNo);
+    // Still inside the file dialog's guard, lifted below.
+    const platform::Answer answer = reportMessageInsideGuard(
+        caption, "Warning:  All MIDI File Data Will Be Lost!!  Proceed Anyway?",
+        platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
     EnableWindows();
     if (answer == platform::Answer::Yes && platform::deleteFileOrReport(choice.path))
         ForgetMidiFileIfGone();

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "edit/insert_delete.h"
 #include "platform/controls.h"
@@ -20,11 +21,9 @@ namespace ardeko {
 
 namespace {
 
-void refuse(const char* caption, const char* text, bool ownedByMainWindow)
+void refuse(const char* caption, const char* text)
 {
-    platform::messageBeep();
-    platform::prompter().messageBox(
-        {caption, text, platform::Icon::Warning, platform::Buttons::Ok, ownedByMainWindow});
+    reportMessageBeforeMainWindow(caption, text, platform::Icon::Warning);
 }
 
 bool soundOutputAvailable()
@@ -82,8 +81,7 @@ Startup StartArdeko(const std::optional<std::string>& file)
             result.instanceLock.reset();
             return result;
         }
-        refuse("Ardeko Already Active", "Ardeko - The Digital Wavorium is already running.",
-               false);
+        refuse("Ardeko Already Active", "Ardeko - The Digital Wavorium is already running.");
         result.instanceLock.reset();
         return result;
     }
@@ -98,8 +96,7 @@ Startup StartArdeko(const std::optional<std::string>& file)
         refuse("No Sound Card or Drivers Installed",
                "No Sound Card and/or related audio drivers are currently installed in this "
                "system.  Please install according to manufacturer's instructions and retry "
-               "Ardeko.",
-               false);
+               "Ardeko.");
         return result;
     }
 
@@ -107,7 +104,7 @@ Startup StartArdeko(const std::optional<std::string>& file)
     s.wave.chosenTitle = kNoFileSelected;
     s.wave.displayedName = s.wave.chosenTitle;
     // The Record window takes its defaults when it is created with the main window.
-    LoadPreferences();
+    loadPreferences();
 
     const Hwnd main = platform::createWindow(
         {"ardeko", kMainCaption, platform::WindowKind::Main, {0, 0, 640, 480}, 0, false, 0});

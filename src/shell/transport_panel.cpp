@@ -28,7 +28,6 @@ namespace ardeko {
 namespace {
 
 constexpr int kBarBottom = 30;
-constexpr Rect kCursorAtStart{29, 0, 31, kBarBottom};
 constexpr Rect kCursorAtEnd{601, 0, 603, kBarBottom};
 
 bool fileOpen() { return state().wave.isOpen(); }
@@ -144,10 +143,10 @@ void rewind()
     // A step past the start wraps to a large unsigned value and lands on the start.
     const auto n = static_cast<std::uint32_t>(stepFrom(s.marks.playStart, -1.0));
     if (n < s.marks.playStart) {
-        s.activity.steppedPosition = s.marks.playStart = n;
+        s.marks.playStart = n;
         placeCursor(cursorAt(n));
     } else {
-        s.activity.steppedPosition = s.marks.playStart = 0;
+        s.marks.playStart = 0;
         placeCursor(kCursorAtStart);
     }
 }
@@ -163,10 +162,10 @@ void fastForward()
 
     const std::int64_t n = stepFrom(s.marks.playStart, 1.0);
     if (n < length) {
-        s.activity.steppedPosition = s.marks.playStart = static_cast<std::uint32_t>(n);
+        s.marks.playStart = static_cast<std::uint32_t>(n);
         placeCursor(cursorAt(s.marks.playStart));
     } else {
-        s.activity.steppedPosition = s.marks.playStart = length;
+        s.marks.playStart = length;
         placeCursor(kCursorAtEnd);
     }
 }

@@ -130,7 +130,8 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
     const std::string shownName = s.wave.displayedName;
     ReleaseWaveBuffers();
     s.wave.expandedStartOffset = 0;
-    ShowBusyCursor();
+    BusyCursorScope busy;
+    WaitWindowScope wait;
 
     Reload outcome = Reload::Loaded;
     if (!loadCurrentWaveFile(file)) {
@@ -144,8 +145,6 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
         s.wave.displayedName = shownName;
         showCurrentWaveBuffer();
     }
-    HideWaitWindow();
-    HideBusyCursor();
     return outcome;
 }
 
@@ -181,14 +180,10 @@ void SaveNewWaveFileCommand()
                       platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes) return;
     if (s.edits.count >= 1 && s.edits.count <= kMaxEditLevels) {
-        ShowBusyCursor();
+        BusyCursorScope busy;
         // A failed write keeps every level, so the save can be tried again.
-        if (!writeCurrentWaveFile()) {
-            HideBusyCursor();
-            return;
-        }
+        if (!writeCurrentWaveFile()) return;
         deleteEditLevelFiles();
-        HideBusyCursor();
     }
     ReportMessage("New WaveFile Saved", "The current WaveFile has been updated.",
                   platform::Icon::Information, Beep::Yes);

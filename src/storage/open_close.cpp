@@ -11,6 +11,7 @@
 #include "core/view_geometry.h"
 #include "core/wait_window.h"
 #include "platform/controls.h"
+#include "platform/file_names.h"
 #include "platform/prompter.h"
 #include "platform/riff.h"
 #include "platform/safe_write.h"
@@ -61,16 +62,9 @@ void enterNoWaveFileOpen(int entryCount)
 
 void openChosenWaveFile(const FileChoice& choice, int entryCount);
 
-bool SameFile(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(a, b, ec);
-    return ec ? a == b : same;
-}
-
 }  // namespace
 
-std::optional<std::int64_t> MeasureRegularFile(const std::string& path)
+std::optional<std::int64_t> measureRegularFile(const std::string& path)
 {
     const platform::InputFile file(path);
     if (!file.isOpen()) return std::nullopt;
@@ -79,7 +73,7 @@ std::optional<std::int64_t> MeasureRegularFile(const std::string& path)
 
 std::int64_t MeasureFileSize(const std::string& path)
 {
-    return MeasureRegularFile(path).value_or(std::numeric_limits<std::uint32_t>::max());
+    return measureRegularFile(path).value_or(std::numeric_limits<std::uint32_t>::max());
 }
 
 bool DriveCheck(const std::string& path)
@@ -89,12 +83,13 @@ bool DriveCheck(const std::string& path)
         return true;
     case platform::DriveType::CdRom:
     case platform::DriveType::Remote:
-        platform::messageBeep();
-        platform::messageBox("CD-ROM or Network Access Denied",
-                             "You may not access a WaveFile, ClipArea, ClipFile, or Midi File from "
-                             "a CD-ROM or a network drive.  Please choose another file from "
-                             "another drive.",
-                             Icon::Information);
+        // Asked after a file dialog, mostly while its guard is still on: the box must not
+        // lift it.
+        reportMessageInsideGuard("CD-ROM or Network Access Denied",
+                                 "You may not access a WaveFile, ClipArea, ClipFile, or Midi File "
+                                 "from a CD-ROM or a network drive.  Please choose another file "
+                                 "from another drive.",
+                                 Icon::Information, Beep::Yes);
         return false;
     case platform::DriveType::Unknown:
         return false;
@@ -123,7 +118,6 @@ void WaveFileTooSmall()
     if (clipListCount() != 0) sendCloseClipFile();
     CloseCurrentWaveFile();
     state().marks.markedAreaSize = 0;
-    state().clips.markedAreaRate = 0;
     ReportWaveFileTooSmall();
 }
 
@@ -170,7 +164,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     s.wave.chosenTitle = choice.title;
 
     ReleaseWaveBuffers();
-    const std::optional<std::int64_t> measured = MeasureRegularFile(s.wave.path);
+    const std::optional<std::int64_t> measured = measureRegularFile(s.wave.path);
     s.wave.measuredFileSize = measured.value_or(std::numeric_limits<std::uint32_t>::max());
     // A file that cannot even be opened goes straight to the reader, whose open-error box
     // says what is wrong; a memory box for it would depend on the machine's memory.
@@ -185,15 +179,16 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     }
 
     const bool showWait = measured && *measured > kLoadWaitBytes - 1;
+    WaitWindowScope wait;
     if (showWait) ShowWaitWindow(WaitMessage::Loading);
     s.wave.expandedStartOffset = 0;
-    ShowBusyCursor();
+    BusyCursorScope busy;
 
     const bool read = ReadWaveFile(s.wave.path, s.wave.buffer, s.wave.dataBytes,
                                    s.wave.samplingRate);
     if (!read) {
-        HideWaitWindow();
-        HideBusyCursor();
+        wait.hide();
+        busy.hide();
         s.wave.buffer.reset();
         // The reader closed the document only for some failures; every failure must
         // leave no WaveFile open, and the old file's waveform must not stay on screen.
@@ -206,14 +201,12 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     DeriveLength();
     if (WaveFileTooShort()) {
         WaveFileTooSmall();
-        HideWaitWindow();
-        HideBusyCursor();
         return;
     }
     s.wave.displayedName = s.wave.chosenTitle;
     RecomputeViewGeometry();
-    HideWaitWindow();
-    HideBusyCursor();
+    wait.hide();
+    busy.hide();
     RepaintAttributes();
 }
 
@@ -246,15 +239,15 @@ void DeleteWaveFileCommand()
         return;
     }
     const std::string caption = "Delete " + choice.path;
-    platform::messageBeep();
-    const platform::Answer answer =
-        platform::messageBox(caption, "Warning:  All WaveFile Data Will Be Lost!!  Proceed Anyway?",
-                             Icon::Error, platform::Buttons::YesNo);
+    // Still inside the file dialog's guard, lifted below.
+    const platform::Answer answer = reportMessageInsideGuard(
+        caption, "Warning:  All WaveFile Data Will Be Lost!!  Proceed Anyway?", Icon::Error,
+        Beep::Yes, platform::Buttons::YesNo);
     EnableWindows();
     if (answer != platform::Answer::Yes) return;
 
     // Asked before the file goes, while the path still names it.
-    const bool current = s.wave.isOpen() && SameFile(choice.path, s.wave.path);
+    const bool current = s.wave.isOpen() && platform::sameFile(choice.path, s.wave.path);
     // A file that stays on disk stays open too.
     if (!platform::deleteFileOrReport(choice.path)) return;
     if (current) {

@@ -19,7 +19,7 @@ void ExitCommand();
 
 // The size on disk of a regular file; nullopt for anything that cannot be opened and
 // measured (a missing file, a directory, a FIFO or device, no permission).
-std::optional<std::int64_t> MeasureRegularFile(const std::string& path);
+std::optional<std::int64_t> measureRegularFile(const std::string& path);
 // As above, with what cannot be measured counted as the largest 32-bit size.
 std::int64_t MeasureFileSize(const std::string& path);
 

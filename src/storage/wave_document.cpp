@@ -9,11 +9,6 @@
 namespace ardeko {
 
 namespace {
-// The parts of the views that show waveform: the Compressed View's strip above its time
-// scale and the Expanded View above its scroll bar.
-constexpr Rect kCompressedWaveformArea{0, 0, 633, 50};
-constexpr Rect kExpandedDrawingArea{0, 0, 633, 140};
-
 void repaint(Hwnd window, std::optional<Rect> area)
 {
     if (!window) return;
@@ -26,7 +21,7 @@ void repaint(Hwnd window, std::optional<Rect> area)
 void RepaintWaveViews()
 {
     const WindowHandles& w = state().windows;
-    repaint(w.compressedView, kCompressedWaveformArea);
+    repaint(w.compressedView, kCompressedWaveArea);
     repaint(w.expandedView, kExpandedDrawingArea);
 }
 

@@ -213,7 +213,7 @@ std::unique_ptr<WaveDataFile> OpenWaveDataFile(const std::string& path)
 
 int QueryOutputFormat(const platform::PcmFormat& format) { return platform::queryOutputFormat(format); }
 
-bool IsWaveFile(const std::string& path)
+bool isWaveFile(const std::string& path)
 {
     return checkWave(InputFile(path), false).problem == WaveProblem::None;
 }

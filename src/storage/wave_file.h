@@ -19,7 +19,7 @@ int QueryOutputFormat(const platform::PcmFormat& format);
 
 // Whether the file is a PCM WAVE file whose data chunk can be read whole; asks nothing of
 // the sound output and shows nothing.
-bool IsWaveFile(const std::string& path);
+bool isWaveFile(const std::string& path);
 
 // Reads the data chunk into a new buffer and stores the channels and bits where the read
 // purpose says. A file that is not a WAVE file, or whose format cannot be played, closes

@@ -18,7 +18,6 @@ using platform::Rgb;
 
 constexpr Rgb kProgressPurple{128, 0, 128};
 constexpr Rgb kRulerYellow{255, 255, 0};
-constexpr Rgb kWaveRed{255, 0, 0};
 
 constexpr Rect kRulerBand{0, 30, 633, 48};
 constexpr int kTickTop = 31;
@@ -65,7 +64,7 @@ void paintRuler(Canvas& canvas, bool fileOpen)
     // A closed file keeps its length values; its times must not stay on the ruler.
     for (int label = 1; label <= 6; ++label)
         canvas.text(kLabelLeft[label], kLabelTop,
-                    FormatTenths(fileOpen ? CompressedRulerTenths(label) : 0));
+                    FormatTenths(fileOpen ? compressedRulerTenths(label) : 0));
 }
 
 // One byte per column, one every D / 573 + 1 units, so a paint costs the same for any size.
@@ -74,7 +73,7 @@ void paintWaveform(Canvas& canvas, const Rect& client)
     const CurrentWave& wave = state().wave;
     const int centre = (client.height() - 17) / 2;
     const int divisor = 256 / (client.height() - 24);
-    canvas.setPen(kWaveRed, 1);
+    canvas.setPen(kWaveformRed, 1);
     if (!wave.isOpen()) return;
     canvas.line(0, centre, client.width(), centre);
 
@@ -141,7 +140,7 @@ void moveCursor(Hwnd window, int x)
     } else if (x < kLastColumn) {
         // Near the right end of a short file the column's position passes the end.
         const std::uint64_t position =
-            std::uint64_t(x - kFirstCursorColumn) * CompressedSamplesPerColumn();
+            std::uint64_t(x - kFirstCursorColumn) * compressedSamplesPerColumn();
         s.marks.playStart = position < length ? static_cast<std::uint32_t>(position) : length;
     } else {
         column = kLastCursorColumn;

@@ -23,10 +23,8 @@ using platform::MessageKind;
 using platform::Rgb;
 using platform::ScrollCode;
 
-constexpr Rect kViewAboveScrollBar{0, 0, 633, 140};
 constexpr Rect kRulerBand{0, 124, 633, 142};
 constexpr Rgb kRulerYellow{255, 255, 0};
-constexpr Rgb kWaveRed{255, 0, 0};
 constexpr int kLineBottom = 124;
 constexpr int kTickTop = 125;
 constexpr int kTickBottom = 127;
@@ -64,7 +62,7 @@ void paintRuler(Canvas& canvas)
     canvas.setOpaqueText(false);
     for (int k = 1; k <= kMajorTicks; ++k)
         canvas.text(k * kMajorTickSpacing - kLabelLeadIn, kLabelTop,
-                    FormatHundredths(ExpandedRulerHundredths(k)));
+                    FormatHundredths(expandedRulerHundredths(k)));
 }
 
 void paintMarkedAreaBand(Canvas& canvas)
@@ -82,7 +80,7 @@ void paintWaveform(Canvas& canvas, const Rect& client)
 {
     ProgramState& s = state();
     ViewState& v = s.view;
-    canvas.setPen(kWaveRed, 1);
+    canvas.setPen(kWaveformRed, 1);
     if (!s.wave.isOpen()) return;
     const int width = client.width();
     const int centre = (client.height() - 34) / 2;
@@ -90,10 +88,10 @@ void paintWaveform(Canvas& canvas, const Rect& client)
     canvas.line(0, centre, width, centre);
 
     const std::uint32_t units = s.wave.dataUnits();
-    v.lastDrawOffset = ExpandedLastDrawOffset();
+    v.lastDrawOffset = expandedLastDrawOffset();
     const auto lastDraw = static_cast<std::uint32_t>(std::max(v.lastDrawOffset, 0));
-    const std::uint32_t skipped = ExpandedUnitsPerColumn() - 1;
-    std::uint32_t pointer = ExpandedDrawStart();
+    const std::uint32_t skipped = expandedUnitsPerColumn() - 1;
+    std::uint32_t pointer = expandedDrawStart();
     for (int k = 0; k < width; ++k) {
         const int a = (drawnByte(pointer++) - kWaveZero) / divisor;
         if (a != 0) canvas.line(k, centre - std::abs(a), k, centre + std::abs(a) + 1);
@@ -190,7 +188,6 @@ bool stepLeft(int minimum)
         p = static_cast<std::int16_t>(minimum);
         n = 0;
     }
-    s.view.lastStepLeft = true;
     return true;
 }
 
@@ -205,12 +202,11 @@ bool stepRight()
     v.scrollPosition = static_cast<std::int16_t>(v.scrollPosition + kLineStep);
     dropUnanchoredIndication();
     ++s.marks.scrollStepCount;
-    v.lastStepRight = true;
     return true;
 }
 
 // The thumb shows P, the marks follow the steps, and the view redraws from its new start.
-void showScrollPosition(int minimum, int maximum, int stepDelta)
+void showScrollPosition(int minimum, int maximum)
 {
     ProgramState& s = state();
     std::int16_t& p = s.view.scrollPosition;
@@ -219,9 +215,9 @@ void showScrollPosition(int minimum, int maximum, int stepDelta)
     s.wave.expandedStartOffset = static_cast<std::uint32_t>(
         std::uint64_t(p) * s.wave.samplingRate * s.wave.channels / 100u);
     // After the new start: the marks stand where their samples are now drawn.
-    followViewStep(stepDelta);
+    followViewStep();
     if (const Hwnd view = s.windows.expandedView) {
-        platform::invalidateRect(view, kViewAboveScrollBar, true);
+        platform::invalidateRect(view, kExpandedDrawingArea, true);
         platform::updateWindow(view);
     }
 }
@@ -233,32 +229,26 @@ void scroll(ScrollCode code)
     const int minimum = bar ? platform::scrollRangeMin(bar) : 0;
     const int maximum = bar ? platform::scrollRangeMax(bar) : 0;
     if (s.wave.isOpen()) s.wave.measuredFileSize = MeasureFileSize(state().wave.path);
-    s.view.lastStepLeft = s.view.lastStepRight = false;
 
-    int stepDelta = 0;
     switch (code) {
     case ScrollCode::LineLeft:
         if (!stepLeft(minimum)) return;
-        stepDelta = 1;
         break;
     case ScrollCode::LineRight:
         if (!stepRight()) return;
-        stepDelta = -1;
         break;
     case ScrollCode::Top:
-        // Back at the left end the step count starts again from 0, and the marks' step
-        // offsets go back by the steps it held.
+        // Back at the left end the step count starts again from 0.
         s.view.scrollPosition = static_cast<std::int16_t>(minimum);
-        stepDelta = s.marks.scrollStepCount;
+        if (s.marks.scrollStepCount != 0) dropUnanchoredIndication();
         s.marks.scrollStepCount = 0;
-        if (stepDelta != 0) dropUnanchoredIndication();
         break;
     case ScrollCode::Bottom:
         break;
     default:
         return;  // thumb moves and page steps: the thumb stays where it is
     }
-    showScrollPosition(minimum, maximum, stepDelta);
+    showScrollPosition(minimum, maximum);
 }
 
 // The scroll bar's keys while the view has the focus, as the scroll bar reports them.

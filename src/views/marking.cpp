@@ -53,37 +53,29 @@ Rect bandBetween(std::int16_t begin, std::int16_t end)
     return {begin - 1, 0, right, kLineBottom};
 }
 
-// A mark placed from column x: its line stands where its sample is drawn, which is x
-// itself unless the end mark was held back to the end of the file.
-void placeMark(std::int16_t x, std::uint32_t position, std::int16_t& anchor,
-               std::int16_t& stepOffset, std::int16_t& shift, std::int16_t& lineX,
-               std::int16_t& column)
+// A mark's line stands where its sample is drawn; its column is clamped to the view.
+void placeMark(std::uint32_t position, std::int16_t& lineX, std::int16_t& column)
 {
     const MarkColumns columns = markColumns(position);
-    anchor = x;
-    stepOffset = 0;
     lineX = columns.line;
     column = columns.clamped;
-    shift = static_cast<std::int16_t>(lineX - anchor);
 }
 
-void placeBeginMark(std::int16_t column, std::uint32_t position)
+void placeBeginMark(std::uint32_t position)
 {
     ViewState& v = state().view;
     state().marks.beginMark = position;
-    placeMark(column, position, v.beginAnchor, v.beginStepOffset, v.beginShift, v.beginLineX,
-              v.beginColumn);
+    placeMark(position, v.beginLineX, v.beginColumn);
     v.compressedBeginColumn = CompressedColumn(position);
 }
 
 // The end mark never lies beyond the end of the file.
-void placeEndMark(std::int16_t column, std::uint32_t position)
+void placeEndMark(std::uint32_t position)
 {
     ProgramState& s = state();
     ViewState& v = s.view;
     s.marks.endMark = std::min(position, s.wave.lengthInSamples);
-    placeMark(column, s.marks.endMark, v.endAnchor, v.endStepOffset, v.endShift, v.endLineX,
-              v.endColumn);
+    placeMark(s.marks.endMark, v.endLineX, v.endColumn);
     v.compressedEndColumn = CompressedColumn(s.marks.endMark);
 }
 
@@ -140,26 +132,13 @@ bool grabMark(std::int16_t x)
     };
     v.beginGrabbable = onScreen(v.beginColumn);
     v.endGrabbable = onScreen(v.endColumn);
-    v.dragging = v.draggingBegin = v.draggingEnd = false;
+    v.dragging = v.draggingBegin = false;
     if (v.beginGrabbable && withinReach(v.beginColumn)) v.dragging = v.draggingBegin = true;
     if (v.endGrabbable && withinReach(v.endColumn)) {
-        v.dragging = v.draggingEnd = true;
+        v.dragging = true;
         v.draggingBegin = false;
     }
     return v.dragging;
-}
-
-// After a step the mark's line moves to where its sample is drawn now; it may leave the
-// screen, its column stays clamped to the view. The step offset counts the steps since the
-// mark was placed, the shift how far the line moved.
-void followMark(std::uint32_t position, std::int16_t& stepOffset, std::int16_t& shift,
-                std::int16_t anchor, std::int16_t& lineX, std::int16_t& column, int stepDelta)
-{
-    stepOffset = static_cast<std::int16_t>(stepOffset + stepDelta);
-    const MarkColumns columns = markColumns(position);
-    lineX = columns.line;
-    column = columns.clamped;
-    shift = static_cast<std::int16_t>(lineX - anchor);
 }
 
 }  // namespace
@@ -178,7 +157,7 @@ void MarkBeginClip()
     }
     // The indicated line stays on screen as the begin line.
     paintIndicatedLine(s.view.indicatedLine[0]);
-    placeBeginMark(m.indicatedColumn, candidate);
+    placeBeginMark(candidate);
     m.positionIndicated = false;
     m.beginMarked = true;
 }
@@ -196,13 +175,12 @@ void MarkEndClip()
                       "position you marked.  Please move to a greater sample position and try "
                       "again.");
         // The flags stay: another click and Mrk E Clip may follow.
-        v.endStepOffset = 0;
-        v.endAnchor = v.endColumn = m.indicatedColumn;
+        v.endColumn = m.indicatedColumn;
         v.endLineX = 0;
         m.endMark = 0;
         return;
     }
-    placeEndMark(m.indicatedColumn, candidate);
+    placeEndMark(candidate);
     m.markedArea = true;
     UpdateZoomMenuItems();
     v.lineOnlyPaint = false;
@@ -224,23 +202,21 @@ void dropDraggedMark(std::int16_t x)
     ViewState& v = s.view;
     Marks& m = s.marks;
     const bool movesBegin = v.draggingBegin;
-    v.dragging = v.draggingBegin = v.draggingEnd = false;
+    v.dragging = v.draggingBegin = false;
     // A mark dropped on its own line stays on its sample: after a step the column under the
     // line can draw a sample a little after it.
     const std::int16_t lineX = movesBegin ? v.beginLineX : v.endLineX;
     const std::uint32_t candidate =
         x != lineX ? ColumnToPosition(x) : movesBegin ? m.beginMark : m.endMark;
     if (movesBegin) {
-        v.candidateBegin = candidate;
         if (candidate >= m.endMark) {
             reportRefusal("Beginning Mark Can't Exceed End",
                           "You may not adjust the beginning mark past the ending mark position.");
             return;
         }
         invalidateBands();
-        placeBeginMark(x, candidate);
+        placeBeginMark(candidate);
     } else {
-        v.candidateEnd = candidate;
         if (candidate <= m.beginMark) {
             reportRefusal("Ending Mark Must Follow Beginning",
                           "You may not adjust the ending mark in front of the beginning mark "
@@ -248,7 +224,7 @@ void dropDraggedMark(std::int16_t x)
             return;
         }
         invalidateBands();
-        placeEndMark(x, candidate);
+        placeEndMark(candidate);
     }
     showMarkedArea();
 }
@@ -257,21 +233,20 @@ void moveMarksTo(std::optional<std::uint32_t> begin, std::optional<std::uint32_t
 {
     if (!begin && !end) return;
     invalidateBands();
-    if (begin) placeBeginMark(PositionToColumn(*begin), *begin);
-    if (end) placeEndMark(PositionToColumn(*end), *end);
+    if (begin) placeBeginMark(*begin);
+    if (end) placeEndMark(*end);
     showMarkedArea();
 }
 
-void followViewStep(int stepDelta)
+void followViewStep()
 {
     ProgramState& s = state();
     ViewState& v = s.view;
     if (!s.marks.beginMarked) return;
-    followMark(s.marks.beginMark, v.beginStepOffset, v.beginShift, v.beginAnchor, v.beginLineX,
-               v.beginColumn, stepDelta);
+    // The mark's line moves to where its sample is drawn now; it may leave the screen.
+    placeMark(s.marks.beginMark, v.beginLineX, v.beginColumn);
     if (s.marks.markedArea) {
-        followMark(s.marks.endMark, v.endStepOffset, v.endShift, v.endAnchor, v.endLineX,
-                   v.endColumn, stepDelta);
+        placeMark(s.marks.endMark, v.endLineX, v.endColumn);
         v.expandedBand = bandBetween(v.beginColumn, v.endColumn);
     } else {
         v.indicatedLine[0] = lineRect(v.beginLineX);

@@ -35,8 +35,7 @@ void dropDraggedMark(std::int16_t x);
 // begin < end <= L.
 void moveMarksTo(std::optional<std::uint32_t> begin, std::optional<std::uint32_t> end);
 
-// The mark lines and the Marked Area band follow the view after it moved stepDelta line
-// steps (+1 for each step left, -1 for each step right, 0 for none).
-void followViewStep(int stepDelta);
+// The mark lines and the Marked Area band follow the view after it moved.
+void followViewStep();
 
 }  // namespace ardeko

@@ -36,7 +36,6 @@ constexpr std::uint32_t kReachOnScreen = 158;  // positions either side that mus
 constexpr std::int16_t kLastVisibleColumn = 632;
 constexpr int kReach = 7;           // a press this close to the line (exclusive) grabs it
 constexpr int kWaveZero = 95;       // the zoom windows' zero line, as the Expanded View's
-constexpr platform::Rgb kWaveRed{255, 0, 0};
 
 constexpr Rect kInitialLeftBand{kMarkColumn, 0, kLeftClientWidth, kBandBottom};
 constexpr Rect kInitialRightBand{0, 0, kMarkColumn, kBandBottom};
@@ -74,7 +73,7 @@ void paintZoom(Side side, Hwnd window, Canvas& canvas)
     const Rect client = platform::clientRect(window);
     canvas.fillRect(band(side), platform::kBlack);
 
-    canvas.setPen(kWaveRed, 1);
+    canvas.setPen(kWaveformRed, 1);
     const int centre = (client.height() + 1) / 2;
     canvas.line(0, centre, client.width(), centre);
     if (s.wave.isOpen()) {
@@ -255,7 +254,7 @@ void openZoom(Side side)
     bool& active = side == Side::Left ? s.activity.zoomLeft : s.activity.zoomRight;
     if (active) return;
     (side == Side::Left ? s.zoom.leftRequest : s.zoom.rightRequest) = true;
-    if (!ZoomMarkVisible()) return;
+    if (!zoomMarkVisible()) return;
     active = true;
     DisableWindows();
     GrayMenuForZoom();
@@ -311,7 +310,7 @@ long ZOOMCONTROLSPROCAPP(Hwnd window, const platform::Message& message)
 void ZoomMarkedLeftCommand() { openZoom(Side::Left); }
 void ZoomMarkedRightCommand() { openZoom(Side::Right); }
 
-int ZoomMarkVisible()
+int zoomMarkVisible()
 {
     ZoomState& z = state().zoom;
     if (z.leftRequest) {

@@ -671,9 +671,9 @@ TEST_F(RecordTest, ARecordingThatReachesAMillionBytesShowsTheWaitWindowWhileRead
     platform::setChecked(w().stereoCheck, true);
     platform::setChecked(w().bits16Check, true);
     press(w().rate44Button);
-    ASSERT_EQ(CurrentWaitMessage(), WaitMessage::None);
+    ASSERT_EQ(currentWaitMessage(), WaitMessage::None);
     recordAtLeast(250000);
-    EXPECT_EQ(CurrentWaitMessage(), WaitMessage::LargeFileWriting);
+    EXPECT_EQ(currentWaitMessage(), WaitMessage::LargeFileWriting);
     EXPECT_FALSE(platform::isWindowVisible(w().waitWindow));
     EXPECT_GE(state().wave.dataBytes, 1000000u);
     const std::uint64_t hundredths = std::uint64_t{state().wave.dataBytes} / 2 * 100 / 44100 / 2;

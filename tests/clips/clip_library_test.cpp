@@ -68,12 +68,12 @@ std::set<std::string> namesIn(const std::string& dir)
 
 TEST(ClipFileFormat, NamesWithTheirNulThenTheCount)
 {
-    EXPECT_EQ(ClipFileImage({"DRUM", "BASS"}),
+    EXPECT_EQ(clipFileImage({"DRUM", "BASS"}),
               (Bytes{0x44, 0x52, 0x55, 0x4D, 0x00, 0x42, 0x41, 0x53, 0x53, 0x00, 0x02, 0x00}));
-    EXPECT_EQ(ClipFileImage({"A"}), (Bytes{0x41, 0x00, 0x01, 0x00}));
-    EXPECT_EQ(ParseClipFile(Bytes{0x41, 0x00, 0x01, 0x00}), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(clipFileImage({"A"}), (Bytes{0x41, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(parseClipFile(Bytes{0x41, 0x00, 0x01, 0x00}), (std::vector<std::string>{"A"}));
     // A count smaller than the names stored reads that many.
-    EXPECT_EQ(ParseClipFile(bytesOf(std::string("AB\0CD\0\x01\x00", 8))),
+    EXPECT_EQ(parseClipFile(bytesOf(std::string("AB\0CD\0\x01\x00", 8))),
               (std::vector<std::string>{"AB"}));
 
     struct Bad {
@@ -88,7 +88,7 @@ TEST(ClipFileFormat, NamesWithTheirNulThenTheCount)
                          Bad{"no NUL", bytesOf(std::string("ABC\x01\x00", 5))},
                          Bad{"negative count", bytesOf(std::string("A\0\xFF\xFF", 4))},
                          Bad{"zero count", {0x00, 0x00}}, Bad{"over 32,767 bytes", huge}}) {
-        EXPECT_EQ(ParseClipFile(c.image), std::nullopt) << c.what;
+        EXPECT_EQ(parseClipFile(c.image), std::nullopt) << c.what;
     }
 }
 
@@ -96,10 +96,10 @@ TEST(ClipNames, TheRuleAndThePathInTheClipAreaDirectory)
 {
     resetProgramState();
     for (const char* good : {"A", "DRUMS2", "12345678", "-lead", "a_b(1)~"})
-        EXPECT_TRUE(IsValidClipName(good)) << good;
+        EXPECT_TRUE(isValidClipName(good)) << good;
     for (const char* bad : {"", "123456789", "two words", "a/b", "..", ".", "../x", "a.b",
                             "M\xC3\xBCll", "tab\there", "a\\b", "a*", "con:"})
-        EXPECT_FALSE(IsValidClipName(bad)) << bad;
+        EXPECT_FALSE(isValidClipName(bad)) << bad;
 
     state().clipFile.clipAreaDirectory = "/home/u/clips";
     EXPECT_EQ(ClipAreaPath("DRUM", ".cpa"), "/home/u/clips/DRUM.cpa");
@@ -536,7 +536,7 @@ TEST_F(ClipLibraryTest, AFullOrReadOnlyDiskLeavesNoClipAreaAndKeepsTheClipFile)
     EXPECT_FALSE(state().clipFile.saved);
 
     platform::chooseMenuItem(main(), cmd::SaveClipFile);
-    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"DRUM", "BASS"}));
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"DRUM", "BASS"}));
     EXPECT_TRUE(state().clipFile.saved);
 }
 
@@ -559,10 +559,10 @@ TEST_F(ClipLibraryTest, SaveClipFileWritesTheListAndCloseAndOpenBringItBack)
     platform::chooseMenuItem(main(), cmd::SaveClipFile);
     EXPECT_EQ(refusals, (std::vector<std::string>{"ClipFile Names Limited", "Name Entered Invalid",
                                                   "ClipFile Name Already Exists in Directory"}));
-    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"DRUM", "BASS"}));
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"DRUM", "BASS"}));
     EXPECT_EQ(test::readFile(clip("OLD.cpf")), Bytes{1});
     EXPECT_EQ(platform::windowText(window()), "LIB.cpf");
-    EXPECT_TRUE(ClipFileOpen());
+    EXPECT_TRUE(clipFileOpen());
     EXPECT_TRUE(state().clipFile.saved);
 
     // Closing a saved ClipFile keeps its ClipAreas; opening it lists them again.
@@ -587,7 +587,7 @@ TEST_F(ClipLibraryTest, SaveClipFileWritesTheListAndCloseAndOpenBringItBack)
     nameClipAreas({"LEAD"});
     EXPECT_FALSE(state().clipFile.saved);
     platform::chooseMenuItem(main(), cmd::SaveClipFile);
-    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"DRUM", "BASS", "LEAD"}));
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"DRUM", "BASS", "LEAD"}));
     EXPECT_TRUE(state().clipFile.saved);
 }
 
@@ -595,7 +595,7 @@ TEST_F(ClipLibraryTest, SaveClipFileWritesTheListAndCloseAndOpenBringItBack)
 TEST_F(ClipLibraryTest, SaveClipFileAsRefusesANameThatExistsInAnotherCase)
 {
     nameClipAreas({"DRUM"});
-    test::writeFile(clip("LIB.cpf"), ClipFileImage({"OLD"}));
+    test::writeFile(clip("LIB.cpf"), clipFileImage({"OLD"}));
     int refused = 0;
     const auto refuses = [&](Hwnd d, const std::string& typed) {
         SCOPED_TRACE(typed);
@@ -618,7 +618,7 @@ TEST_F(ClipLibraryTest, SaveClipFileAsRefusesANameThatExistsInAnotherCase)
     onDialog("Save ClipFile As", [&](Hwnd d) {
         refuses(d, "lib");
         refuses(d, "Lib");
-        test::writeFile(clip("LiB.cpf"), ClipFileImage({"OLD"}));  // two twins, neither exact
+        test::writeFile(clip("LiB.cpf"), clipFileImage({"OLD"}));  // two twins, neither exact
         refuses(d, "lib");
         type(d, kClipFileField, "lib2");
         platform::clickControl(platform::dialogItem(d, kClipFileOk));
@@ -626,7 +626,7 @@ TEST_F(ClipLibraryTest, SaveClipFileAsRefusesANameThatExistsInAnotherCase)
     platform::chooseMenuItem(main(), cmd::SaveClipFile);
     EXPECT_EQ(refused, 3);
     EXPECT_EQ(test::namesIn(clips_), (std::set<std::string>{"DRUM.cpa", "LIB.cpf", "LiB.cpf", "lib2.cpf"}));
-    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"OLD"}));
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"OLD"}));
     EXPECT_EQ(platform::windowText(window()), "lib2.cpf");
 }
 
@@ -659,10 +659,10 @@ TEST_F(ClipLibraryTest, OpenAndDeleteClipFileTakeTheNameTypedOrItsOneTwin)
         SCOPED_TRACE(c.what);
         platform::chooseMenuItem(main(), cmd::CloseClipFile);
         for (const auto& entry : fs::directory_iterator(clips_)) fs::remove(entry.path());
-        test::writeFile(clip("LIB.cpf"), ClipFileImage({"UPPER"}));
+        test::writeFile(clip("LIB.cpf"), clipFileImage({"UPPER"}));
         test::writeFile(clip("UPPER.cpa"), wave);
         if (c.lowerTwin) {
-            test::writeFile(clip("lib.cpf"), ClipFileImage({"lower"}));
+            test::writeFile(clip("lib.cpf"), clipFileImage({"lower"}));
             test::writeFile(clip("lower.cpa"), wave);
         }
         const std::set<std::string> before = test::namesIn(clips_);
@@ -697,7 +697,7 @@ TEST_F(ClipLibraryTest, OpenAndDeleteClipFileTakeTheNameTypedOrItsOneTwin)
             EXPECT_EQ(prompter().beeps(), 0);
             EXPECT_EQ(test::namesIn(clips_), before);
             EXPECT_TRUE(entries().empty());
-            EXPECT_FALSE(ClipFileOpen());
+            EXPECT_FALSE(clipFileOpen());
             expectWindowsEnabled();
             continue;
         }
@@ -737,7 +737,7 @@ TEST_F(ClipLibraryTest, ClipAreasOfAClipFileAreFoundWhateverTheirCaseOnDisk)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.onDisk.back() + " and " + c.onDisk.front());
         for (const auto& entry : fs::directory_iterator(clips_)) fs::remove(entry.path());
-        test::writeFile(clip("LIB.cpf"), ClipFileImage({"Drum", "BASS"}));
+        test::writeFile(clip("LIB.cpf"), clipFileImage({"Drum", "BASS"}));
         test::writeFile(clip("BASS.cpa"), wave);
         for (const std::string& file : c.onDisk) test::writeFile(clip(file), wave);
         const std::string meant = c.meant;
@@ -752,7 +752,7 @@ TEST_F(ClipLibraryTest, ClipAreasOfAClipFileAreFoundWhateverTheirCaseOnDisk)
         } else {
             EXPECT_TRUE(prompter().boxes().empty());
             EXPECT_EQ(entries(), (std::vector<std::string>{"Drum", "BASS"}));
-            EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"Drum", "BASS"}));
+            EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"Drum", "BASS"}));
             platform::listSetCurSel(list(), 0);
             platform::sendMessage(window(), platform::Message::command(
                                                 30070, static_cast<int>(platform::ControlNotify::SelChange), list()));
@@ -813,7 +813,7 @@ TEST_F(ClipLibraryTest, DeleteClipAreaRewritesTheOpenClipFileAndDeletesItWithThe
     deleteEntry(0, Answer::Yes);
     EXPECT_EQ(entries(), (std::vector<std::string>{"BASS"}));
     EXPECT_FALSE(fs::exists(clip("DRUM.cpa")));
-    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"BASS"}));
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"BASS"}));
     EXPECT_TRUE(state().clipFile.saved);
 
     deleteEntry(0, Answer::Yes);
@@ -821,7 +821,7 @@ TEST_F(ClipLibraryTest, DeleteClipAreaRewritesTheOpenClipFileAndDeletesItWithThe
     EXPECT_FALSE(fs::exists(clip("BASS.cpa")));
     EXPECT_FALSE(fs::exists(clip("LIB.cpf")));
     EXPECT_EQ(platform::windowText(window()), "ClipFile Window");
-    EXPECT_FALSE(ClipFileOpen());
+    EXPECT_FALSE(clipFileOpen());
     EXPECT_EQ(state().clipFile.clipFilePath, "");
     EXPECT_TRUE(state().clipFile.saved);
 
@@ -841,7 +841,7 @@ TEST_F(ClipLibraryTest, OpenClipFileDropsMissingDamagedAndHostileNames)
     test::writeFile(clips_ + "/a/b.cpa", wave);
     const std::vector<std::string> stored = {"GOOD", "MISSING", "NOTWAVE", "../x", "a/b",
                                              "NINECHARS", "good"};
-    test::writeFile(clip("LIB.cpf"), ClipFileImage(stored));
+    test::writeFile(clip("LIB.cpf"), clipFileImage(stored));
 
     openClipFile(clip("LIB.cpf"));
     std::vector<std::string> notices;
@@ -854,12 +854,12 @@ TEST_F(ClipLibraryTest, OpenClipFileDropsMissingDamagedAndHostileNames)
         expected.push_back(n + std::string(kDropped));
     EXPECT_EQ(notices, expected);
     EXPECT_EQ(entries(), (std::vector<std::string>{"GOOD"}));
-    EXPECT_EQ(test::readFile(clip("LIB.cpf")), ClipFileImage({"GOOD"})) << "the notices said so";
+    EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"GOOD"})) << "the notices said so";
     EXPECT_EQ(platform::windowText(window()), "LIB.cpf");
 
     // Deleting the ClipFile and closing the list touch nothing outside the directory.
     prompter().clear();
-    test::writeFile(clip("LIB.cpf"), ClipFileImage(stored));
+    test::writeFile(clip("LIB.cpf"), clipFileImage(stored));
     prompter().chooseFile(clip("LIB.cpf"));
     prompter().answer(Answer::Yes);
     platform::chooseMenuItem(main(), cmd::DeleteClipFile);
@@ -928,7 +928,7 @@ TEST_F(ClipLibraryTest, OpeningAClipFileOverUnsavedClipAreasAsksFirst)
 {
     threeClipAreas();
     test::writeFile(clip("ONE.cpa"), test::waveFileBytes(test::staircase(4000)));
-    test::writeFile(dir_.file("ONE.cpf"), ClipFileImage({"ONE"}));
+    test::writeFile(dir_.file("ONE.cpf"), clipFileImage({"ONE"}));
     fs::rename(clip("ONE.cpa"), dir_.file("ONE.cpa"));
 
     prompter().answer(Answer::No);
@@ -1128,8 +1128,8 @@ TEST_F(FullClipFileTest, AClipFileNeverOutgrowsWhatCanBeReadBack)
 {
     openWave(test::staircase(22050));
     const std::vector<std::string> names = fullList();
-    ASSERT_EQ(ClipFileImage(names).size(), 32762u);
-    test::writeFile(clip("LIB.cpf"), ClipFileImage(names));
+    ASSERT_EQ(clipFileImage(names).size(), 32762u);
+    test::writeFile(clip("LIB.cpf"), clipFileImage(names));
     openClipFile(clip("LIB.cpf"));
     ASSERT_EQ(entries().size(), std::size_t{kNames});
     markArea(100, 300);
@@ -1188,7 +1188,7 @@ TEST_F(FullClipFileTest, DeleteClipFileDeletesOneItCannotRead)
     // 32,771 bytes, as an earlier Save ClipFile wrote it, and a damaged one.
     std::vector<std::string> names = fullList();
     names.push_back("N9999999");
-    test::writeFile(clip("BIG.cpf"), ClipFileImage(names));
+    test::writeFile(clip("BIG.cpf"), clipFileImage(names));
     test::writeFile(clip("BAD.cpf"), bytesOf("not a ClipFile"));
     for (const char* file : {"BIG.cpf", "BAD.cpf"}) {
         SCOPED_TRACE(file);
@@ -1287,7 +1287,7 @@ TEST_F(ClipLibraryTest, ADirectoryInPlaceOfAFileIsNamedAndKept)
     test::writeFile(clip("DRUM.cpa"), wave);
     fs::create_directory(clip("BASS.cpa"));
     test::writeFile(clip("LEAD.cpa"), wave);
-    test::writeFile(clip("LIB.cpf"), ClipFileImage({"DRUM", "BASS", "LEAD"}));
+    test::writeFile(clip("LIB.cpf"), clipFileImage({"DRUM", "BASS", "LEAD"}));
     prompter().chooseFile(clip("LIB.cpf"));
     prompter().answer(Answer::Yes);
     platform::chooseMenuItem(main(), cmd::DeleteClipFile);

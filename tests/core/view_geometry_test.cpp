@@ -40,26 +40,25 @@ struct FileCase {
     std::uint32_t dataBytes, rate, channels, bits;
     std::uint32_t totalTenths, length, perColumn, span, step;
     std::int32_t tickSpan;
-    float bytesPerColumn;
     std::int16_t scrollMax;
 };
 
 TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
 {
     const FileCase cases[] = {
-        {"one second, 8-bit mono", 22050, 22050, 1, 8, 10, 22050, 39, 2528, 2425, 315, 3, 100},
-        {"one second, 8-bit stereo", 44100, 22050, 2, 8, 10, 22050, 39, 2212, 4851, 276, 6, 100},
+        {"one second, 8-bit mono", 22050, 22050, 1, 8, 10, 22050, 39, 2528, 2425, 315, 100},
+        {"one second, 8-bit stereo", 44100, 22050, 2, 8, 10, 22050, 39, 2212, 4851, 276, 100},
         // 16-bit data counts samples, so it reads its true length.
-        {"one second, 16-bit mono", 44100, 22050, 1, 16, 10, 22050, 39, 2528, 2425, 315, 3, 100},
-        {"one second, 16-bit stereo", 88200, 22050, 2, 16, 10, 22050, 39, 2212, 4851, 276, 6,
+        {"one second, 16-bit mono", 44100, 22050, 1, 16, 10, 22050, 39, 2528, 2425, 315, 100},
+        {"one second, 16-bit stereo", 88200, 22050, 2, 16, 10, 22050, 39, 2212, 4851, 276,
          100},
-        {"under 11 scroll units", 2205, 22050, 1, 8, 1, 2205, 4, 632, 2425, 78, 0, 32767},
+        {"under 11 scroll units", 2205, 22050, 1, 8, 1, 2205, 4, 632, 2425, 78, 32767},
         // D x 100 wraps 32 bits here: the wrapped product would give a maximum of 31974.
         {"50 M units", 50000000, 22050, 1, 8, 22675, 49998375, 87258, 4992168, 2425, 623035,
-         7886, 32767},
+         32767},
         // V x 79 = 2366287632 passes 31 bits: a signed 32-bit product would be negative.
         {"300 M units", 300000000, 22050, 1, 8, 136054, 299999070, 523559, 29953008, 2425,
-         3738211, 47319, 32767},
+         3738211, 32767},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,22 +67,20 @@ TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
         const ProgramState& s = state();
         EXPECT_EQ(s.wave.totalTenths, c.totalTenths);
         EXPECT_EQ(s.wave.lengthInSamples, c.length);
-        EXPECT_EQ(CompressedSamplesPerColumn(), c.perColumn);
+        EXPECT_EQ(compressedSamplesPerColumn(), c.perColumn);
         EXPECT_EQ(s.geometry.compressedBytesPerColumn, c.perColumn * c.channels);
         EXPECT_EQ(s.geometry.expandedSpan, c.span);
         EXPECT_EQ(s.geometry.scrollStepSize, c.step);
         EXPECT_EQ(s.geometry.tickSpan, c.tickSpan);
-        EXPECT_EQ(s.geometry.bytesPerColumn, c.bytesPerColumn);
         EXPECT_EQ(s.marks.expandedScrollMax, c.scrollMax);
     }
 }
 
-TEST_F(ViewGeometryTest, ProgressRateAndStoredScrollUnits)
+TEST_F(ViewGeometryTest, ProgressRateOfMonoAndStereo)
 {
     loadFile(22050, 22050, 1, 8);
     // 22050 / 10 / 0.9 = 2450 pixels' worth per second over 39 positions per column.
     EXPECT_NEAR(state().geometry.progressPixelsPerTick, 2450.0 / 39.0, 1e-9);
-    EXPECT_EQ(state().geometry.scrollUnitsLessEleven, 89u);
 
     resetProgramState();
     loadFile(44100, 22050, 2, 8);
@@ -161,14 +158,14 @@ void standAt(std::int16_t p)
 TEST_F(ViewGeometryTest, ColumnsAndPositionsOfTheExpandedView)
 {
     loadFile(22050, 22050, 1, 8);  // 4 units per column
-    EXPECT_EQ(ExpandedUnitsPerColumn(), 4u);
-    EXPECT_EQ(ExpandedOrigin(), 0u);
+    EXPECT_EQ(expandedUnitsPerColumn(), 4u);
+    EXPECT_EQ(expandedOrigin(), 0u);
     EXPECT_EQ(ColumnToPosition(0), 0u);
     EXPECT_EQ(ColumnToPosition(631), 2524u);
 
     standAt(11);  // 11 x 22050 / 100 = 2425.5: the drawing starts at unit 2425
-    EXPECT_EQ(ExpandedDrawStart(), 2425u);
-    EXPECT_EQ(ExpandedOrigin(), 2425u);
+    EXPECT_EQ(expandedDrawStart(), 2425u);
+    EXPECT_EQ(expandedOrigin(), 2425u);
     EXPECT_EQ(ColumnToPosition(100), 2825u);
     EXPECT_EQ(PositionToColumn(2825), 100);
     EXPECT_EQ(PositionToColumn(2826), 101) << "the first column drawing it or a later one";
@@ -181,7 +178,7 @@ TEST_F(ViewGeometryTest, ColumnsAndPositionsOfTheExpandedView)
     resetProgramState();
     loadFile(44100, 22050, 2, 8);  // stereo, 7 units per column
     standAt(11);                   // unit 4851 is the right channel of position 2425
-    EXPECT_EQ(ExpandedOrigin(), 2425u);
+    EXPECT_EQ(expandedOrigin(), 2425u);
     EXPECT_EQ(ColumnToPosition(1), 2429u);  // unit 4858
     EXPECT_EQ(PositionToColumn(2429), 1);
 }
@@ -192,9 +189,9 @@ TEST_F(ViewGeometryTest, NearTheDataEndTheDrawingStartIsHeldBack)
     loadFile(17640, 44100, 2, 16);
     ASSERT_EQ(state().marks.expandedScrollMax, 32767);
     standAt(11);  // 9702 lies beyond the last draw offset
-    EXPECT_EQ(ExpandedLastDrawOffset(), 8820 - 634);
-    EXPECT_EQ(ExpandedDrawStart(), 8186u);
-    EXPECT_EQ(ExpandedOrigin(), 4093u);
+    EXPECT_EQ(expandedLastDrawOffset(), 8820 - 634);
+    EXPECT_EQ(expandedDrawStart(), 8186u);
+    EXPECT_EQ(expandedOrigin(), 4093u);
 }
 
 TEST_F(ViewGeometryTest, LargeFileColumnsDoNotWrap)
@@ -241,24 +238,24 @@ TEST_F(ViewGeometryTest, CompressedRulerLabels)
     loadFile(22050, 22050, 1, 8);  // T10 = 10
     const std::vector<std::uint32_t> oneSecond = {1, 3, 5, 6, 8, 10};
     for (int label = 1; label <= 6; ++label)
-        EXPECT_EQ(CompressedRulerTenths(label), oneSecond[label - 1]) << "label " << label;
+        EXPECT_EQ(compressedRulerTenths(label), oneSecond[label - 1]) << "label " << label;
 
     resetProgramState();
     loadFile(39690000, 11025, 1, 8);  // one hour: T10 = 36000, beyond 16 signed bits
-    EXPECT_EQ(FormatTenths(CompressedRulerTenths(1)), " 10:00.0");
-    EXPECT_EQ(FormatTenths(CompressedRulerTenths(4)), " 40:00.0");
-    EXPECT_EQ(FormatTenths(CompressedRulerTenths(6)), " 60:00.0");
+    EXPECT_EQ(FormatTenths(compressedRulerTenths(1)), " 10:00.0");
+    EXPECT_EQ(FormatTenths(compressedRulerTenths(4)), " 40:00.0");
+    EXPECT_EQ(FormatTenths(compressedRulerTenths(6)), " 60:00.0");
 }
 
 // Each label reads the time of the sample drawn under its tick (column 79 x k).
 TEST_F(ViewGeometryTest, ExpandedRulerLabels)
 {
     loadFile(22050, 22050, 1, 8);
-    EXPECT_EQ(ExpandedRulerHundredths(1), 1u);  // position 316: 1.43 hundredths
+    EXPECT_EQ(expandedRulerHundredths(1), 1u);  // position 316: 1.43 hundredths
     standAt(22);                                // the drawing starts at 4851
-    EXPECT_EQ(ExpandedRulerHundredths(1), 23u);  // 5167
-    EXPECT_EQ(ExpandedRulerHundredths(7), 32u);  // 7063
-    EXPECT_EQ(FormatHundredths(ExpandedRulerHundredths(7)), " 00:00.32");
+    EXPECT_EQ(expandedRulerHundredths(1), 23u);  // 5167
+    EXPECT_EQ(expandedRulerHundredths(7), 32u);  // 7063
+    EXPECT_EQ(FormatHundredths(expandedRulerHundredths(7)), " 00:00.32");
 
 }
 

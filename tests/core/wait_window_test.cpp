@@ -96,7 +96,7 @@ TEST_F(WaitWindowTest, IsPaintedOnScreenBeforeShowReturns)
         // now is all the user gets.
         ShowWaitWindow(set.message);
         EXPECT_TRUE(platform::isWindowVisible(wait()));
-        EXPECT_EQ(CurrentWaitMessage(), set.message);
+        EXPECT_EQ(currentWaitMessage(), set.message);
         expectBitmapAt(BitmapName::Box11, 10, 5);
         for (int line = 0; line < 4; ++line) {
             const std::optional<int> x = leftmostInk(wait(), kLineTops[line]);
@@ -112,7 +112,31 @@ TEST_F(WaitWindowTest, HideKeepsTheMessage)
     ShowWaitWindow(WaitMessage::LargeFileWriting);
     HideWaitWindow();
     EXPECT_FALSE(platform::isWindowVisible(wait()));
-    EXPECT_EQ(CurrentWaitMessage(), WaitMessage::LargeFileWriting);
+    EXPECT_EQ(currentWaitMessage(), WaitMessage::LargeFileWriting);
+}
+
+TEST_F(WaitWindowTest, AScopeHidesTheWindowHoweverItEnds)
+{
+    const auto run = [this](bool early) {
+        const WaitWindowScope scope(WaitMessage::Loading);
+        EXPECT_TRUE(platform::isWindowVisible(wait()));
+        if (early) return;
+        ShowWaitWindow(WaitMessage::LargeFileWriting);
+    };
+    run(true);
+    EXPECT_FALSE(platform::isWindowVisible(wait()));
+    run(false);
+    EXPECT_FALSE(platform::isWindowVisible(wait()));
+    {
+        // Shown later within the scope, past a size, and hidden sooner by hand.
+        WaitWindowScope scope;
+        ShowWaitWindow(WaitMessage::ModifiedWaveFile);
+        scope.hide();
+        EXPECT_FALSE(platform::isWindowVisible(wait()));
+        ShowWaitWindow(WaitMessage::Loading);
+    }
+    EXPECT_TRUE(platform::isWindowVisible(wait())) << "a scope hides only once";
+    HideWaitWindow();
 }
 
 TEST_F(WaitWindowTest, WithNoMessageOnlyTheBitmapsAreDrawn)

@@ -143,7 +143,7 @@ TEST_F(WaveDeviceTest, PlayedFileIsTheWaveFileUntilEditedThenTheNewestEditLevel)
         SCOPED_TRACE(c.count);
         state().edits.unaltered = c.unaltered;
         state().edits.count = c.count;
-        EXPECT_EQ(PlayedFile(), c.file);
+        EXPECT_EQ(playedFile(), c.file);
     }
 }
 
@@ -247,7 +247,7 @@ TEST_F(WaveDeviceTest, DeleteRangeSavesTheSourceLessTheRange)
 {
     const Bytes data = staircase(3000);
     const std::string source = waveFile("source.wav", data);
-    ASSERT_EQ(DeleteRange(source, 100, 1300, dir_.file("scratch.wav")), 1);
+    ASSERT_EQ(saveWithRangeDeleted(source, 100, 1300, dir_.file("scratch.wav")), 1);
     Bytes kept = data;
     kept.erase(kept.begin() + 100, kept.begin() + 1300);
     EXPECT_EQ(test::readFile(dir_.file("scratch.wav")), waveFileBytes(kept));
@@ -265,7 +265,7 @@ TEST_F(WaveDeviceTest, DeleteRangeSavesTheSourceLessTheRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scratch);
         prompter().clear();
-        EXPECT_EQ(DeleteRange(c.source, 0, 10, c.scratch), 0);
+        EXPECT_EQ(saveWithRangeDeleted(c.source, 0, 10, c.scratch), 0);
         expectOneAudioErrorBox(textOf(c.error));
         EXPECT_FALSE(std::filesystem::exists(c.scratch));
     }

@@ -28,15 +28,8 @@ using platform::Answer;
 using platform::Icon;
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(ByteArithmetic, ByteAverageAndVolumeScaleAtTheirEdges)
+TEST(ByteArithmetic, VolumeScaleAtItsEdges)
 {
-    struct Average {
-        std::uint8_t a, b, result;
-    };
-    for (const Average c : {Average{255, 255, 255}, Average{0, 1, 0}, Average{128, 129, 128},
-                            Average{0, 255, 127}}) {
-        EXPECT_EQ(ByteAverage(c.a, c.b), c.result) << int{c.a} << "," << int{c.b};
-    }
     struct Volume {
         std::uint8_t v;
         int percent;
@@ -45,7 +38,7 @@ TEST(ByteArithmetic, ByteAverageAndVolumeScaleAtTheirEdges)
     for (const Volume c : {Volume{255, 200, 255}, Volume{0, 200, 0}, Volume{127, 150, 127},
                            Volume{200, 0, 128}, Volume{129, 150, 129}, Volume{100, 50, 114},
                            Volume{180, 150, 206}, Volume{128, 200, 128}}) {
-        EXPECT_EQ(VolumeScale(c.v, c.percent), c.result) << int{c.v} << " at " << c.percent;
+        EXPECT_EQ(volumeScale(c.v, c.percent), c.result) << int{c.v} << " at " << c.percent;
     }
 }
 
@@ -87,13 +80,12 @@ protected:
     static bool raiseEveryByte(std::uint8_t step)
     {
         if (!BeginEdit()) return false;
-        ShowBusyCursor();
+        BusyCursorScope busy;
+        WaitWindowScope wait;
         WaveBuffer& b = state().wave.buffer;
         for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(b[i] + step);
         const bool committed = CommitEdit(b.data(), state().wave.dataBytes, state().wave.samplingRate);
         if (committed) RepaintAfterEdit();
-        HideEditWait();
-        HideBusyCursor();
         return committed;
     }
 
@@ -120,13 +112,13 @@ TEST_F(EditTransactionTest, ScaledAndChannelOffsetsOfTheCurrentWaveFile)
     // 100,000 bytes at 11025: 9.0 s, so the length in samples is 99,225.
     open(test::staircase(100000), 11025);
     ASSERT_EQ(state().wave.lengthInSamples, 99225u);
-    EXPECT_EQ(ScaledOffset(50000), 50390u);
-    EXPECT_EQ(ChannelOffset(50000), 50000u);
-    EXPECT_EQ(ScaledOffset(0), 0u);
-    EXPECT_EQ(ScaledOffset(99225), 100000u);
+    EXPECT_EQ(scaledOffset(50000), 50390u);
+    EXPECT_EQ(channelOffset(50000), 50000u);
+    EXPECT_EQ(scaledOffset(0), 0u);
+    EXPECT_EQ(scaledOffset(99225), 100000u);
 
     open(test::staircase(44100), 22050, 2);
-    EXPECT_EQ(ChannelOffset(1000), 2000u);
+    EXPECT_EQ(channelOffset(1000), 2000u);
 }
 
 TEST_F(EditTransactionTest, IndicatedPositionPrefersTheBeginMarkAndStopsAtTheLength)

@@ -29,7 +29,7 @@ TEST(MixStepsTest, TheStepTable)
                          Row{22050, 44100, 2, 1}, Row{11025, 22050, 2, 1}, Row{11025, 44100, 4, 1},
                          Row{8000, 11025, 4, 1}}) {
         SCOPED_TRACE(testing::Message() << r.current << " <- " << r.source);
-        const MixSteps steps = MixStepsFor(r.current, r.source);
+        const MixSteps steps = mixStepsFor(r.current, r.source);
         EXPECT_EQ(steps.source, r.sourceStep);
         EXPECT_EQ(steps.destination, r.destinationStep);
     }
@@ -117,31 +117,31 @@ TEST(ScaleBytesTest, EightBitVolumeFigures)
                           Case{100, 37, 37}}) {
         SCOPED_TRACE(testing::Message() << c.factor << "% of " << int(c.in));
         Bytes b = {c.in};
-        ScaleBytes(block8(b), c.factor);
+        scaleBytes(block8(b), c.factor);
         EXPECT_EQ(b[0], c.out);
     }
     Bytes all(256);
     for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
-    ScaleBytes(block8(all), 1);  // a 99 % decrease
+    scaleBytes(block8(all), 1);  // a 99 % decrease
     for (std::uint8_t b : all) EXPECT_TRUE(b >= 127 && b <= 129) << int(b);
 }
 
 TEST(ScaleBytesTest, SixteenBitTruncatesAndClips)
 {
     Bytes data = bytesOf({20000, 30000, -30000, -3, 3, -32768});
-    ScaleBytes({data.data(), data.size(), 16}, 150);
+    scaleBytes({data.data(), data.size(), 16}, 150);
     EXPECT_EQ(samplesOf(data), (Samples{30000, 32767, -32768, -4, 4, -32768}));
     Bytes half = bytesOf({-3, 3, 32767});
-    ScaleBytes({half.data(), half.size(), 16}, 50);
+    scaleBytes({half.data(), half.size(), 16}, 50);
     EXPECT_EQ(samplesOf(half), (Samples{-1, 1, 16383}));
 }
 
 TEST(ConvertSamplesTest, EightAndSixteenBitMeetAtTheZeroLine)
 {
     Bytes narrow = {0, 128, 255};
-    WaveBuffer wide = ConvertedSamples(block8(narrow), 16);
+    WaveBuffer wide = convertedSamples(block8(narrow), 16);
     EXPECT_EQ(samplesOf(Bytes(wide.data(), wide.data() + wide.size())), (Samples{-32768, 0, 32512}));
-    WaveBuffer back = ConvertedSamples({wide.data(), wide.size(), 16}, 8);
+    WaveBuffer back = convertedSamples({wide.data(), wide.size(), 16}, 8);
     EXPECT_EQ(Bytes(back.data(), back.data() + back.size()), narrow);
 }
 
@@ -158,7 +158,7 @@ TEST(ReverseFramesTest, WholeFramesSwapEndForEndAndAPartFrameStays)
                           Case{{1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, {5, 6, 7, 8, 1, 2, 3, 4, 9}},
                           Case{{7}, 2, {7}}}) {
         Bytes b = c.in;
-        ReverseFrames(b.data(), b.size(), c.frame);
+        reverseFrames(b.data(), b.size(), c.frame);
         EXPECT_EQ(b, c.out);
     }
 }

@@ -326,14 +326,14 @@ TEST_F(WaveEditTest, ADeleteThatLeavesTooLittleToEditIsRefusedAfterItsCut)
 TEST_F(WaveEditTest, DeleteShowsTheWaitWindowForAResultFileOfAMillionBytes)
 {
     openWave(Bytes(1000100, 128));
-    ASSERT_EQ(CurrentWaitMessage(), WaitMessage::None);
+    ASSERT_EQ(currentWaitMessage(), WaitMessage::None);
     // 44 header bytes and 999,955 data bytes with their pad byte make 1,000,000.
     for (const auto& [cut, shown] : {std::pair{146u, false}, {145u, true}}) {
         SCOPED_TRACE(cut);
         setMarkedArea(0, cut);
         choose(cmd::DeleteMarkedArea);
         expectLevels(1);
-        EXPECT_EQ(CurrentWaitMessage(), shown ? WaitMessage::ModifiedWaveFile : WaitMessage::None);
+        EXPECT_EQ(currentWaitMessage(), shown ? WaitMessage::ModifiedWaveFile : WaitMessage::None);
         EXPECT_FALSE(platform::isWindowVisible(state().windows.waitWindow));
         choose(cmd::UndoLastEdit);
     }

@@ -10,9 +10,9 @@ namespace ardeko::fuzz {
 int clipFileReader(const std::uint8_t* data, std::size_t size)
 {
     const std::vector<std::uint8_t> image(data, data + size);
-    const auto parsed = ParseClipFile(image);
+    const auto parsed = parseClipFile(image);
     const MemoryFile file(data, size);
-    require(ClipFileNames(file.path()) == parsed, "the file and its bytes read differently");
+    require(clipFileNames(file.path()) == parsed, "the file and its bytes read differently");
     if (!parsed) return 0;
     require(!parsed->empty() && size >= 2 && size <= kMaxClipFileBytes, "an impossible ClipFile passed");
 
@@ -20,14 +20,14 @@ int clipFileReader(const std::uint8_t* data, std::size_t size)
     std::vector<std::string> valid;
     for (const std::string& name : *parsed) {
         const std::string path = ClipAreaPath(name, kClipAreaExtension);
-        if (!IsValidClipName(name)) {
+        if (!isValidClipName(name)) {
             require(path.empty(), "a name outside the rule was made into a path");
             continue;
         }
         require(path == "/clips/" + name + kClipAreaExtension, "a valid name left its directory");
         valid.push_back(name);
     }
-    if (!valid.empty()) require(ParseClipFile(ClipFileImage(valid)) == valid, "the names do not round-trip");
+    if (!valid.empty()) require(parseClipFile(clipFileImage(valid)) == valid, "the names do not round-trip");
     return 0;
 }
 

@@ -110,7 +110,7 @@ TEST(CommandLineTest, AFileIsMadeAbsoluteForWhoeverOpensIt)
         {{"--help", "tone.wav"}, Action::Usage, std::nullopt},
     };
     for (const Case& c : cases) {
-        const CommandLine line = ParseCommandLine(c.arguments);
+        const CommandLine line = parseCommandLine(c.arguments);
         EXPECT_EQ(line.action, c.action);
         EXPECT_EQ(line.file, c.file);
     }

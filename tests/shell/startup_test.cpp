@@ -325,6 +325,26 @@ TEST_F(AppTest, ModalGuardDoesNotNest)
     for (Hwnd h : six) EXPECT_TRUE(platform::isWindowEnabled(h));
 }
 
+// A box inside a guard already on leaves it on; the program's box lifts its own.
+TEST_F(AppTest, BoxInsideAGuardLeavesTheGuardOn)
+{
+    startApp();
+    const Hwnd main = state().windows.main;
+    DisableWindows();
+    prompter().answer(platform::Answer::Yes);
+    EXPECT_EQ(reportMessageInsideGuard("Inside", "Text", platform::Icon::Error, Beep::Yes,
+                                       platform::Buttons::YesNo, state().windows.expandedView),
+              platform::Answer::Yes);
+    EXPECT_FALSE(platform::isWindowEnabled(main));
+    EXPECT_TRUE(prompter().beepBefore(0));
+    EXPECT_EQ(prompter().lastBox().owner, state().windows.expandedView);
+    EXPECT_EQ(prompter().lastBox().buttons, platform::Buttons::YesNo);
+    ReportMessage("Own", "Text", platform::Icon::Information, Beep::No);
+    EXPECT_TRUE(platform::isWindowEnabled(main));
+    EXPECT_FALSE(prompter().beepBefore(1));
+    EXPECT_EQ(prompter().lastBox().owner, 0u);
+}
+
 TEST_F(AppTest, BusyCursorNests)
 {
     startApp();
@@ -334,6 +354,27 @@ TEST_F(AppTest, BusyCursorNests)
     HideBusyCursor();
     EXPECT_EQ(platform::currentCursor(), platform::kHourglassCursor);
     HideBusyCursor();
+    EXPECT_EQ(platform::currentCursor(), before);
+    EXPECT_EQ(state().activity.busyDepth, 0);
+}
+
+// A scope left early takes its hourglass down; one hidden sooner does not hide twice and
+// so cannot take down an outer one.
+TEST_F(AppTest, BusyCursorScopeEndsWithItsScope)
+{
+    startApp();
+    const platform::CursorId before = platform::currentCursor();
+    {
+        const BusyCursorScope outer;
+        for (int pass = 0; pass < 2; ++pass) {
+            BusyCursorScope inner;
+            if (pass == 0) continue;  // left early
+            inner.hide();
+            EXPECT_EQ(state().activity.busyDepth, 1);
+        }
+        EXPECT_EQ(platform::currentCursor(), platform::kHourglassCursor);
+        EXPECT_EQ(state().activity.busyDepth, 1);
+    }
     EXPECT_EQ(platform::currentCursor(), before);
     EXPECT_EQ(state().activity.busyDepth, 0);
 }

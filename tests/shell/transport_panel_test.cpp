@@ -194,7 +194,6 @@ TEST_F(TransportTest, RewAndFFStepATenthOfTheFileAndStopAtItsEnds)
         const int oldColumn = state().view.cursorRect.left;
         press(w().*c.button);
         EXPECT_EQ(state().marks.playStart, c.position);
-        EXPECT_EQ(state().activity.steppedPosition, c.position);
         expectCursorAt(c.column);
         EXPECT_EQ(state().view.progressOrigin, c.column + 2);
         EXPECT_EQ(state().view.progressBase, c.column + 4);

@@ -150,9 +150,9 @@ TEST_F(OpenCloseTest, WaitWindowFromTwoMillionBytes)
     test::writeFile(dir_.file("under.wav"), under);
     open(dir_.file("under.wav"));
     ASSERT_TRUE(state().wave.isOpen());
-    EXPECT_EQ(CurrentWaitMessage(), WaitMessage::None);
+    EXPECT_EQ(currentWaitMessage(), WaitMessage::None);
     open(makeWave("at.wav", 2000000 - 44));
-    EXPECT_EQ(CurrentWaitMessage(), WaitMessage::Loading);
+    EXPECT_EQ(currentWaitMessage(), WaitMessage::Loading);
     EXPECT_FALSE(platform::isWindowVisible(state().windows.waitWindow));
     EXPECT_TRUE(state().wave.isOpen());
 }
@@ -227,7 +227,7 @@ TEST_F(OpenCloseTest, EveryUnusableFileGetsItsMessageAndLeavesNoWaveFileOpen)
         HideWaitWindow();
         prompter().clear();
         open(dir_.file(c.name));
-        EXPECT_EQ(CurrentWaitMessage(), WaitMessage::None);
+        EXPECT_EQ(currentWaitMessage(), WaitMessage::None);
         ASSERT_EQ(prompter().boxes().size(), 1u);
         EXPECT_EQ(prompter().boxes()[0].caption, c.caption);
         EXPECT_EQ(prompter().boxes()[0].text, c.text);

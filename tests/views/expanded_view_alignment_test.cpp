@@ -169,7 +169,7 @@ protected:
             SCOPED_TRACE("tick " + std::to_string(k));
             const std::uint32_t hundredths =
                 std::uint32_t(std::uint64_t(frame[tick]) * 100u / GetParam().rate);
-            EXPECT_EQ(ExpandedRulerHundredths(k), hundredths);
+            EXPECT_EQ(expandedRulerHundredths(k), hundredths);
             const Rect area{tick - 32, 127, tick + 47, 141};
             const std::vector<platform::Rgb> painted = pixels(area);
             platform::drawInWindow(view_, [&](platform::Canvas& canvas) {

@@ -301,7 +301,6 @@ TEST_F(ExpandedViewTest, MarksFollowTheStepsAndTheLeftEnd)
     // Two steps start the drawing at 22 x 22050 / 100 = 4851: position 400 lies 4451
     // positions, 1112.75 columns of four, left of the view.
     stepRight(2);
-    EXPECT_EQ(state().view.beginStepOffset, -2);
     EXPECT_EQ(state().view.beginLineX, -1112);
     EXPECT_EQ(state().view.beginColumn, 0);
     EXPECT_EQ(state().view.indicatedLine[0], (Rect{-1112, 0, -1111, 124}));
@@ -376,7 +375,6 @@ TEST_F(ExpandedViewTest, APressWithinSixColumnsOfAMarkStartsItsDrag)
         const ViewState& v = state().view;
         EXPECT_EQ(v.dragging, c.begin || c.end);
         EXPECT_EQ(v.draggingBegin, c.begin);
-        EXPECT_EQ(v.draggingEnd, c.end);
         EXPECT_EQ(flags(), (Flags{false, true, true})) << "no position is indicated";
         EXPECT_EQ(at(c.x, 5), before) << "no indicated line";
         EXPECT_EQ(platform::currentCursor() == platform::kArrowCursor, !v.dragging);
@@ -392,7 +390,8 @@ TEST_F(ExpandedViewTest, WhereBothMarksAreWithinReachTheEndMarkIsDragged)
     load(flat(kOneSecond));
     markArea(100, 105);
     click(102);
-    EXPECT_TRUE(state().view.draggingEnd);
+    // A drag that is not the begin mark's is the end mark's.
+    EXPECT_TRUE(state().view.dragging);
     EXPECT_FALSE(state().view.draggingBegin);
 }
 

@@ -109,10 +109,8 @@ TEST_F(MarkingTest, MarksTakeThePositionsUnderTheIndicatedColumns)
     const ViewState& v = state().view;
     const Marks& m = state().marks;
     EXPECT_EQ(m.beginMark, positionOfColumn(100));
-    EXPECT_EQ(v.beginAnchor, 100);
     EXPECT_EQ(v.beginLineX, 100);
     EXPECT_EQ(v.beginColumn, 100);
-    EXPECT_EQ(v.beginStepOffset, 0);
     EXPECT_EQ(v.compressedBeginColumn, 400 / 39 + 30);
 
     click(300);
@@ -133,7 +131,7 @@ TEST_F(MarkingTest, MarksBeyondTheFileEnd)
 {
     load(flat(kTwoSecondsAndMore));
     stepToTheEnd();
-    ASSERT_EQ(ExpandedOrigin(), kLastStart);
+    ASSERT_EQ(expandedOrigin(), kLastStart);
     click(400);  // position 44433
     MarkBeginClip();
     expectBox(kBeyondEndCaption, kBeyondEndText);
