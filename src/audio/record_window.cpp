@@ -7,6 +7,7 @@
 
 #include "audio/wait_window.h"
 #include "audio/wave_device.h"
+#include "core/change_notice.h"
 #include "core/control_ids.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -19,9 +20,7 @@
 #include "resources/bitmaps.h"
 #include "resources/menu.h"
 #include "storage/open_close.h"
-#include "storage/wave_document.h"
 #include "storage/wave_file.h"
-#include "views/compressed_view.h"
 #include "views/transport_panel.h"
 #include "views/view_geometry.h"
 
@@ -547,10 +546,8 @@ void leaveWithNoWaveFile()
     r.windowOpen = false;
     s.wave.expandedStartOffset = 0;
     s.activity.timerInUse = 0;
-    ResetExpandedScroll();
     leaveRecording();
-    RepaintWaveViews();
-    RepaintAttributes();
+    announce(Change::Closed);
 }
 
 // The recording is saved but could not be read back: the window closes and leaves the
@@ -584,20 +581,15 @@ void closeSavePressed()
     r.chosenRate = 0;
     s.wave.displayedName = r.title;
     RecomputeViewGeometry();
-    RepaintAttributes();
+    announce(Change::Loaded);
     s.activity.recording = false;
     r.windowOpen = false;
     r.stripStartOffset = 0;
     s.wave.path = r.path;
     s.wave.chosenTitle = s.wave.displayedName = r.title;
     leaveRecording();
-
-    if (const Hwnd compressed = s.windows.compressedView) {
-        platform::invalidateRect(compressed, Rect{0, 0, 633, 50}, true);
-        platform::updateWindow(compressed);
-    }
     s.view.cursorRect = Rect{29, 0, 31, 30};
-    RepaintPositionCursor();
+    announce(Change::RecordingShown);
     HideWaitWindow();
 }
 

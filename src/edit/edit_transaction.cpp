@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "audio/wait_window.h"
+#include "core/change_notice.h"
 #include "core/program_state.h"
 #include "storage/edit_levels.h"
-#include "storage/wave_document.h"
 #include "storage/wave_file.h"
-#include "views/compressed_view.h"
 #include "views/view_geometry.h"
 
 namespace ardeko {
@@ -65,10 +64,6 @@ void AbandonEdit()
     if (e.count > 0) --e.count;
 }
 
-void RepaintAfterEdit()
-{
-    RepaintWaveViews();
-    RepaintPositionCursor();
-}
+void RepaintAfterEdit() { announce(Change::EditedInPlace); }
 
 }  // namespace ardeko

@@ -11,6 +11,7 @@
 #include "audio/wait_window.h"
 #include "clips/clip_commands.h"
 #include "clips/file_dialogs.h"
+#include "core/change_notice.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/controls.h"
@@ -23,7 +24,6 @@
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 #include "views/view_geometry.h"
-#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -211,7 +211,6 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     }
 
     ResetViewState();
-    UpdateZoomMenuItems();
     DeriveLength();
     if (WaveFileTooShort()) {
         WaveFileTooSmall();
@@ -223,7 +222,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     RecomputeViewGeometry();
     HideWaitWindow();
     HideBusyCursor();
-    RepaintAttributes();
+    announce(Change::Loaded);
 }
 
 }  // namespace
@@ -271,10 +270,8 @@ void DeleteWaveFileCommand()
         freeClipAreaPlayback();
         ResetViewState();
         showNoFileSelected();
-        RepaintWaveViews();
+        announce(Change::Closed);
         if (entryCount != 0) sendCloseClipFile();
-        ResetExpandedScroll();
-        RepaintAttributes();
     }
 }
 

@@ -20,6 +20,7 @@ constexpr Rgb kProgressPurple{128, 0, 128};
 constexpr Rgb kRulerYellow{255, 255, 0};
 constexpr Rgb kWaveRed{255, 0, 0};
 
+constexpr Rect kWaveformArea{0, 0, 633, 50};
 constexpr Rect kRulerBand{0, 30, 633, 48};
 constexpr int kTickTop = 31;
 constexpr int kTickBottom = 33;
@@ -208,6 +209,14 @@ void RepaintPositionCursor()
     s.view.cursorPaint = false;
     platform::updateWindow(view);
     paintInMode(view, &ViewState::cursorPaint, s.view.cursorRect);
+}
+
+void repaintCompressedWaveform()
+{
+    const Hwnd view = state().windows.compressedView;
+    if (!view) return;
+    platform::invalidateRect(view, kWaveformArea, true);
+    platform::updateWindow(view);
 }
 
 }  // namespace ardeko

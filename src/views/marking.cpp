@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/change_notice.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/window.h"
 #include "views/view_geometry.h"
-#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -204,7 +204,7 @@ void MarkEndClip()
     }
     placeEndMark(m.indicatedColumn, candidate);
     m.markedArea = true;
-    UpdateZoomMenuItems();
+    announce(Change::MarksChanged);
     v.lineOnlyPaint = false;
     m.positionIndicated = false;
     showMarkedArea();
