@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/change_notice.h"
 #include "core/control_ids.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -19,9 +20,7 @@
 #include "platform/riff.h"
 #include "resources/bitmaps.h"
 #include "storage/open_close.h"
-#include "storage/wave_document.h"
 #include "storage/wave_file.h"
-#include "views/compressed_view.h"
 
 namespace ardeko {
 
@@ -526,10 +525,8 @@ void leaveWithNoWaveFile()
     r.windowOpen = false;
     s.wave.expandedStartOffset = 0;
     s.activity.timerInUse = 0;
-    ResetExpandedScroll();
     leaveRecording();
-    RepaintWaveViews();
-    RepaintAttributes();
+    announce(Change::Closed);
 }
 
 // The recording is saved but could not be read back: the window closes and leaves the
@@ -563,20 +560,15 @@ void closeSavePressed()
     r.chosenRate = 0;
     s.wave.displayedName = r.title;
     RecomputeViewGeometry();
-    RepaintAttributes();
+    announce(Change::Loaded);
     s.activity.recording = false;
     r.windowOpen = false;
     r.stripStartOffset = 0;
     s.wave.path = r.path;
     s.wave.chosenTitle = s.wave.displayedName = r.title;
     leaveRecording();
-
-    if (const Hwnd compressed = s.windows.compressedView) {
-        platform::invalidateRect(compressed, kCompressedWaveArea, true);
-        platform::updateWindow(compressed);
-    }
     s.view.cursorRect = kCursorAtStart;
-    RepaintPositionCursor();
+    announce(Change::RecordingShown);
     HideWaitWindow();
 }
 

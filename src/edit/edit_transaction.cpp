@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "core/change_notice.h"
 #include "core/program_state.h"
 #include "core/view_geometry.h"
 #include "core/wait_window.h"
 #include "storage/edit_levels.h"
-#include "storage/wave_document.h"
 #include "storage/wave_file.h"
-#include "views/compressed_view.h"
 
 namespace ardeko {
 
@@ -63,10 +62,6 @@ void AbandonEdit()
     if (e.count > 0) --e.count;
 }
 
-void RepaintAfterEdit()
-{
-    RepaintWaveViews();
-    RepaintPositionCursor();
-}
+void RepaintAfterEdit() { announce(Change::EditedInPlace); }
 
 }  // namespace ardeko

@@ -54,7 +54,8 @@ bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t sam
 // Takes the level back after an edit that failed before its commit. No file is touched.
 void AbandonEdit();
 
-// After a commit of an edit in place: both views' waveforms and the position cursor.
+// After a commit of an edit in place: announces it, so both views' waveforms and the
+// position cursor are painted afresh.
 void RepaintAfterEdit();
 
 }  // namespace ardeko

@@ -14,6 +14,7 @@
 #include "resources/menu.h"
 #include "shell/command_handler.h"
 #include "shell/preferences.h"
+#include "shell/view_responses.h"
 #include "shell/window_table.h"
 #include "storage/open_close.h"
 
@@ -106,6 +107,7 @@ Startup StartArdeko(const std::optional<std::string>& file)
     // The Record window takes its defaults when it is created with the main window.
     loadPreferences();
 
+    registerViewResponses();
     const Hwnd main = platform::createWindow(
         {"ardeko", kMainCaption, platform::WindowKind::Main, {0, 0, 640, 480}, 0, false, 0});
     if (!main) return result;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/change_notice.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/view_geometry.h"
@@ -13,7 +14,6 @@
 #include "storage/open_close.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
-#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -64,9 +64,8 @@ bool loadCurrentWaveFile(const std::string& path)
 void showCurrentWaveBuffer()
 {
     ResetViewState();
-    UpdateZoomMenuItems();
     RecomputeViewGeometry();
-    RepaintAttributes();
+    announce(Change::Loaded);
 }
 
 // Nothing could be read back: no WaveFile open, no Edit Levels, the ClipFile list closed,

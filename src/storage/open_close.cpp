@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/change_notice.h"
 #include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -21,7 +22,6 @@
 #include "storage/edit_levels.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
-#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -197,7 +197,6 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     }
 
     ResetViewState();
-    UpdateZoomMenuItems();
     DeriveLength();
     if (WaveFileTooShort()) {
         WaveFileTooSmall();
@@ -207,7 +206,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     RecomputeViewGeometry();
     wait.hide();
     busy.hide();
-    RepaintAttributes();
+    announce(Change::Loaded);
 }
 
 }  // namespace
@@ -255,10 +254,8 @@ void DeleteWaveFileCommand()
         freeClipAreaPlayback();
         ResetViewState();
         showNoFileSelected();
-        RepaintWaveViews();
+        announce(Change::Closed);
         if (entryCount != 0) sendCloseClipFile();
-        ResetExpandedScroll();
-        RepaintAttributes();
     }
 }
 

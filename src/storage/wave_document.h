@@ -7,13 +7,6 @@ namespace ardeko {
 // ClipFile list goes with the WaveFile. Does nothing when no WaveFile is open.
 void CloseCurrentWaveFile();
 
-// The repaints that show a WaveFile gone or changed: the waveform areas of both views,
-// the Expanded View's scroll range back to 0..0 and scrolled to its left end, and the
-// whole Attributes window. Windows that do not exist are skipped.
-void RepaintWaveViews();
-void ResetExpandedScroll();
-void RepaintAttributes();
-
 // What a read that was to make a file current does when the file is unusable: removes
 // the marks, closes the current WaveFile and repaints every view as empty, whether or not
 // a WaveFile was open.

@@ -73,4 +73,12 @@ long WAVEATTRIBPROCAPP(platform::Hwnd window, const platform::Message& message)
     }
 }
 
+void RepaintAttributes()
+{
+    const Hwnd window = state().windows.attributes;
+    if (!window) return;
+    platform::invalidateRect(window, std::nullopt, true);
+    platform::updateWindow(window);
+}
+
 }  // namespace ardeko

@@ -19,4 +19,7 @@ struct AttributeLine {
 // The lines the window shows, top to bottom: only the name while no WaveFile is open.
 std::vector<AttributeLine> attributeLines();
 
+// Erases and repaints the whole window, when it exists.
+void RepaintAttributes();
+
 }  // namespace ardeko

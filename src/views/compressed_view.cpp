@@ -209,4 +209,12 @@ void RepaintPositionCursor()
     paintInMode(view, &ViewState::cursorPaint, s.view.cursorRect);
 }
 
+void repaintCompressedWaveform()
+{
+    const Hwnd view = state().windows.compressedView;
+    if (!view) return;
+    platform::invalidateRect(view, kCompressedWaveArea, true);
+    platform::updateWindow(view);
+}
+
 }  // namespace ardeko

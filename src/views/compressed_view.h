@@ -14,4 +14,7 @@ long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message);
 // Redraws the position cursor over a fresh view, when a WaveFile is open and not playing.
 void RepaintPositionCursor();
 
+// Erases and repaints the waveform area above the time scale, when the view exists.
+void repaintCompressedWaveform();
+
 }  // namespace ardeko

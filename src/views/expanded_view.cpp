@@ -314,4 +314,22 @@ void UndoBeginMark()
     s.marks.positionIndicated = false;
 }
 
+void repaintExpandedWaveform()
+{
+    const Hwnd view = state().windows.expandedView;
+    if (!view) return;
+    platform::invalidateRect(view, kExpandedDrawingArea, true);
+    platform::updateWindow(view);
+}
+
+void ResetExpandedScroll()
+{
+    const WindowHandles& w = state().windows;
+    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0);
+    if (w.expandedView) {
+        platform::sendMessage(w.expandedView,
+                              platform::Message::scroll(platform::ScrollCode::Top, w.expandedScrollBar));
+    }
+}
+
 }  // namespace ardeko

@@ -10,4 +10,9 @@ long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message);
 // Takes back a begin mark that has no end mark yet.
 void UndoBeginMark();
 
+// Erases and repaints the view above its scroll bar, when the view exists.
+void repaintExpandedWaveform();
+// The scroll range back to 0..0 and the view scrolled to its left end.
+void ResetExpandedScroll();
+
 }  // namespace ardeko

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/change_notice.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/view_geometry.h"
 #include "platform/window.h"
-#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -182,7 +182,7 @@ void MarkEndClip()
     }
     placeEndMark(candidate);
     m.markedArea = true;
-    UpdateZoomMenuItems();
+    announce(Change::MarksChanged);
     v.lineOnlyPaint = false;
     m.positionIndicated = false;
     showMarkedArea();

@@ -647,6 +647,8 @@ TEST_F(RecordTest, ARecordingHoldsExactlyTheInputsBytesAndCloseSaveMakesItCurren
             EXPECT_EQ(attributeLines().at(0).value, title);
             EXPECT_EQ(attributeLines().at(2).value, "11.025 Khz");
             EXPECT_GT(redPixels(w().compressedView, {0, 0, 633, 30}), 100);
+            EXPECT_EQ(platform::surfacePixel(w().compressedView, 29, 5), platform::kBlack)
+                << "the position cursor at the start, over the repainted waveform";
             EXPECT_GT(redPixels(w().expandedView, {0, 0, 633, 120}), 100);
             EXPECT_TRUE(platform::isMenuItemEnabled(w().main, cmd::MixWaveFile));
             // Play on the transport panel plays the adopted recording.

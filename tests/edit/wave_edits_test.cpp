@@ -54,6 +54,34 @@ TEST_F(WaveEditTest, EchoMakesAnEditLevelWithTheTrainOfRepeatsAndUndoTakesItBack
     EXPECT_EQ(buffer(), original);
 }
 
+// Red pixels in a column of a view, from the top row to just above the bottom one.
+int redInColumn(Hwnd view, int column, int bottom)
+{
+    int red = 0;
+    for (int y = 0; y < bottom; ++y) red += platform::surfacePixel(view, column, y) == platform::Rgb{255, 0, 0};
+    return red;
+}
+
+TEST_F(WaveEditTest, AnEditInPlaceRepaintsBothWaveformsUnderThePositionCursor)
+{
+    // A second at 11025 Hz: the Compressed View draws unit (x - 30) x 20 in column x, the
+    // Expanded View unit 2k in column k. Each click's first echo lands 1212 units later.
+    Bytes original(11025, 128);
+    original[0] = 255;     // echoed under Expanded View column 606
+    original[4788] = 255;  // echoed under Compressed View column 330
+    openWave(original, 11025);
+    const Hwnd compressed = state().windows.compressedView;
+    const Hwnd expanded = state().windows.expandedView;
+    const int compressedBefore = redInColumn(compressed, 330, 30);
+    const int expandedBefore = redInColumn(expanded, 606, 124);
+
+    choose(cmd::EchoWaveFile);
+    expectLevels(1);
+    EXPECT_GT(redInColumn(compressed, 330, 30), compressedBefore);
+    EXPECT_GT(redInColumn(expanded, 606, 124), expandedBefore);
+    EXPECT_EQ(platform::surfacePixel(compressed, 29, 5), platform::kBlack) << "the position cursor";
+}
+
 TEST_F(WaveEditTest, AnEchoWhoseLevelCannotBeWrittenIsNoEdit)
 {
     const Bytes original = clickAtStart(11025);

@@ -22,6 +22,7 @@
 #include "platform/system.h"
 #include "platform/testing.h"
 #include "platform/window.h"
+#include "shell/view_responses.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 #include "support/temp_dir.h"
@@ -582,6 +583,8 @@ protected:
         w.clipList = platform::createControl(w.clipFileWindow,
                                              {platform::ControlKind::ListBox, "", 2, {0, 0, 200, 60}});
         platform::setScrollRange(w.expandedScrollBar, 0, 500);
+        // Start-up is not run here, so the views' responses are registered as it would.
+        registerViewResponses();
     }
     void TearDown() override
     {

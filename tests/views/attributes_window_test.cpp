@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "platform/menu.h"
 #include "platform/testing.h"
 #include "platform/window.h"
+#include "resources/menu.h"
 #include "support/app_fixture.h"
+#include "support/temp_dir.h"
 
 namespace ardeko {
 namespace {
@@ -108,6 +111,21 @@ TEST_F(AttributesWindowTest, OnlyTheNameWithoutAFile)
     state().wave.displayedName = "no file selected";
     state().wave.dataBytes = 22050;
     EXPECT_EQ(attributeLines().size(), 1u);
+}
+
+TEST_F(AttributesWindowTest, OpenAndCloseThroughTheMenuRepaintTheWindow)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("song.wav");
+    test::writeFile(path, test::waveFileBytes(std::vector<std::uint8_t>(22050, 128)));
+    prompter().chooseFile(path);
+    platform::chooseMenuItem(state().windows.main, cmd::OpenWaveFile);
+    ASSERT_TRUE(state().wave.isOpen());
+    for (int top : {17, 33, 49, 65}) EXPECT_GT(darkPixels(top, 195, 316), 0) << top;
+
+    platform::chooseMenuItem(state().windows.main, cmd::CloseCurrentWaveFile);
+    ASSERT_FALSE(state().wave.isOpen());
+    for (int top : {17, 33, 49, 65}) EXPECT_EQ(darkPixels(top, 0, 316), 0) << top;
 }
 
 }  // namespace
