@@ -85,13 +85,11 @@ private:
     struct Free {
         void operator()(std::uint8_t* p) const { std::free(p); }
     };
-    static constexpr std::size_t kHugePageBlock = 32u << 20;
     static std::uint8_t* allocate(std::size_t bytes)
     {
         if (bytes == 0) return nullptr;
         void* p = std::malloc(bytes);
         if (!p) throw std::bad_alloc();
-        if (bytes >= kHugePageBlock) platform::preferHugePages(p, bytes);
         return static_cast<std::uint8_t*>(p);
     }
     std::unique_ptr<std::uint8_t[], Free> data_;

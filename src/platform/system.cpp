@@ -13,7 +13,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -223,15 +222,6 @@ std::uint64_t freeMemory()
 }
 
 void overrideFreeMemory(std::optional<std::uint64_t> bytes) { freeMemoryOverride = bytes; }
-
-void preferHugePages(void* block, std::size_t bytes)
-{
-    // Only the whole pages inside the block; a refusal just leaves small pages.
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / page * page;
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 DriveType driveType(const std::string& path)
 {

@@ -2,7 +2,6 @@
 // sound output's format check.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,10 +13,6 @@ namespace ardeko::platform {
 // Bytes the system could still give us (MemAvailable), and no more than is left of an
 // address-space limit.
 std::uint64_t freeMemory();
-
-// Asks the kernel to back a large block with huge pages where it can: filling a fresh
-// Wave Buffer is then a few thousand page faults instead of a quarter million per GB.
-void preferHugePages(void* block, std::size_t bytes);
 
 enum class DriveType { Fixed, CdRom, Remote, Unknown };
 // The kind of file system the path (or its nearest existing parent) lives on, by the
