@@ -104,7 +104,7 @@ void openFile()
 {
     MidiState& midi = state().midi;
     FileChoice choice;
-    if (!OpenMidiFileDialog(choice)) {
+    if (!openMidiFileDialog(choice)) {
         forgetFile();
         enableMainAndPanel(true);
         redrawFileLine();

@@ -177,7 +177,7 @@ std::uint32_t insertionByteOffset(std::uint32_t position)
     return std::min(units * w.unitBytes(), w.dataBytes);
 }
 
-void InsertClipAreaCommand()
+void insertClipAreaCommand()
 {
     ProgramState& s = state();
     const std::uint64_t needed = static_cast<std::uint64_t>(measureCurrentState()) +
@@ -212,7 +212,7 @@ void InsertClipAreaCommand()
     s.marks.positionIndicated = false;
 }
 
-void DeleteMarkedAreaCommand()
+void deleteMarkedAreaCommand()
 {
     if (!BeginEdit()) return;
     BusyCursorScope busy;

@@ -127,12 +127,12 @@ bool mixFileInPieces(const WaveDataFile& file, const FormatSlot& format)
 
 }  // namespace
 
-void MixWaveFileCommand()
+void mixWaveFileCommand()
 {
     ProgramState& s = state();
     FileChoice choice;
     DisableWindows();
-    const bool chosen = MixWaveFileDialog(choice);
+    const bool chosen = mixWaveFileDialog(choice);
     EnableWindows();
     if (!chosen || !DriveCheck(choice.path)) return;
     if (!BeginEdit()) return;
@@ -158,7 +158,7 @@ void MixWaveFileCommand()
     }
 }
 
-void MixClipAreaCommand()
+void mixClipAreaCommand()
 {
     ProgramState& s = state();
     BusyCursorScope busy;

@@ -94,7 +94,7 @@ int showAbout(platform::Hwnd owner)
     return platform::runDialog(aboutTemplate(), ABOUT_OLDDLGPROC, owner) == -1 ? 0 : 1;
 }
 
-void AboutArdekoCommand()
+void aboutArdekoCommand()
 {
     DisableWindows();
     enableMidiPanelAndRecord(false);
@@ -104,6 +104,6 @@ void AboutArdekoCommand()
     }
 }
 
-void HelpContentsCommand() { platform::showHelpContents(kHelpFile); }
+void helpContentsCommand() { platform::showHelpContents(kHelpFile); }
 
 }  // namespace ardeko

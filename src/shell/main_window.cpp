@@ -83,7 +83,7 @@ long WNDPROCAPP(Hwnd window, const Message& message)
         closeMainWindow(window);
         return 0;
     case MessageKind::Command:
-        return CommandHandler(message.id);
+        return commandHandler(message.id);
     case MessageKind::SysCommand:
         return filterSystemCommand(window, message);
     case MessageKind::WaveOutDone:

@@ -30,7 +30,7 @@ void sendCloseClipFileIfListed()
 
 }  // namespace
 
-void ClearMarkedAreaCommand()
+void clearMarkedAreaCommand()
 {
     ProgramState& s = state();
     ClearMarkedAreaState();
@@ -51,7 +51,7 @@ void ClearMarkedAreaCommand()
     v.progressPaint = false;
 }
 
-void MidiControlPanelCommand()
+void midiControlPanelCommand()
 {
     ProgramState& s = state();
     const WindowHandles& w = s.windows;
@@ -74,11 +74,11 @@ void MidiControlPanelCommand()
     GreyMenuFor(MenuMode::MidiPanel);
 }
 
-void DeleteMidiFileCommand()
+void deleteMidiFileCommand()
 {
     ProgramState& s = state();
     FileChoice choice;
-    if (!DeleteMidiFileDialog(choice)) {
+    if (!deleteMidiFileDialog(choice)) {
         EnableWindows();
         if (s.windows.midiPanel) platform::enableWindow(s.windows.midiPanel, true);
         return;

@@ -113,7 +113,7 @@ Startup StartArdeko(const std::optional<std::string>& file)
     if (!main) return result;
     s.windows.main = main;
     setTheProgramIcon();
-    platform::setMenu(main, ArdekoMenu());
+    platform::setMenu(main, ardekoMenu());
     platform::showWindow(main, platform::Show::Maximize);
 
     for (int id : {cmd::UndoLastEdit, cmd::SaveNewWaveFile, cmd::ZoomMarkedLeft,

@@ -230,7 +230,7 @@ void record()
     const bool clipsListed = s.windows.clipList && platform::listCount(s.windows.clipList) != 0;
 
     FileChoice choice;
-    const bool chosen = RecordWaveFileAsDialog(choice) && DriveCheck(choice.path);
+    const bool chosen = recordWaveFileAsDialog(choice) && DriveCheck(choice.path);
     EnableWindows();
     if (!chosen) {
         // The list goes first, so that Close Current WaveFile does not ask again.

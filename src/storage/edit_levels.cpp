@@ -156,7 +156,7 @@ void RefreshWaveFileState()
     showCurrentWaveBuffer();
 }
 
-void UndoLastWaveFileEditCommand()
+void undoLastWaveFileEditCommand()
 {
     ProgramState& s = state();
     const int level = s.edits.count;
@@ -170,7 +170,7 @@ void UndoLastWaveFileEditCommand()
     if (level == 1) enterUnaltered();
 }
 
-void SaveNewWaveFileCommand()
+void saveNewWaveFileCommand()
 {
     ProgramState& s = state();
     const platform::Answer answer =

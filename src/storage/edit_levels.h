@@ -37,9 +37,9 @@ void RefreshWaveFileState();
 void SetWaveFileAltered(bool altered);
 
 // Edit menu: drops the newest Edit Level and goes back to the state before it.
-void UndoLastWaveFileEditCommand();
+void undoLastWaveFileEditCommand();
 // Edit menu: after a Yes, writes the Wave Buffer over the WaveFile and drops the levels.
-void SaveNewWaveFileCommand();
+void saveNewWaveFileCommand();
 
 // Offers to save an altered WaveFile, then drops its Edit Levels. Returns false, keeping
 // the levels, when the user chose to save and the save failed: the caller must then stop

@@ -121,7 +121,7 @@ void WaveFileTooSmall()
     ReportWaveFileTooSmall();
 }
 
-void OpenWaveFileCommand()
+void openWaveFileCommand()
 {
     ProgramState& s = state();
     // A load that fails closes the ClipFile list.
@@ -131,7 +131,7 @@ void OpenWaveFileCommand()
     s.wave.previousPath = s.wave.path;
 
     FileChoice choice;
-    const bool chosen = OpenWaveFileDialog(choice);
+    const bool chosen = openWaveFileDialog(choice);
     EnableWindows();
     if (!chosen) {
         s.wave.path = s.wave.previousPath;
@@ -211,7 +211,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
 
 }  // namespace
 
-void CloseCurrentWaveFileCommand()
+void closeCurrentWaveFileCommand()
 {
     if (!UnsavedClipAreasMayGo()) return;
     if (!state().edits.unaltered && !SaveChangesPrompt()) return;
@@ -220,7 +220,7 @@ void CloseCurrentWaveFileCommand()
     freeClipAreaPlayback();
 }
 
-void DeleteWaveFileCommand()
+void deleteWaveFileCommand()
 {
     ProgramState& s = state();
     // Deleting the current WaveFile closes the ClipFile list.
@@ -229,7 +229,7 @@ void DeleteWaveFileCommand()
     const int entryCount = clipListCount();
 
     FileChoice choice;
-    if (!DeleteWaveFileDialog(choice)) {
+    if (!deleteWaveFileDialog(choice)) {
         EnableWindows();
         return;
     }
@@ -259,7 +259,7 @@ void DeleteWaveFileCommand()
     }
 }
 
-void ExitCommand()
+void exitCommand()
 {
     ProgramState& s = state();
     if (!UnsavedClipAreasMayGo()) return;

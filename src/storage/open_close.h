@@ -9,13 +9,13 @@
 namespace ardeko {
 
 // Loads the chosen WaveFile whole, after the drive, memory and length checks.
-void OpenWaveFileCommand();
+void openWaveFileCommand();
 // Open WaveFile for a file chosen outside its dialog (the command line, another start, a
 // drop): the Save Changes Prompt, then the same checks and load.
 void OpenWaveFileAt(const std::string& path);
-void CloseCurrentWaveFileCommand();
-void DeleteWaveFileCommand();
-void ExitCommand();
+void closeCurrentWaveFileCommand();
+void deleteWaveFileCommand();
+void exitCommand();
 
 // The size on disk of a regular file; nullopt for anything that cannot be opened and
 // measured (a missing file, a directory, a FIFO or device, no permission).

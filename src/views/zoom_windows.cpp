@@ -307,8 +307,8 @@ long ZOOMCONTROLSPROCAPP(Hwnd window, const platform::Message& message)
     }
 }
 
-void ZoomMarkedLeftCommand() { openZoom(Side::Left); }
-void ZoomMarkedRightCommand() { openZoom(Side::Right); }
+void zoomMarkedLeftCommand() { openZoom(Side::Left); }
+void zoomMarkedRightCommand() { openZoom(Side::Right); }
 
 int zoomMarkVisible()
 {

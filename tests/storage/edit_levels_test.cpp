@@ -181,7 +181,7 @@ TEST_F(EditLevelsTest, UndoStepsBackOneLevelAtATimeToTheWaveFileOnDisk)
     EXPECT_TRUE(prompter().boxes().empty());
 
     // With no level left the command does nothing, even when reached directly.
-    UndoLastWaveFileEditCommand();
+    undoLastWaveFileEditCommand();
     EXPECT_EQ(s.edits.count, 0);
     EXPECT_EQ(buffer(), test::staircase(kOriginalBytes));
     EXPECT_TRUE(prompter().boxes().empty());
