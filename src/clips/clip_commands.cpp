@@ -132,8 +132,8 @@ std::string titleOf(const std::string& path)
 // inside it, and the guard is lifted either way.
 bool chosenOnAllowedDrive(bool chosen, const FileChoice& choice)
 {
-    const bool allowed = chosen && DriveCheck(choice.path);
-    EnableWindows();
+    const bool allowed = chosen && driveCheck(choice.path);
+    enableWindows();
     return allowed;
 }
 
@@ -194,7 +194,7 @@ bool clipFileOpen() { return lowered(state().clipFile.caption) != lowered(kClipF
 
 void nameMarkedAreaCommand()
 {
-    DisableWindows();
+    disableWindows();
     NameMarkedArea();
 }
 
@@ -240,7 +240,7 @@ void openClipFileCommand()
     FileChoice choice;
     if (!chosenOnAllowedDrive(openClipFileDialog(choice), choice)) return;
     const auto names = ReadClipFile(choice.path);
-    if (!names || !UnsavedClipAreasMayGo()) return;
+    if (!names || !unsavedClipAreasMayGo()) return;
 
     closeClipFileCommand();
     ProgramState& s = state();
@@ -267,9 +267,9 @@ void saveClipFileCommand()
         if (WriteClipFile(s.clipFile.clipFilePath)) s.clipFile.saved = true;
         return;
     }
-    DisableWindows();
+    disableWindows();
     const std::string name = SaveClipFileAs();
-    EnableWindows();
+    enableWindows();
     const std::string path = ClipAreaPath(name, kClipFileExtension);
     if (path.empty() || !WriteClipFile(path)) return;
     s.clipFile.clipFilePath = path;

@@ -92,7 +92,7 @@ void disableWhileShown(DisabledWindows windows)
 {
     switch (windows) {
     case DisabledWindows::ModalGuard:
-        DisableWindows();
+        disableWindows();
         break;
     case DisabledWindows::MainAndMidiPanel:
         for (Hwnd window : {state().windows.main, state().windows.midiPanel})

@@ -131,17 +131,17 @@ void mixWaveFileCommand()
 {
     ProgramState& s = state();
     FileChoice choice;
-    DisableWindows();
+    disableWindows();
     const bool chosen = mixWaveFileDialog(choice);
-    EnableWindows();
-    if (!chosen || !DriveCheck(choice.path)) return;
+    enableWindows();
+    if (!chosen || !driveCheck(choice.path)) return;
     if (!BeginEdit()) return;
     BusyCursorScope busy;
     WaitWindowScope wait;
     s.marks.mixingPosition = static_cast<std::int32_t>(IndicatedPosition());
 
     s.slots.purpose = ReadPurpose::MixFile;
-    const std::unique_ptr<WaveDataFile> file = OpenWaveDataFile(choice.path);
+    const std::unique_ptr<WaveDataFile> file = openWaveDataFile(choice.path);
     s.slots.purpose = ReadPurpose::CurrentWaveFile;
     if (file && channelsMatch(s.slots.mixFile, kMixFileRefusals)) {
         ShowEditWait(std::uint64_t{s.wave.dataBytes} + file->bytes());
@@ -149,7 +149,7 @@ void mixWaveFileCommand()
             commitMix();
         } else {
             // Part of the mix may be in the Wave Buffer: the state before it comes back.
-            const std::string source = EditSourceFile();
+            const std::string source = editSourceFile();
             AbandonEdit();
             ReloadWaveFileState(source);
         }

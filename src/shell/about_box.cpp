@@ -78,7 +78,7 @@ long ABOUT_OLDDLGPROC(platform::Hwnd dialog, const platform::Message& message)
     case MessageKind::Command:
         if (message.id != kOkButton) return 0;
         platform::endDialog(dialog, 0);
-        EnableWindows();
+        enableWindows();
         enableMidiPanelAndRecord(true);
         return 1;
     case MessageKind::Destroy:
@@ -96,10 +96,10 @@ int showAbout(platform::Hwnd owner)
 
 void aboutArdekoCommand()
 {
-    DisableWindows();
+    disableWindows();
     enableMidiPanelAndRecord(false);
     if (!showAbout(state().windows.main)) {
-        EnableWindows();
+        enableWindows();
         enableMidiPanelAndRecord(true);
     }
 }

@@ -171,7 +171,7 @@ bool positionReady(const PositionRefusals& refusals)
 
 }  // namespace
 
-void OpenWaveFileFromDesktop(const std::string& path)
+void openWaveFileFromDesktop(const std::string& path)
 {
     const Hwnd main = state().windows.main;
     if (!platform::isWindow(main) || !platform::isWindowEnabled(main) ||
@@ -179,7 +179,7 @@ void OpenWaveFileFromDesktop(const std::string& path)
         return;
     for (const CommandRow& row : commandTable())
         if (row.id == cmd::OpenWaveFile && !preconditionsHold(row.preconditions)) return;
-    OpenWaveFileAt(path);
+    openWaveFileAt(path);
 }
 
 long commandHandler(int commandId)

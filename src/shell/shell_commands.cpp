@@ -33,8 +33,8 @@ void sendCloseClipFileIfListed()
 void clearMarkedAreaCommand()
 {
     ProgramState& s = state();
-    ClearMarkedAreaState();
-    UpdateZoomMenuItems();
+    clearMarkedAreaState();
+    updateZoomMenuItems();
 
     const Hwnd view = s.windows.compressedView;
     if (!view) return;
@@ -55,11 +55,11 @@ void midiControlPanelCommand()
 {
     ProgramState& s = state();
     const WindowHandles& w = s.windows;
-    if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
+    if (!unsavedClipAreasMayGo()) return;
+    if (!s.edits.unaltered && !saveChangesPrompt()) return;
     sendCloseClipFileIfListed();
 
-    CloseCurrentWaveFile();
+    closeCurrentWaveFile();
     s.clips.playback.reset();
     s.view.drawPointer = 0;
 
@@ -68,10 +68,10 @@ void midiControlPanelCommand()
     s.midi.playing = false;
     s.midi.noFile = true;
 
-    ShowViewWindows(platform::Show::Hide);
+    showViewWindows(platform::Show::Hide);
     if (w.midiPanel) platform::showWindow(w.midiPanel, platform::Show::Show);
 
-    GreyMenuFor(MenuMode::MidiPanel);
+    greyMenuFor(MenuMode::MidiPanel);
 }
 
 void deleteMidiFileCommand()
@@ -79,12 +79,12 @@ void deleteMidiFileCommand()
     ProgramState& s = state();
     FileChoice choice;
     if (!deleteMidiFileDialog(choice)) {
-        EnableWindows();
+        enableWindows();
         if (s.windows.midiPanel) platform::enableWindow(s.windows.midiPanel, true);
         return;
     }
-    if (!DriveCheck(choice.path)) {
-        EnableWindows();
+    if (!driveCheck(choice.path)) {
+        enableWindows();
         return;
     }
     // The choice stays apart from the panel's file, which stays the one it shows and plays.
@@ -93,9 +93,9 @@ void deleteMidiFileCommand()
     const platform::Answer answer = reportMessageInsideGuard(
         caption, "Warning:  All MIDI File Data Will Be Lost!!  Proceed Anyway?",
         platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
-    EnableWindows();
+    enableWindows();
     if (answer == platform::Answer::Yes && platform::deleteFileOrReport(choice.path))
-        ForgetMidiFileIfGone();
+        forgetMidiFileIfGone();
 }
 
 }  // namespace ardeko

@@ -194,11 +194,11 @@ long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message)
         moveCursor(window, message.point.x);
         return 0;
     default:
-        return ToolWindowDefault(window, message);
+        return toolWindowDefault(window, message);
     }
 }
 
-void RepaintPositionCursor()
+void repaintPositionCursor()
 {
     ProgramState& s = state();
     const Hwnd view = s.windows.compressedView;

@@ -29,6 +29,6 @@ void GrayMenuForZoom();
 void RestoreMenuAfterZoom();
 
 // Zoom Marked Left and Right are enabled exactly while a complete Marked Area exists.
-void UpdateZoomMenuItems();
+void updateZoomMenuItems();
 
 }  // namespace ardeko

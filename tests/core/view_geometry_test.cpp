@@ -25,7 +25,7 @@ void loadFile(std::uint32_t dataBytes, std::uint32_t rate, std::uint32_t channel
     w.samplingRate = rate;
     w.channels = channels;
     w.bitsPerSample = bits;
-    DeriveLength();
+    deriveLength();
     RecomputeViewGeometry();
 }
 
