@@ -318,7 +318,7 @@ void rateClicked(int id)
 
 // --- Record, Stop, Play ---------------------------------------------------------------
 
-void startRecording(Hwnd w)
+void StartRecording(Hwnd w)
 {
     ProgramState& s = state();
     const BusyCursorScope busy;
@@ -373,10 +373,10 @@ void recordPressed(Hwnd w)
     }
     r.format = recordingFormat(r.format.samplesPerSecond, r.format.channels, chosenBits());
     rememberChoice();
-    startRecording(w);
+    StartRecording(w);
 }
 
-void stopRecorder()
+void StopRecorder()
 {
     ProgramState& s = state();
     BusyCursorScope busy;
@@ -398,7 +398,7 @@ void stopRecorder()
 void stopPressed(Hwnd w)
 {
     if (!recorder().busy) return;
-    stopRecorder();
+    StopRecorder();
     const BusyCursorScope busy;
     setIndicators(w, kIdleGrey);
     holdForDevice(false);

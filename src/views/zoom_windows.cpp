@@ -254,7 +254,7 @@ void openZoom(Side side)
     bool& active = side == Side::Left ? s.activity.zoomLeft : s.activity.zoomRight;
     if (active) return;
     (side == Side::Left ? s.zoom.leftRequest : s.zoom.rightRequest) = true;
-    if (!zoomMarkVisible()) return;
+    if (!ZoomMarkVisible()) return;
     active = true;
     disableWindows();
     GrayMenuForZoom();
@@ -310,7 +310,7 @@ long ZOOMCONTROLSPROCAPP(Hwnd window, const platform::Message& message)
 void zoomMarkedLeftCommand() { openZoom(Side::Left); }
 void zoomMarkedRightCommand() { openZoom(Side::Right); }
 
-int zoomMarkVisible()
+int ZoomMarkVisible()
 {
     ZoomState& z = state().zoom;
     if (z.leftRequest) {

@@ -24,7 +24,7 @@ void zoomMarkedRightCommand();
 
 // The visibility test of the requested side: 1 when the mark and 158 positions to either
 // side of it are on screen in the Expanded View, 0 after telling the user.
-int zoomMarkVisible();
+int ZoomMarkVisible();
 void GrayMenuForZoom();
 void RestoreMenuAfterZoom();
 

@@ -131,7 +131,7 @@ TEST_F(MarkingTest, MarksBeyondTheFileEnd)
 {
     load(flat(kTwoSecondsAndMore));
     stepToTheEnd();
-    ASSERT_EQ(expandedOrigin(), kLastStart);
+    ASSERT_EQ(ExpandedOrigin(), kLastStart);
     click(400);  // position 44433
     markBeginClip();
     expectBox(kBeyondEndCaption, kBeyondEndText);
