@@ -113,7 +113,7 @@ Program& program()
     static Program p = [] {
         Program made;
         overrideOutputAvailable(true);
-        made.startup = StartArdeko();
+        made.startup = startArdeko();
         if (!made.startup.run) std::abort();
         made.path = "/tmp/ardeko-play-latency-" + std::to_string(::getpid()) + ".wav";
         const PcmFormat format{1, 1, 22050, 22050, 1, 8};
@@ -127,8 +127,8 @@ Program& program()
         wave.samplingRate = 22050;
         wave.channels = 1;
         wave.bitsPerSample = 8;
-        ResetViewState();
-        DeriveLength();
+        resetViewState();
+        deriveLength();
         RecomputeViewGeometry();
         processPendingMessages();
         return made;

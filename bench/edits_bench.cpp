@@ -356,7 +356,7 @@ int main(int argc, char** argv)
         makeFixture();
         ardeko::platform::setPrompter(std::make_unique<BenchPrompter>());
         ardeko::platform::overrideOutputAvailable(true);
-        const ardeko::Startup startup = ardeko::StartArdeko();
+        const ardeko::Startup startup = ardeko::startArdeko();
         if (startup.run) {
             ardeko::platform::processPendingMessages();
             fixture().programRss = statusBytes("VmRSS:");

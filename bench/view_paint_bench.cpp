@@ -56,8 +56,8 @@ void loadWaveFile(std::size_t bytes)
     w.channels = 1;
     w.bitsPerSample = 8;
     w.displayedName = "BENCH.WAV";
-    ardeko::ResetViewState();
-    ardeko::DeriveLength();
+    ardeko::resetViewState();
+    ardeko::deriveLength();
     ardeko::RecomputeViewGeometry();
 }
 
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     {
         ardeko::platform::Application application;
         ardeko::platform::overrideOutputAvailable(true);
-        const ardeko::Startup startup = ardeko::StartArdeko();
+        const ardeko::Startup startup = ardeko::startArdeko();
         if (startup.run) {
             benchmark::Initialize(&argc, argv);
             RatioReporter reporter;

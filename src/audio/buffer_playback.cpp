@@ -38,7 +38,7 @@ int StartBufferPlayback(WaveBuffer block)
     out.handle = started.id;
     // The guard holds every other window still; Stop must stay in reach.
     if (s.windows.manipControls) platform::enableWindow(s.windows.manipControls, true);
-    HideBusyCursor();
+    hideBusyCursor();
     return 1;
 }
 
@@ -52,7 +52,7 @@ void FinishBufferPlayback(platform::AudioId output)
         s.bufferOutput.handle = 0;
         s.bufferOutput.block.reset();
     }
-    EnableWindows();
+    enableWindows();
 }
 
 void closeBufferPlayback()

@@ -60,11 +60,11 @@ long LOOPPLAYPROCAPP(platform::Hwnd window, const platform::Message& message)
     case MessageKind::Paint:
         return message.canvas ? paint(*message.canvas) : 0;
     default:
-        return ToolWindowDefault(window, message);
+        return toolWindowDefault(window, message);
     }
 }
 
-void StartLoopPlay(platform::Hwnd manipControls)
+void startLoopPlay(platform::Hwnd manipControls)
 {
     ProgramState& s = state();
     if (!s.wave.isOpen() || s.activity.playing || s.marks.playStart >= s.wave.lengthInSamples)
@@ -72,7 +72,7 @@ void StartLoopPlay(platform::Hwnd manipControls)
     s.activity.looping = true;
     s.loop.passes = 0;
     LoopLengthTenths();
-    SetPlayWindowsEnabled(false);
+    setPlayWindowsEnabled(false);
     PlayRange(manipControls, s.marks.playStart, s.wave.lengthInSamples);
     if (!s.activity.playing) {
         s.activity.looping = false;  // the error box has enabled the windows again
@@ -85,7 +85,7 @@ void StartLoopPlay(platform::Hwnd manipControls)
     }
 }
 
-void CountLoopPass()
+void countLoopPass()
 {
     ++state().loop.passes;
     UpdateLoopCount();
@@ -112,7 +112,7 @@ std::vector<std::string> loopStatisticsLines()
     return {length, "        No. of Loops Played:        " + std::to_string(loop.passes)};
 }
 
-void EndLoopPlay()
+void endLoopPlay()
 {
     state().activity.looping = false;
     if (const Hwnd window = state().windows.loopPlay) platform::showWindow(window, platform::Show::Hide);

@@ -2,8 +2,8 @@
 // again until Stop, with the passes counted in the Loop Play Statistics window.
 //
 // Each pass is an ordinary PlayRange for the Manipulation Controls window; that window's
-// notification handler counts the pass (CountLoopPass) and starts the next one while
-// state().activity.looping is set. Stop ends the loop (EndLoopPlay).
+// notification handler counts the pass (countLoopPass) and starts the next one while
+// state().activity.looping is set. Stop ends the loop (endLoopPlay).
 #pragma once
 
 #include <string>
@@ -18,13 +18,13 @@ long LOOPPLAYPROCAPP(platform::Hwnd window, const platform::Message& message);
 // The Loop Play button: does nothing unless a WaveFile is open, nothing plays and the
 // play start sample lies before the end. The statistics window shows once the first pass
 // plays; when it cannot start (the error box has told the user) no loop is entered.
-void StartLoopPlay(platform::Hwnd manipControls);
+void startLoopPlay(platform::Hwnd manipControls);
 // A pass has ended: one more played, and the count on screen follows.
-void CountLoopPass();
+void countLoopPass();
 // Redraws the number of passes in the statistics window.
 void UpdateLoopCount();
 // Leaves the loop and hides the statistics window; no further pass starts.
-void EndLoopPlay();
+void endLoopPlay();
 
 // The statistics window's two lines: the loop length and the passes played.
 std::vector<std::string> loopStatisticsLines();

@@ -104,13 +104,13 @@ void openFile()
 {
     MidiState& midi = state().midi;
     FileChoice choice;
-    if (!OpenMidiFileDialog(choice)) {
+    if (!openMidiFileDialog(choice)) {
         forgetFile();
         enableMainAndPanel(true);
         redrawFileLine();
         return;
     }
-    if (!DriveCheck(choice.path)) {
+    if (!driveCheck(choice.path)) {
         enableMainAndPanel(true);
         return;
     }
@@ -183,11 +183,11 @@ void closePanel()
 
     const WindowHandles& w = s.windows;
     if (panel()) platform::showWindow(panel(), platform::Show::Hide);
-    ShowViewWindows(platform::Show::Show);
+    showViewWindows(platform::Show::Show);
     if (w.clipFileWindow) platform::updateWindow(w.clipFileWindow);
     if (w.main) {
         platform::setFocus(w.main);
-        GiveMenuBackAfter(MenuMode::MidiPanel);
+        giveMenuBackAfter(MenuMode::MidiPanel);
     }
 }
 
@@ -249,7 +249,7 @@ long MIDIPROCAPP(Hwnd window, const platform::Message& message)
         playEnded();
         return 0;
     default:
-        return ToolWindowDefaultNoScreenSaver(window, message);
+        return toolWindowDefaultNoScreenSaver(window, message);
     }
 }
 
@@ -293,7 +293,7 @@ int StartMidi(Hwnd window)
     return 0;
 }
 
-void ForgetMidiFileIfGone()
+void forgetMidiFileIfGone()
 {
     const MidiState& midi = state().midi;
     if (midi.noFile || ::access(midi.filePath.c_str(), F_OK) == 0) return;

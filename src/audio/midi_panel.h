@@ -18,7 +18,7 @@ long MIDIPROCAPP(platform::Hwnd window, const platform::Message& message);
 int StartMidi(platform::Hwnd panel);
 // After a file was deleted elsewhere: a selected file that is no longer there is
 // forgotten, so the panel never shows or plays a file that is gone.
-void ForgetMidiFileIfGone();
+void forgetMidiFileIfGone();
 // Closes the sequencer, if one is open; the device ID becomes 0 even when the close fails.
 void CloseMidiDevice();
 

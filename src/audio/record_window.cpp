@@ -318,7 +318,7 @@ void rateClicked(int id)
 
 // --- Record, Stop, Play ---------------------------------------------------------------
 
-void startRecording(Hwnd w)
+void StartRecording(Hwnd w)
 {
     ProgramState& s = state();
     const BusyCursorScope busy;
@@ -342,7 +342,7 @@ void clearForRecording(Hwnd w)
 {
     ProgramState& s = state();
     holdForDevice(true);
-    ReleaseWaveBuffers();
+    releaseWaveBuffers();
     s.wave.dataBytes = 0;
     s.wave.sampleFrameCount = 0;
     s.wave.samplingRate = s.recorder.chosenRate;
@@ -373,10 +373,10 @@ void recordPressed(Hwnd w)
     }
     r.format = recordingFormat(r.format.samplesPerSecond, r.format.channels, chosenBits());
     rememberChoice();
-    startRecording(w);
+    StartRecording(w);
 }
 
-void stopRecorder()
+void StopRecorder()
 {
     ProgramState& s = state();
     BusyCursorScope busy;
@@ -398,7 +398,7 @@ void stopRecorder()
 void stopPressed(Hwnd w)
 {
     if (!recorder().busy) return;
-    stopRecorder();
+    StopRecorder();
     const BusyCursorScope busy;
     setIndicators(w, kIdleGrey);
     holdForDevice(false);
@@ -431,7 +431,7 @@ void playbackEnded(Hwnd w)
     const BusyCursorScope busy;
     enableMain(true);
     CloseRecordDevice(w);
-    StopTimer(w);
+    stopTimer(w);
 }
 
 void refuseTooSmall()
@@ -481,7 +481,7 @@ void recordingEnded(Hwnd w)
     ProgramState& s = state();
     const BusyCursorScope busy;
     holdForDevice(false);
-    StopTimer(w);
+    stopTimer(w);
     s.recorder.savedUnread = false;
     // A recording that ended by itself says why before what it holds is saved.
     if (const platform::AudioError why = platform::recordingFailure(s.activity.mciDevice);
@@ -516,12 +516,12 @@ void leaveWithNoWaveFile()
     r.fileWritten = false;
     r.savedUnread = false;
     s.activity.recording = false;
-    ResetViewState();
+    resetViewState();
     r.chosenRate = 0;
     s.wave.chosenTitle = kNoFileSelected;
     s.wave.displayedName = s.wave.chosenTitle;
     s.wave.path.clear();
-    ReleaseWaveBuffers();
+    releaseWaveBuffers();
     r.windowOpen = false;
     s.wave.expandedStartOffset = 0;
     s.activity.timerInUse = 0;
@@ -550,12 +550,12 @@ void closeSavePressed()
         if (r.savedUnread) closeKeepingUnreadRecording();
         return;
     }
-    DeriveLength();
+    deriveLength();
     if (s.wave.lengthInSamples == 0) {
         refuseTooSmall();
         return;
     }
-    ResetViewState();
+    resetViewState();
     s.wave.expandedStartOffset = 0;
     r.chosenRate = 0;
     s.wave.displayedName = r.title;
@@ -632,11 +632,11 @@ long RECORDPROCAPP(platform::Hwnd window, const platform::Message& message)
         if (message.id == static_cast<int>(platform::SysCommand::ScreenSave)) return 0;
         return platform::defWindowProc(window, message);
     default:
-        return ToolWindowDefault(window, message);
+        return toolWindowDefault(window, message);
     }
 }
 
-void PrepareRecordWindow(const std::string& path, const std::string& title)
+void prepareRecordWindow(const std::string& path, const std::string& title)
 {
     ProgramState& s = state();
     Recorder& r = s.recorder;

@@ -29,7 +29,7 @@ long RECORDPROCAPP(platform::Hwnd window, const platform::Message& message);
 // The Record button's set-up of the window for a new recording at path: the rate button,
 // "Stereo" and "16 bit" from the recording defaults, the caption with the file's title,
 // the strip emptied and scrolled to its top.
-void PrepareRecordWindow(const std::string& path, const std::string& title);
+void prepareRecordWindow(const std::string& path, const std::string& title);
 
 // The Record window's close of its device: back to the idle look (gray indicators, not
 // busy, the rate and command buttons enabled), then the device closed if one is open.

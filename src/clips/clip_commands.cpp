@@ -132,8 +132,8 @@ std::string titleOf(const std::string& path)
 // inside it, and the guard is lifted either way.
 bool chosenOnAllowedDrive(bool chosen, const FileChoice& choice)
 {
-    const bool allowed = chosen && DriveCheck(choice.path);
-    EnableWindows();
+    const bool allowed = chosen && driveCheck(choice.path);
+    enableWindows();
     return allowed;
 }
 
@@ -192,13 +192,13 @@ void dropEntriesWithoutFiles()
 
 bool clipFileOpen() { return lowered(state().clipFile.caption) != lowered(kClipFileWindowCaption); }
 
-void NameMarkedAreaCommand()
+void nameMarkedAreaCommand()
 {
-    DisableWindows();
+    disableWindows();
     NameMarkedArea();
 }
 
-void DeleteClipAreaCommand()
+void deleteClipAreaCommand()
 {
     const Answer answer = ReportMessage(
         "Delete Current ClipArea?",
@@ -222,7 +222,7 @@ void DeleteClipAreaCommand()
     listShrunk();
 }
 
-void CloseClipFileCommand()
+void closeClipFileCommand()
 {
     const ClipFileState& c = state().clipFile;
     // A saved library keeps its ClipAreas; a ClipFile changed since it was saved keeps
@@ -235,14 +235,14 @@ void CloseClipFileCommand()
     closeList(keep);
 }
 
-void OpenClipFileCommand()
+void openClipFileCommand()
 {
     FileChoice choice;
-    if (!chosenOnAllowedDrive(OpenClipFileDialog(choice), choice)) return;
+    if (!chosenOnAllowedDrive(openClipFileDialog(choice), choice)) return;
     const auto names = ReadClipFile(choice.path);
-    if (!names || !UnsavedClipAreasMayGo()) return;
+    if (!names || !unsavedClipAreasMayGo()) return;
 
-    CloseClipFileCommand();
+    closeClipFileCommand();
     ProgramState& s = state();
     // The ClipFile stores no directory: its ClipAreas lie beside it.
     s.clipFile.clipAreaDirectory = std::filesystem::path(choice.path).parent_path().string();
@@ -259,7 +259,7 @@ void OpenClipFileCommand()
     s.clipFile.saved = !dropped || WriteClipFile(choice.path);
 }
 
-void SaveClipFileCommand()
+void saveClipFileCommand()
 {
     ProgramState& s = state();
     if (!clipList() || platform::listCount(clipList()) == 0) return;
@@ -267,9 +267,9 @@ void SaveClipFileCommand()
         if (WriteClipFile(s.clipFile.clipFilePath)) s.clipFile.saved = true;
         return;
     }
-    DisableWindows();
+    disableWindows();
     const std::string name = SaveClipFileAs();
-    EnableWindows();
+    enableWindows();
     const std::string path = ClipAreaPath(name, kClipFileExtension);
     if (path.empty() || !WriteClipFile(path)) return;
     s.clipFile.clipFilePath = path;
@@ -277,10 +277,10 @@ void SaveClipFileCommand()
     s.clipFile.saved = true;
 }
 
-void DeleteClipFileCommand()
+void deleteClipFileCommand()
 {
     FileChoice choice;
-    if (!chosenOnAllowedDrive(DeleteClipFileDialog(choice), choice)) return;
+    if (!chosenOnAllowedDrive(deleteClipFileDialog(choice), choice)) return;
     const Answer answer = ReportMessage(
         "Delete " + choice.path,
         "Warning:  This ClipFile and All Related ClipAreas Will Be Lost!!  Proceed Anyway?",

@@ -15,13 +15,13 @@ inline constexpr const char* kClipFileWindowCaption = "ClipFile Window";
 // A ClipFile is open: the ClipFile Window's caption is not "ClipFile Window".
 bool clipFileOpen();
 
-void NameMarkedAreaCommand();
-void DeleteClipAreaCommand();
+void nameMarkedAreaCommand();
+void deleteClipAreaCommand();
 // Empties the list and forgets the ClipArea directory. The ClipArea files of the open
 // ClipFile stay; every other listed ClipArea is deleted.
-void CloseClipFileCommand();
-void OpenClipFileCommand();
-void SaveClipFileCommand();
-void DeleteClipFileCommand();
+void closeClipFileCommand();
+void openClipFileCommand();
+void saveClipFileCommand();
+void deleteClipFileCommand();
 
 }  // namespace ardeko

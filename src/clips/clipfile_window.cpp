@@ -33,14 +33,14 @@ void playSelectedClipArea(Hwnd window)
 {
     ProgramState& s = state();
     selectClipArea();
-    DisableWindows();
+    disableWindows();
     std::uint32_t bytes = 0;
     if (!ReadWaveFilePlain(s.clipFile.selectedClipAreaPath, s.clips.playback,
                            bytes, s.clips.playbackRate)) {
-        EnableWindows();
+        enableWindows();
         return;
     }
-    if (!PlayClipAreaFile(window, s.clipFile.selectedClipAreaPath)) EnableWindows();
+    if (!PlayClipAreaFile(window, s.clipFile.selectedClipAreaPath)) enableWindows();
 }
 
 void clipAreaPlayEnded()
@@ -50,7 +50,7 @@ void clipAreaPlayEnded()
     CloseWaveDevice();
     s.clips.playback.reset();
     s.clips.playbackRate = 0;
-    EnableWindows();
+    enableWindows();
     s.activity.clipAreaPlaying = false;
 }
 
@@ -71,7 +71,7 @@ long CLIPAREASPROCAPP(platform::Hwnd window, const platform::Message& message)
     case MessageKind::Destroy:
         return 0;
     default:
-        return ToolWindowDefault(window, message);
+        return toolWindowDefault(window, message);
     }
 }
 

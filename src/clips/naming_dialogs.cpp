@@ -213,12 +213,12 @@ void saveMarkedArea(const std::string& name)
     const std::uint64_t frame = unit * w.channels;
     std::uint64_t bytes = offset < w.dataBytes ? std::min<std::uint64_t>(wanted, w.dataBytes - offset) : 0;
     bytes -= bytes % frame;
-    ShowBusyCursor();
+    showBusyCursor();
     // The writer leaves no file behind when it fails, so the name stays free.
     const bool written = WriteWaveFile(path, w.buffer.data() + offset,
                                        static_cast<std::uint32_t>(bytes), w.samplingRate,
                                        w.channels, w.bitsPerSample);
-    HideBusyCursor();
+    hideBusyCursor();
     if (!written) return;
     platform::listAddString(s.windows.clipList, name);
     s.clipFile.saved = false;
@@ -256,7 +256,7 @@ void onDirectoryOk(platform::Hwnd dialog)
 {
     const std::string directory = currentDirectory();
     platform::enableWindow(dialog, false);
-    const bool allowed = !directory.empty() && DriveCheck(directory);
+    const bool allowed = !directory.empty() && driveCheck(directory);
     platform::enableWindow(dialog, true);
     if (!allowed) return;
     state().clipFile.clipAreaDirectory = directory;
@@ -379,7 +379,7 @@ void NameMarkedArea()
     const std::string name = results().typedName;
     results().typedName.clear();
     if (named != 1) {
-        EnableWindows();
+        enableWindows();
         return;
     }
     // The first ClipArea of a list chooses where the list's ClipAreas go.
@@ -387,10 +387,10 @@ void NameMarkedArea()
     const bool first = (list && platform::listCount(list) == 0) ||
                        state().clipFile.clipAreaDirectory.empty();
     if (first && ChooseClipAreaDirectory() != 1) {
-        EnableWindows();
+        enableWindows();
         return;
     }
-    EnableWindows();
+    enableWindows();
     saveMarkedArea(name);
 }
 

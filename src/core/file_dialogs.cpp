@@ -92,7 +92,7 @@ void disableWhileShown(DisabledWindows windows)
 {
     switch (windows) {
     case DisabledWindows::ModalGuard:
-        DisableWindows();
+        disableWindows();
         break;
     case DisabledWindows::MainAndMidiPanel:
         for (Hwnd window : {state().windows.main, state().windows.midiPanel})
@@ -116,14 +116,14 @@ bool choose(const FileDialogRequest& request, DisabledWindows disabled, FileChoi
 
 }  // namespace
 
-bool OpenWaveFileDialog(FileChoice& choice)
+bool openWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open WaveFile", kStandardLayout,
                           kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "wav"),
                   DisabledWindows::ModalGuard, choice);
 }
 
-bool RecordWaveFileAsDialog(FileChoice& choice)
+bool recordWaveFileAsDialog(FileChoice& choice)
 {
     FileDialogRequest r = request(FileDialogMode::Save, "Record WaveFile As", kStandardLayout,
                                   kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "wav");
@@ -131,42 +131,42 @@ bool RecordWaveFileAsDialog(FileChoice& choice)
     return choose(r, DisabledWindows::ModalGuard, choice);
 }
 
-bool OpenMidiFileDialog(FileChoice& choice)
+bool openMidiFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open Midi File", kOpenMidiLayout,
                           "Midi &File Name: ", kAudioFileTypeLabel, kMidiFilters, "mid"),
                   DisabledWindows::MainAndMidiPanel, choice);
 }
 
-bool DeleteWaveFileDialog(FileChoice& choice)
+bool deleteWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete WaveFile", kStandardLayout,
                           kWaveFileNameLabel, kAudioFileTypeLabel, {kWaveFilters.front()}, "wav"),
                   DisabledWindows::ModalGuard, choice);
 }
 
-bool DeleteMidiFileDialog(FileChoice& choice)
+bool deleteMidiFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete MIDI File", kStandardLayout,
                           "&MIDI File Name: ", kAudioFileTypeLabel, kMidiFilters, "mid"),
                   DisabledWindows::ModalGuard, choice);
 }
 
-bool MixWaveFileDialog(FileChoice& choice)
+bool mixWaveFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Mix WaveFile", kStandardLayout,
                           kWaveFileNameLabel, kAudioFileTypeLabel, kWaveFilters, "wav"),
                   DisabledWindows::None, choice);
 }
 
-bool OpenClipFileDialog(FileChoice& choice)
+bool openClipFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open ClipFile", kStandardLayout,
                           kClipFileNameLabel, kFileTypeLabel, kClipFileFilters, "cpf"),
                   DisabledWindows::ModalGuard, choice);
 }
 
-bool DeleteClipFileDialog(FileChoice& choice)
+bool deleteClipFileDialog(FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Delete ClipFile", kStandardLayout,
                           kClipFileNameLabel, kFileTypeLabel, kClipFileFilters, "cpf"),

@@ -19,13 +19,13 @@ struct FileChoice {
     std::string title;  // name and extension
 };
 
-bool OpenWaveFileDialog(FileChoice& choice);
-bool RecordWaveFileAsDialog(FileChoice& choice);  // asks before replacing a file
-bool OpenMidiFileDialog(FileChoice& choice);
-bool DeleteWaveFileDialog(FileChoice& choice);
-bool DeleteMidiFileDialog(FileChoice& choice);
-bool MixWaveFileDialog(FileChoice& choice);
-bool OpenClipFileDialog(FileChoice& choice);
-bool DeleteClipFileDialog(FileChoice& choice);
+bool openWaveFileDialog(FileChoice& choice);
+bool recordWaveFileAsDialog(FileChoice& choice);  // asks before replacing a file
+bool openMidiFileDialog(FileChoice& choice);
+bool deleteWaveFileDialog(FileChoice& choice);
+bool deleteMidiFileDialog(FileChoice& choice);
+bool mixWaveFileDialog(FileChoice& choice);
+bool openClipFileDialog(FileChoice& choice);
+bool deleteClipFileDialog(FileChoice& choice);
 
 }  // namespace ardeko

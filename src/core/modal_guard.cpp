@@ -16,10 +16,10 @@ void enableSix(bool enable)
 }
 }  // namespace
 
-void DisableWindows() { enableSix(false); }
-void EnableWindows() { enableSix(true); }
+void disableWindows() { enableSix(false); }
+void enableWindows() { enableSix(true); }
 
-void ShowBusyCursor()
+void showBusyCursor()
 {
     Activity& a = state().activity;
     if (a.busyDepth == 0) {
@@ -29,7 +29,7 @@ void ShowBusyCursor()
     ++a.busyDepth;
 }
 
-void HideBusyCursor()
+void hideBusyCursor()
 {
     Activity& a = state().activity;
     --a.busyDepth;
@@ -39,7 +39,7 @@ void HideBusyCursor()
     }
 }
 
-void StopTimer(platform::Hwnd window)
+void stopTimer(platform::Hwnd window)
 {
     Activity& a = state().activity;
     if (a.timerInUse != 0) {
@@ -51,9 +51,9 @@ void StopTimer(platform::Hwnd window)
 platform::Answer ReportMessage(const std::string& caption, const std::string& text,
                                platform::Icon icon, Beep beep, platform::Buttons buttons)
 {
-    DisableWindows();
+    disableWindows();
     const platform::Answer answer = reportMessageInsideGuard(caption, text, icon, beep, buttons);
-    EnableWindows();
+    enableWindows();
     return answer;
 }
 

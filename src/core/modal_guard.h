@@ -11,19 +11,19 @@
 namespace ardeko {
 
 // Disables (enables) the main window and the five view windows. Does not nest: one
-// EnableWindows undoes any number of DisableWindows.
-void DisableWindows();
-void EnableWindows();
+// enableWindows undoes any number of disableWindows.
+void disableWindows();
+void enableWindows();
 
 // Nested hourglass: the first show saves the current cursor, the last hide restores it.
-void ShowBusyCursor();
-void HideBusyCursor();
+void showBusyCursor();
+void hideBusyCursor();
 
 // The hourglass for as long as the scope lasts, so no way out of it leaves the hourglass
 // up; hide() takes it down sooner, where what follows must run with the old cursor.
 class BusyCursorScope {
 public:
-    BusyCursorScope() { ShowBusyCursor(); }
+    BusyCursorScope() { showBusyCursor(); }
     ~BusyCursorScope() { hide(); }
     BusyCursorScope(const BusyCursorScope&) = delete;
     BusyCursorScope& operator=(const BusyCursorScope&) = delete;
@@ -32,7 +32,7 @@ public:
     {
         if (!shown_) return;
         shown_ = false;
-        HideBusyCursor();
+        hideBusyCursor();
     }
 
 private:
@@ -40,7 +40,7 @@ private:
 };
 
 // Stops the Record window's running timer, if any.
-void StopTimer(platform::Hwnd window);
+void stopTimer(platform::Hwnd window);
 
 enum class Beep { No, Yes };
 

@@ -19,7 +19,7 @@ ProgramState& state() { return instance(); }
 
 void resetProgramState() { instance() = ProgramState{}; }
 
-void ResetViewState()
+void resetViewState()
 {
     ProgramState& s = state();
     s.marks.positionIndicated = false;
@@ -60,7 +60,7 @@ void ResetViewState()
     v.expandedBand = Rect{};
 }
 
-void ClearMarkedAreaState()
+void clearMarkedAreaState()
 {
     ProgramState& s = state();
     s.marks.beginMarked = false;
@@ -83,7 +83,7 @@ void ClearMarkedAreaState()
     v.indicatedLine[1] = kEmptyExpandedRect;
 }
 
-void ReleaseWaveBuffers()
+void releaseWaveBuffers()
 {
     ProgramState& s = state();
     s.wave.buffer.reset();
@@ -91,7 +91,7 @@ void ReleaseWaveBuffers()
     s.view.drawPointer = 0;
 }
 
-void DeriveLength()
+void deriveLength()
 {
     CurrentWave& w = state().wave;
     const std::uint32_t units = w.dataUnits();

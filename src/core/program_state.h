@@ -358,13 +358,13 @@ void resetProgramState();
 
 // Clears the marks, the paint modes, the scroll state and every view rectangle after a
 // load, a reload or a close.
-void ResetViewState();
+void resetViewState();
 // Removes both marks and repaints the two Marked Area bands so they disappear.
-void ClearMarkedAreaState();
+void clearMarkedAreaState();
 // Frees the current Wave Buffer and the ClipArea playback buffer.
-void ReleaseWaveBuffers();
+void releaseWaveBuffers();
 // Sample frame count, length seconds and tenths, and length in samples from the data
 // size, the channel count and the sampling rate.
-void DeriveLength();
+void deriveLength();
 
 }  // namespace ardeko

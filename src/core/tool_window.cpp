@@ -4,7 +4,7 @@
 
 namespace ardeko {
 
-long ToolWindowDefault(platform::Hwnd window, const platform::Message& message)
+long toolWindowDefault(platform::Hwnd window, const platform::Message& message)
 {
     using platform::MessageKind;
     switch (message.kind) {
@@ -23,12 +23,12 @@ long ToolWindowDefault(platform::Hwnd window, const platform::Message& message)
     }
 }
 
-long ToolWindowDefaultNoScreenSaver(platform::Hwnd window, const platform::Message& message)
+long toolWindowDefaultNoScreenSaver(platform::Hwnd window, const platform::Message& message)
 {
     if (message.kind == platform::MessageKind::SysCommand &&
         message.id == static_cast<int>(platform::SysCommand::ScreenSave))
         return 0;
-    return ToolWindowDefault(window, message);
+    return toolWindowDefault(window, message);
 }
 
 }  // namespace ardeko

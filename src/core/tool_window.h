@@ -7,8 +7,8 @@ namespace ardeko {
 
 // A press on the caption only gives the window the focus (it cannot be dragged); the
 // screen-saver request is ignored while a WaveFile plays; the rest is the platform's.
-long ToolWindowDefault(platform::Hwnd window, const platform::Message& message);
+long toolWindowDefault(platform::Hwnd window, const platform::Message& message);
 // The same for the windows that ignore the screen-saver request at all times.
-long ToolWindowDefaultNoScreenSaver(platform::Hwnd window, const platform::Message& message);
+long toolWindowDefaultNoScreenSaver(platform::Hwnd window, const platform::Message& message);
 
 }  // namespace ardeko

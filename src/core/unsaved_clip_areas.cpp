@@ -7,7 +7,7 @@
 
 namespace ardeko {
 
-bool UnsavedClipAreasMayGo()
+bool unsavedClipAreasMayGo()
 {
     const Hwnd list = state().windows.clipList;
     if (!list || platform::listCount(list) == 0 || state().clipFile.saved) return true;

@@ -7,6 +7,6 @@
 namespace ardeko {
 
 // True when nothing unsaved is listed or the user answered Yes to "ClipFile Not Saved".
-bool UnsavedClipAreasMayGo();
+bool unsavedClipAreasMayGo();
 
 }  // namespace ardeko

@@ -78,7 +78,7 @@ void RecomputeViewGeometry()
 
     ViewGeometry& g = s.geometry;
     const double progressRate = r * 1.0 * (ch * 1.0) / 10.0 / 0.9;
-    const std::uint32_t c = compressedSamplesPerColumn();
+    const std::uint32_t c = CompressedSamplesPerColumn();
     g.compressedBytesPerColumn = c * ch;
     g.progressPixelsPerTick = progressRate / (g.compressedBytesPerColumn * 1.0);
 
@@ -94,17 +94,17 @@ void RecomputeViewGeometry()
     rerangeExpandedView(s.marks.expandedScrollMax);
 }
 
-std::uint32_t compressedSamplesPerColumn() { return state().wave.lengthInSamples / 573u + 1u; }
+std::uint32_t CompressedSamplesPerColumn() { return state().wave.lengthInSamples / 573u + 1u; }
 
 std::int16_t CompressedColumn(std::uint32_t position)
 {
-    const std::uint64_t column = position / compressedSamplesPerColumn() + std::uint64_t{30};
+    const std::uint64_t column = position / CompressedSamplesPerColumn() + std::uint64_t{30};
     return static_cast<std::int16_t>(std::min<std::uint64_t>(column, kLastCompressedColumn));
 }
 
 std::int16_t CursorColumn(std::uint32_t position)
 {
-    return static_cast<std::int16_t>(position / compressedSamplesPerColumn() + 29u);
+    return static_cast<std::int16_t>(position / CompressedSamplesPerColumn() + 29u);
 }
 
 std::uint32_t expandedUnitsPerColumn() { return state().wave.dataUnits() / kUnitsPerStride + 1u; }
@@ -120,7 +120,7 @@ std::uint32_t expandedDrawStart()
     return std::min(state().wave.expandedStartOffset, lastDraw);
 }
 
-std::uint32_t expandedOrigin() { return expandedDrawStart() / state().wave.channels; }
+std::uint32_t ExpandedOrigin() { return expandedDrawStart() / state().wave.channels; }
 
 std::uint32_t ColumnToPosition(std::int16_t column)
 {

@@ -35,7 +35,7 @@ struct TimeParts {
 void RecomputeViewGeometry();
 
 // C: positions per Compressed View column, L / 573 + 1.
-std::uint32_t compressedSamplesPerColumn();
+std::uint32_t CompressedSamplesPerColumn();
 // The Compressed View column of a mark, never beyond 602.
 std::int16_t CompressedColumn(std::uint32_t position);
 // The left one of the two columns of the Compressed View position cursor.
@@ -56,7 +56,7 @@ std::uint32_t expandedDrawStart();
 
 // The position drawn at the Expanded View's left edge: expandedDrawStart() / Ch. (It is
 // no longer Z x N / Ch, which drifted away from the drawing.)
-std::uint32_t expandedOrigin();
+std::uint32_t ExpandedOrigin();
 // The position drawn under an Expanded View column; a column left of the view gives the
 // position that many columns before the origin (0 at the least).
 std::uint32_t ColumnToPosition(std::int16_t column);

@@ -38,9 +38,9 @@ int startPlay(Hwnd w, AudioId device, std::uint32_t from, std::optional<std::uin
 int openAndPlay(Hwnd w, std::uint32_t from, std::uint32_t to)
 {
     const std::string file = playedFile();
-    ShowBusyCursor();
+    showBusyCursor();
     const bool started = OpenWaveDevice(file) && DevicePlay(w, state().activity.mciDevice, from, to);
-    HideBusyCursor();
+    hideBusyCursor();
     if (!started) CloseWaveDevice();  // finds the ID already 0
     return started ? 1 : 0;
 }
@@ -87,9 +87,9 @@ int SetRecordingFormat(AudioId device, const platform::PcmFormat& format)
 
 int StopDevice(AudioId device)
 {
-    ShowBusyCursor();
+    showBusyCursor();
     const AudioError error = platform::stop(device);
-    HideBusyCursor();
+    hideBusyCursor();
     return succeeded(error) ? 1 : 0;
 }
 
@@ -152,7 +152,7 @@ int PlayClipAreaFile(Hwnd w, const std::string& path)
     return 0;
 }
 
-void KillPlayTimer()
+void killPlayTimer()
 {
     const ProgramState& s = state();
     platform::killTimer(s.windows.compressedView, s.activity.playTimerId);

@@ -61,7 +61,7 @@ int PlayZoomed(platform::Hwnd w);
 // Plays a ClipArea file whole for the ClipFile Window w and sets the ClipArea playing flag.
 int PlayClipAreaFile(platform::Hwnd w, const std::string& path);
 // Stops the play-position timer of the Compressed View.
-void KillPlayTimer();
+void killPlayTimer();
 
 // Delete Marked Area's device work: source less frames [from, to) saved at result, on a
 // device of its own. Any failure is reported once.

@@ -76,14 +76,14 @@ bool comesBack(int id)
 
 }  // namespace
 
-void GreyMenuFor(MenuMode mode)
+void greyMenuFor(MenuMode mode)
 {
     const Hwnd main = state().windows.main;
     if (!main) return;
     for (int id : itemsGreyedBy(mode)) platform::enableMenuItem(main, id, false);
 }
 
-void GiveMenuBackAfter(MenuMode mode)
+void giveMenuBackAfter(MenuMode mode)
 {
     const Hwnd main = state().windows.main;
     if (!main) return;
@@ -91,7 +91,7 @@ void GiveMenuBackAfter(MenuMode mode)
         if (comesBack(id)) platform::enableMenuItem(main, id, true);
 }
 
-void SetPlayWindowsEnabled(bool enable, bool withCompressedView)
+void setPlayWindowsEnabled(bool enable, bool withCompressedView)
 {
     const WindowHandles& w = state().windows;
     for (Hwnd h : {w.main, w.expandedView, w.attributes, w.clipFileWindow})
@@ -99,7 +99,7 @@ void SetPlayWindowsEnabled(bool enable, bool withCompressedView)
     if (withCompressedView && w.compressedView) platform::enableWindow(w.compressedView, enable);
 }
 
-void ShowViewWindows(platform::Show how)
+void showViewWindows(platform::Show how)
 {
     const WindowHandles& w = state().windows;
     for (Hwnd h : {w.compressedView, w.expandedView, w.manipControls, w.attributes, w.clipFileWindow})
@@ -109,10 +109,10 @@ void ShowViewWindows(platform::Show how)
 void EnterRecordMode()
 {
     const WindowHandles& w = state().windows;
-    ShowViewWindows(platform::Show::Hide);
+    showViewWindows(platform::Show::Hide);
     platform::showWindow(w.record, platform::Show::Show);
     platform::showWindow(w.recordWave, platform::Show::Show);
-    GreyMenuFor(MenuMode::Recording);
+    greyMenuFor(MenuMode::Recording);
 }
 
 void LeaveRecordMode()
@@ -120,13 +120,13 @@ void LeaveRecordMode()
     const WindowHandles& w = state().windows;
     platform::showWindow(w.recordWave, platform::Show::Hide);
     platform::showWindow(w.record, platform::Show::Hide);
-    ShowViewWindows(platform::Show::Show);
+    showViewWindows(platform::Show::Show);
     platform::invalidateRect(w.clipFileWindow, std::nullopt, true);
     platform::updateWindow(w.clipFileWindow);
     platform::setFocus(w.main);
     for (Hwnd button : {w.rate11Button, w.rate44Button, w.stereoCheck})
         platform::setChecked(button, false);
-    GiveMenuBackAfter(MenuMode::Recording);
+    giveMenuBackAfter(MenuMode::Recording);
 }
 
 }  // namespace ardeko

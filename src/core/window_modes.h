@@ -10,17 +10,17 @@ namespace ardeko {
 enum class MenuMode { Recording, MidiPanel, Zoom };
 
 // Greys the menu items the mode takes away.
-void GreyMenuFor(MenuMode mode);
+void greyMenuFor(MenuMode mode);
 // Gives them back, except the items that follow their own state: Zoom Marked Left and
 // Right come back with a Marked Area, Undo and Save New only with an Edit Level.
-void GiveMenuBackAfter(MenuMode mode);
+void giveMenuBackAfter(MenuMode mode);
 
 // The windows a play holds still: the main window, the Expanded View, the Attributes
 // window, the ClipFile Window and, unless left out, the Compressed View.
-void SetPlayWindowsEnabled(bool enable, bool withCompressedView = true);
+void setPlayWindowsEnabled(bool enable, bool withCompressedView = true);
 
 // The five view windows that the Record window and the MIDI panel take the place of.
-void ShowViewWindows(platform::Show how);
+void showViewWindows(platform::Show how);
 
 // Recording mode: the view windows give way to the Record WaveFile window, and the menu
 // items of recording mode are greyed while it is up.

@@ -15,7 +15,7 @@ std::uint32_t echoDelay(std::uint32_t samplesPerSecond, std::uint32_t channels)
     return channels > 1 ? delay - delay % channels : delay;
 }
 
-void EchoCurrentWaveFileCommand()
+void echoCurrentWaveFileCommand()
 {
     if (!BeginEdit()) return;
     CurrentWave& w = state().wave;
@@ -30,7 +30,7 @@ void EchoCurrentWaveFileCommand()
     if (committed) RepaintAfterEdit();
 }
 
-void EchoClipAreaCommand()
+void echoClipAreaCommand()
 {
     ProgramState& s = state();
     const platform::Answer answer = ReportMessage(

@@ -11,8 +11,8 @@ namespace ardeko {
 std::uint32_t echoDelay(std::uint32_t samplesPerSecond, std::uint32_t channels);
 
 // Edit menu: the current WaveFile, as a new Edit Level.
-void EchoCurrentWaveFileCommand();
+void echoCurrentWaveFileCommand();
 // Clips menu: the selected ClipArea's file, for good, after a warning.
-void EchoClipAreaCommand();
+void echoClipAreaCommand();
 
 }  // namespace ardeko

@@ -24,16 +24,16 @@ void ShowEditWait(std::uint64_t bytes, std::uint64_t threshold)
     if (bytes >= threshold) ShowWaitWindow(WaitMessage::ModifiedWaveFile);
 }
 
-bool BeginEdit() { return OpenNextEditLevel(); }
+bool BeginEdit() { return openNextEditLevel(); }
 
-std::string EditSourceFile()
+std::string editSourceFile()
 {
     const ProgramState& s = state();
     const int level = s.edits.count;
     return level <= 1 ? s.wave.path : s.edits.levelFile[level - 2];
 }
 
-std::string EditTargetFile()
+std::string editTargetFile()
 {
     const ProgramState& s = state();
     return s.edits.count >= 1 ? s.edits.levelFile[s.edits.count - 1] : std::string();
@@ -42,15 +42,15 @@ std::string EditTargetFile()
 bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond)
 {
     const ProgramState& s = state();
-    if (WriteWaveFile(EditTargetFile(), data, bytes, samplesPerSecond,
+    if (WriteWaveFile(editTargetFile(), data, bytes, samplesPerSecond,
                       s.wave.channels, s.wave.bitsPerSample)) {
-        SetWaveFileAltered(true);
+        setWaveFileAltered(true);
         return true;
     }
     // Counting a failed write as an edit would offer Undo and Save New over a level file
     // that does not hold it. The Wave Buffer may already hold the result (or nothing), so
     // the state before the edit is read back; the menu is as it was.
-    const std::string source = EditSourceFile();
+    const std::string source = editSourceFile();
     AbandonEdit();
     ReloadWaveFileState(source);
     return false;

@@ -5,14 +5,14 @@
 //     if (!BeginEdit()) return;                 // a fourth level is refused with its box
 //     BusyCursorScope busy; WaitWindowScope wait; ShowEditWait(bytes);
 //     ... the result, in place in the Wave Buffer or in a block of its own,
-//         read from EditSourceFile() when it needs the state before the edit ...
-//     if (CommitEdit(result, size, rate))       // writes EditTargetFile()
-//         RepaintAfterEdit();                   // in place; or RefreshWaveFileState()
+//         read from editSourceFile() when it needs the state before the edit ...
+//     if (CommitEdit(result, size, rate))       // writes editTargetFile()
+//         RepaintAfterEdit();                   // in place; or refreshWaveFileState()
 //                                               // when the size changed in the buffer
 //     else ... nothing: the commit has already undone the edit ...
 // (the scopes take the wait window and the hourglass down on every way out).
 // An edit that fails before its commit calls AbandonEdit (and, when it has changed or
-// released the Wave Buffer, ReloadWaveFileState(EditSourceFile()) first).
+// released the Wave Buffer, ReloadWaveFileState(editSourceFile()) first).
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,8 @@ void ShowEditWait(std::uint64_t bytes, std::uint64_t threshold = kEditWaitBytes)
 bool BeginEdit();
 // While an edit runs (after BeginEdit): the file holding the state before it (the
 // WaveFile itself for the first level, else the level below) and the level's own file.
-std::string EditSourceFile();
-std::string EditTargetFile();
+std::string editSourceFile();
+std::string editTargetFile();
 
 // Writes the result as a WaveFile of the current channel count and bit depth and the
 // given rate to the level's file, then marks the WaveFile altered (Undo and Save New

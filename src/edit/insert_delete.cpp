@@ -87,7 +87,7 @@ Splice SpliceClipArea(std::uint32_t offsetBytes)
     if (!ReadClipArea(ReadPurpose::InsertedClipArea, clip, clipBytes, clipRate)) return Splice::Failed;
     const FormatSlot format = s.slots.insertedClipArea;
     if (!clipAreaFits(clipRate, format)) return Splice::Failed;
-    ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(EditSourceFile())) +
+    ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(editSourceFile())) +
                  static_cast<std::uint64_t>(MeasureFileSize(s.clipFile.selectedClipAreaPath)));
     try {
         // Whole samples of the current width: an odd last byte of 16-bit data is no sample.
@@ -128,10 +128,10 @@ bool longEnoughWith(std::uint32_t dataBytes)
 {
     CurrentWave& w = state().wave;
     const std::uint32_t kept = std::exchange(w.dataBytes, dataBytes);
-    DeriveLength();
-    const bool enough = !WaveFileTooShort();
+    deriveLength();
+    const bool enough = !waveFileTooShort();
     w.dataBytes = kept;
-    DeriveLength();
+    deriveLength();
     return enough;
 }
 
@@ -150,11 +150,11 @@ bool CutMarkedArea()
     const auto resultBytes = static_cast<std::uint32_t>(w.dataBytes - (to - from) * frame);
     // The size of the file the result makes: header, data, pad byte.
     ShowEditWait(platform::kWaveHeaderBytes + resultBytes + resultBytes % 2, kDeleteWaitBytes);
-    const std::string target = EditTargetFile();
-    if (!saveWithRangeDeleted(EditSourceFile(), s.marks.beginMark, s.marks.endMark, target))
+    const std::string target = editTargetFile();
+    if (!saveWithRangeDeleted(editSourceFile(), s.marks.beginMark, s.marks.endMark, target))
         return false;
     if (!longEnoughWith(resultBytes)) {
-        ReportWaveFileTooSmall();
+        reportWaveFileTooSmall();
         std::remove(target.c_str());
         return false;
     }
@@ -162,8 +162,8 @@ bool CutMarkedArea()
     std::memmove(data + from * frame, data + to * frame, w.dataBytes - to * frame);
     w.buffer.shrink(resultBytes);
     w.dataBytes = resultBytes;
-    SetWaveFileAltered(true);
-    RefreshWaveFileState();
+    setWaveFileAltered(true);
+    refreshWaveFileState();
     return true;
 }
 
@@ -177,7 +177,7 @@ std::uint32_t insertionByteOffset(std::uint32_t position)
     return std::min(units * w.unitBytes(), w.dataBytes);
 }
 
-void InsertClipAreaCommand()
+void insertClipAreaCommand()
 {
     ProgramState& s = state();
     const std::uint64_t needed = static_cast<std::uint64_t>(measureCurrentState()) +
@@ -195,15 +195,15 @@ void InsertClipAreaCommand()
     s.marks.insertionPosition = static_cast<std::int32_t>(IndicatedPosition());
     const std::uint32_t offset = insertionByteOffset(static_cast<std::uint32_t>(s.marks.insertionPosition));
     if (!BeginEdit()) return;
-    const std::string source = EditSourceFile();
+    const std::string source = editSourceFile();
     switch (SpliceClipArea(offset)) {
     case Splice::Done:
-        RefreshWaveFileState();
+        refreshWaveFileState();
         break;
     case Splice::Failed:
         AbandonEdit();
         ReloadWaveFileState(source);
-        SetWaveFileAltered(s.edits.count > 0);
+        setWaveFileAltered(s.edits.count > 0);
         break;
     case Splice::CommitFailed:  // the commit has brought the state before the edit back
         break;
@@ -212,13 +212,13 @@ void InsertClipAreaCommand()
     s.marks.positionIndicated = false;
 }
 
-void DeleteMarkedAreaCommand()
+void deleteMarkedAreaCommand()
 {
     if (!BeginEdit()) return;
     BusyCursorScope busy;
     WaitWindowScope wait;
     if (CutMarkedArea()) {
-        ClearMarkedAreaState();
+        clearMarkedAreaState();
         if (const Hwnd compressed = state().windows.compressedView) {
             platform::invalidateRect(compressed, kProgressArea, true);
             platform::updateWindow(compressed);

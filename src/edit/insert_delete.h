@@ -8,10 +8,10 @@ namespace ardeko {
 
 // Clips menu, Insert ClipArea: the selected ClipArea spliced in at the indicated position,
 // after the memory check. The command handler has checked the guards and the position.
-void InsertClipAreaCommand();
+void insertClipAreaCommand();
 // Edit menu, Delete Marked Area: the frames from the begin mark up to the end mark removed
 // by the waveaudio device.
-void DeleteMarkedAreaCommand();
+void deleteMarkedAreaCommand();
 
 // Where the insertion goes, in bytes of the Wave Buffer: the scaled offset of the
 // position, moved back to the start of its sample frame.

@@ -127,21 +127,21 @@ bool mixFileInPieces(const WaveDataFile& file, const FormatSlot& format)
 
 }  // namespace
 
-void MixWaveFileCommand()
+void mixWaveFileCommand()
 {
     ProgramState& s = state();
     FileChoice choice;
-    DisableWindows();
-    const bool chosen = MixWaveFileDialog(choice);
-    EnableWindows();
-    if (!chosen || !DriveCheck(choice.path)) return;
+    disableWindows();
+    const bool chosen = mixWaveFileDialog(choice);
+    enableWindows();
+    if (!chosen || !driveCheck(choice.path)) return;
     if (!BeginEdit()) return;
     BusyCursorScope busy;
     WaitWindowScope wait;
     s.marks.mixingPosition = static_cast<std::int32_t>(IndicatedPosition());
 
     s.slots.purpose = ReadPurpose::MixFile;
-    const std::unique_ptr<WaveDataFile> file = OpenWaveDataFile(choice.path);
+    const std::unique_ptr<WaveDataFile> file = openWaveDataFile(choice.path);
     s.slots.purpose = ReadPurpose::CurrentWaveFile;
     if (file && channelsMatch(s.slots.mixFile, kMixFileRefusals)) {
         ShowEditWait(std::uint64_t{s.wave.dataBytes} + file->bytes());
@@ -149,7 +149,7 @@ void MixWaveFileCommand()
             commitMix();
         } else {
             // Part of the mix may be in the Wave Buffer: the state before it comes back.
-            const std::string source = EditSourceFile();
+            const std::string source = editSourceFile();
             AbandonEdit();
             ReloadWaveFileState(source);
         }
@@ -158,7 +158,7 @@ void MixWaveFileCommand()
     }
 }
 
-void MixClipAreaCommand()
+void mixClipAreaCommand()
 {
     ProgramState& s = state();
     BusyCursorScope busy;

@@ -6,8 +6,8 @@
 namespace ardeko {
 
 // Edit menu, Mix WaveFile: the file chosen in the Mix WaveFile dialog.
-void MixWaveFileCommand();
+void mixWaveFileCommand();
 // Clips menu, Mix ClipArea With WaveFile: the selected ClipArea.
-void MixClipAreaCommand();
+void mixClipAreaCommand();
 
 }  // namespace ardeko

@@ -104,13 +104,13 @@ bool readReversed(const std::string& path, WaveBuffer& block)
 
 }  // namespace
 
-void RevClipButton()
+void revClip()
 {
     ProgramState& s = state();
     if (!s.wave.isOpen() || s.activity.playing) return;
     if (!s.windows.clipList || platform::listCurSel(s.windows.clipList) == -1) return;
-    ShowBusyCursor();
-    DisableWindows();
+    showBusyCursor();
+    disableWindows();
     s.activity.playing = true;
     s.activity.bufferPlayback = true;
     ReverseClipArea();
@@ -125,8 +125,8 @@ int ReverseClipArea()
         return 1;
     s.activity.playing = false;
     s.activity.bufferPlayback = false;
-    EnableWindows();
-    HideBusyCursor();
+    enableWindows();
+    hideBusyCursor();
     return 0;
 }
 

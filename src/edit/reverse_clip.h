@@ -6,7 +6,7 @@ namespace ardeko {
 // The Rev Clip button: with a WaveFile open (Stop needs one), nothing playing and an
 // entry of the ClipFile list selected, plays the selected ClipArea reversed. Otherwise
 // does nothing.
-void RevClipButton();
+void revClip();
 
 // Reads the selected ClipArea, reverses its sample frames and starts the buffer playback.
 // On entry the busy cursor is shown, the modal guard applied and the playing and buffer

@@ -17,7 +17,7 @@ void changeWaveFileVolume()
     CurrentWave& w = state().wave;
     BusyCursorScope busy;
     WaitWindowScope wait;
-    ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(EditSourceFile())));
+    ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(editSourceFile())));
     scaleBytes(samplesOf(w.buffer, w.bitsPerSample), volumeFactor());
     if (CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate)) RepaintAfterEdit();
 }

@@ -81,7 +81,7 @@ void resetMode()
 
 void hide(platform::Hwnd window)
 {
-    EnableWindows();
+    enableWindows();
     platform::showWindow(window, platform::Show::Hide);
 }
 
@@ -151,7 +151,7 @@ void showVolumeWindow(VolumeMode mode, bool clipAreaTarget)
     // Showing an already drawn window repaints nothing; the labels may be new.
     platform::invalidateRect(window, std::nullopt, true);
     platform::updateWindow(window);
-    DisableWindows();
+    disableWindows();
 }
 
 long VOLUMEPROCAPP(platform::Hwnd window, const platform::Message& message)
@@ -178,7 +178,7 @@ long VOLUMEPROCAPP(platform::Hwnd window, const platform::Message& message)
         }
         return 0;
     default:
-        return ToolWindowDefaultNoScreenSaver(window, message);
+        return toolWindowDefaultNoScreenSaver(window, message);
     }
 }
 

@@ -2,7 +2,7 @@
 
 namespace ardeko {
 
-std::vector<platform::MenuPopup> ArdekoMenu()
+std::vector<platform::MenuPopup> ardekoMenu()
 {
     const platform::MenuItem separator{};
     return {

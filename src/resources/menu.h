@@ -41,6 +41,6 @@ inline constexpr int HelpContents = 8000;
 inline constexpr int AboutArdeko = 8010;
 }  // namespace cmd
 
-std::vector<platform::MenuPopup> ArdekoMenu();
+std::vector<platform::MenuPopup> ardekoMenu();
 
 }  // namespace ardeko

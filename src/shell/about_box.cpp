@@ -78,7 +78,7 @@ long ABOUT_OLDDLGPROC(platform::Hwnd dialog, const platform::Message& message)
     case MessageKind::Command:
         if (message.id != kOkButton) return 0;
         platform::endDialog(dialog, 0);
-        EnableWindows();
+        enableWindows();
         enableMidiPanelAndRecord(true);
         return 1;
     case MessageKind::Destroy:
@@ -94,16 +94,16 @@ int showAbout(platform::Hwnd owner)
     return platform::runDialog(aboutTemplate(), ABOUT_OLDDLGPROC, owner) == -1 ? 0 : 1;
 }
 
-void AboutArdekoCommand()
+void aboutArdekoCommand()
 {
-    DisableWindows();
+    disableWindows();
     enableMidiPanelAndRecord(false);
     if (!showAbout(state().windows.main)) {
-        EnableWindows();
+        enableWindows();
         enableMidiPanelAndRecord(true);
     }
 }
 
-void HelpContentsCommand() { platform::showHelpContents(kHelpFile); }
+void helpContentsCommand() { platform::showHelpContents(kHelpFile); }
 
 }  // namespace ardeko

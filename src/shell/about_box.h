@@ -11,8 +11,8 @@ int showAbout(platform::Hwnd owner);
 long ABOUT_OLDDLGPROC(platform::Hwnd dialog, const platform::Message& message);
 
 // About Ardeko: every window but the dialog stays disabled until its OK.
-void AboutArdekoCommand();
+void aboutArdekoCommand();
 // Contents: the help file's contents page.
-void HelpContentsCommand();
+void helpContentsCommand();
 
 }  // namespace ardeko

@@ -84,43 +84,43 @@ struct CommandRow {
 const std::vector<CommandRow>& commandTable()
 {
     static const std::vector<CommandRow> table = {
-        {cmd::OpenWaveFile, NotPlaying, OpenWaveFileCommand},
-        {cmd::CloseCurrentWaveFile, NotPlaying, CloseCurrentWaveFileCommand},
-        {cmd::DeleteWaveFile, NotPlaying, DeleteWaveFileCommand},
-        {cmd::SavePreferences, None, SavePreferencesCommand},
-        {cmd::Exit, NotPlaying, ExitCommand},
-        {cmd::UndoLastEdit, NotPlaying, UndoLastWaveFileEditCommand},
-        {cmd::SaveNewWaveFile, NotPlaying | Altered, SaveNewWaveFileCommand},
-        {cmd::MixWaveFile, Open | NotPlaying, MixWaveFileCommand, &kMixFileRefusals},
-        {cmd::EchoWaveFile, Open | NotPlaying, EchoCurrentWaveFileCommand},
+        {cmd::OpenWaveFile, NotPlaying, openWaveFileCommand},
+        {cmd::CloseCurrentWaveFile, NotPlaying, closeCurrentWaveFileCommand},
+        {cmd::DeleteWaveFile, NotPlaying, deleteWaveFileCommand},
+        {cmd::SavePreferences, None, savePreferencesCommand},
+        {cmd::Exit, NotPlaying, exitCommand},
+        {cmd::UndoLastEdit, NotPlaying, undoLastWaveFileEditCommand},
+        {cmd::SaveNewWaveFile, NotPlaying | Altered, saveNewWaveFileCommand},
+        {cmd::MixWaveFile, Open | NotPlaying, mixWaveFileCommand, &kMixFileRefusals},
+        {cmd::EchoWaveFile, Open | NotPlaying, echoCurrentWaveFileCommand},
         {cmd::IncreaseWaveFileVolume, Open | NotPlaying,
          [] { showVolumeWindow(VolumeMode::Increase, false); }},
         {cmd::DecreaseWaveFileVolume, Open | NotPlaying,
          [] { showVolumeWindow(VolumeMode::Decrease, false); }},
-        {cmd::ZoomMarkedLeft, None, ZoomMarkedLeftCommand},
-        {cmd::ZoomMarkedRight, None, ZoomMarkedRightCommand},
-        {cmd::OpenClipFile, NotPlaying, OpenClipFileCommand},
-        {cmd::CloseClipFile, NotPlaying, CloseClipFileCommand},
-        {cmd::SaveClipFile, NotPlaying, SaveClipFileCommand},
-        {cmd::DeleteClipFile, NotPlaying, DeleteClipFileCommand},
-        {cmd::NameMarkedArea, MarkedArea | NotPlaying, NameMarkedAreaCommand},
-        {cmd::ClearMarkedArea, Open | NotPlaying | MarkedArea, ClearMarkedAreaCommand},
-        {cmd::DeleteMarkedArea, MarkedArea | NotPlaying, DeleteMarkedAreaCommand},
-        {cmd::InsertClipArea, Open | NotPlaying | Visible | Selection, InsertClipAreaCommand,
+        {cmd::ZoomMarkedLeft, None, zoomMarkedLeftCommand},
+        {cmd::ZoomMarkedRight, None, zoomMarkedRightCommand},
+        {cmd::OpenClipFile, NotPlaying, openClipFileCommand},
+        {cmd::CloseClipFile, NotPlaying, closeClipFileCommand},
+        {cmd::SaveClipFile, NotPlaying, saveClipFileCommand},
+        {cmd::DeleteClipFile, NotPlaying, deleteClipFileCommand},
+        {cmd::NameMarkedArea, MarkedArea | NotPlaying, nameMarkedAreaCommand},
+        {cmd::ClearMarkedArea, Open | NotPlaying | MarkedArea, clearMarkedAreaCommand},
+        {cmd::DeleteMarkedArea, MarkedArea | NotPlaying, deleteMarkedAreaCommand},
+        {cmd::InsertClipArea, Open | NotPlaying | Visible | Selection, insertClipAreaCommand,
          &kInsertRefusals},
-        {cmd::DeleteClipArea, NotPlaying | Visible | Selection, DeleteClipAreaCommand},
-        {cmd::MixClipArea, Open | NotPlaying | Visible | Selection, MixClipAreaCommand,
+        {cmd::DeleteClipArea, NotPlaying | Visible | Selection, deleteClipAreaCommand},
+        {cmd::MixClipArea, Open | NotPlaying | Visible | Selection, mixClipAreaCommand,
          &kMixClipRefusals},
-        {cmd::EchoClipArea, Open | NotPlaying | Visible | Selection, EchoClipAreaCommand},
+        {cmd::EchoClipArea, Open | NotPlaying | Visible | Selection, echoClipAreaCommand},
         {cmd::IncreaseClipAreaVolume, Open | NotPlaying | Selection,
          [] { showVolumeWindow(VolumeMode::Increase, true); }},
         {cmd::DecreaseClipAreaVolume, Open | NotPlaying | Selection,
          [] { showVolumeWindow(VolumeMode::Decrease, true); }},
         {cmd::UndoMarkBegin, Open | NotPlaying | BeginOnly, UndoBeginMark},
-        {cmd::MidiControlPanel, NotPlaying, MidiControlPanelCommand},
-        {cmd::DeleteMidiFile, NotPlaying, DeleteMidiFileCommand},
-        {cmd::HelpContents, NotPlaying, HelpContentsCommand},
-        {cmd::AboutArdeko, NotPlaying, AboutArdekoCommand},
+        {cmd::MidiControlPanel, NotPlaying, midiControlPanelCommand},
+        {cmd::DeleteMidiFile, NotPlaying, deleteMidiFileCommand},
+        {cmd::HelpContents, NotPlaying, helpContentsCommand},
+        {cmd::AboutArdeko, NotPlaying, aboutArdekoCommand},
     };
     return table;
 }
@@ -171,7 +171,7 @@ bool positionReady(const PositionRefusals& refusals)
 
 }  // namespace
 
-void OpenWaveFileFromDesktop(const std::string& path)
+void openWaveFileFromDesktop(const std::string& path)
 {
     const Hwnd main = state().windows.main;
     if (!platform::isWindow(main) || !platform::isWindowEnabled(main) ||
@@ -179,10 +179,10 @@ void OpenWaveFileFromDesktop(const std::string& path)
         return;
     for (const CommandRow& row : commandTable())
         if (row.id == cmd::OpenWaveFile && !preconditionsHold(row.preconditions)) return;
-    OpenWaveFileAt(path);
+    openWaveFileAt(path);
 }
 
-long CommandHandler(int commandId)
+long commandHandler(int commandId)
 {
     for (const CommandRow& row : commandTable()) {
         if (row.id != commandId) continue;

@@ -8,10 +8,10 @@
 
 namespace ardeko {
 
-long CommandHandler(int commandId);
+long commandHandler(int commandId);
 // A file that the desktop hands over (another start, a drop) opens as File, Open WaveFile
 // would open it, and only when that command could be chosen now: not while something
 // plays, a box or dialog is up, or a mode greys the item.
-void OpenWaveFileFromDesktop(const std::string& path);
+void openWaveFileFromDesktop(const std::string& path);
 
 }  // namespace ardeko

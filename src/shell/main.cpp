@@ -13,5 +13,5 @@ int main(int argc, char** argv)
     if (line.action != ardeko::CommandLine::Action::Start)
         return ardeko::printForCommandLine(line);
     ardeko::platform::Application application;
-    return ardeko::RunArdeko(line.file);
+    return ardeko::runArdeko(line.file);
 }

@@ -32,12 +32,12 @@ long filterSystemCommand(Hwnd window, const Message& message)
     case SysCommand::Maximize:
         if (!platform::isMinimized(window)) return 0;
         platform::defWindowProc(window, message);
-        RepaintPositionCursor();
+        repaintPositionCursor();
         return 0;
     case SysCommand::Restore:
         if (platform::isMaximized(window)) return 0;
         platform::defWindowProc(window, message);
-        RepaintPositionCursor();
+        repaintPositionCursor();
         return 0;
     case SysCommand::Close:
         if (modeBlocksMinimiseAndClose()) return 0;
@@ -70,20 +70,20 @@ long WNDPROCAPP(Hwnd window, const Message& message)
 {
     switch (message.kind) {
     case MessageKind::Create:
-        CreateToolWindows(window);
+        createToolWindows(window);
         return 0;
     case MessageKind::NcLButtonDblClk:
         return 0;
     case MessageKind::Destroy:
         closeBufferPlayback();
-        ReleaseWaveBuffers();
+        releaseWaveBuffers();
         platform::postQuitMessage(0);
         return 0;
     case MessageKind::Close:
         closeMainWindow(window);
         return 0;
     case MessageKind::Command:
-        return CommandHandler(message.id);
+        return commandHandler(message.id);
     case MessageKind::SysCommand:
         return filterSystemCommand(window, message);
     case MessageKind::WaveOutDone:

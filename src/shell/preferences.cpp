@@ -46,7 +46,7 @@ void loadPreferences()
         d.bits = static_cast<std::int16_t>(*bits);
 }
 
-void SavePreferencesCommand()
+void savePreferencesCommand()
 {
     const RecordingDefaults& d = state().recordingDefaults;
     const std::string path = platform::settingsPath(kFileName);

@@ -10,6 +10,6 @@ namespace ardeko {
 void loadPreferences();
 
 // File > Save Preferences: writes the recording defaults; a failure is told in a box.
-void SavePreferencesCommand();
+void savePreferencesCommand();
 
 }  // namespace ardeko

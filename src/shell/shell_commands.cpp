@@ -30,11 +30,11 @@ void sendCloseClipFileIfListed()
 
 }  // namespace
 
-void ClearMarkedAreaCommand()
+void clearMarkedAreaCommand()
 {
     ProgramState& s = state();
-    ClearMarkedAreaState();
-    UpdateZoomMenuItems();
+    clearMarkedAreaState();
+    updateZoomMenuItems();
 
     const Hwnd view = s.windows.compressedView;
     if (!view) return;
@@ -51,15 +51,15 @@ void ClearMarkedAreaCommand()
     v.progressPaint = false;
 }
 
-void MidiControlPanelCommand()
+void midiControlPanelCommand()
 {
     ProgramState& s = state();
     const WindowHandles& w = s.windows;
-    if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
+    if (!unsavedClipAreasMayGo()) return;
+    if (!s.edits.unaltered && !saveChangesPrompt()) return;
     sendCloseClipFileIfListed();
 
-    CloseCurrentWaveFile();
+    closeCurrentWaveFile();
     s.clips.playback.reset();
     s.view.drawPointer = 0;
 
@@ -68,23 +68,23 @@ void MidiControlPanelCommand()
     s.midi.playing = false;
     s.midi.noFile = true;
 
-    ShowViewWindows(platform::Show::Hide);
+    showViewWindows(platform::Show::Hide);
     if (w.midiPanel) platform::showWindow(w.midiPanel, platform::Show::Show);
 
-    GreyMenuFor(MenuMode::MidiPanel);
+    greyMenuFor(MenuMode::MidiPanel);
 }
 
-void DeleteMidiFileCommand()
+void deleteMidiFileCommand()
 {
     ProgramState& s = state();
     FileChoice choice;
-    if (!DeleteMidiFileDialog(choice)) {
-        EnableWindows();
+    if (!deleteMidiFileDialog(choice)) {
+        enableWindows();
         if (s.windows.midiPanel) platform::enableWindow(s.windows.midiPanel, true);
         return;
     }
-    if (!DriveCheck(choice.path)) {
-        EnableWindows();
+    if (!driveCheck(choice.path)) {
+        enableWindows();
         return;
     }
     // The choice stays apart from the panel's file, which stays the one it shows and plays.
@@ -93,9 +93,9 @@ void DeleteMidiFileCommand()
     const platform::Answer answer = reportMessageInsideGuard(
         caption, "Warning:  All MIDI File Data Will Be Lost!!  Proceed Anyway?",
         platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
-    EnableWindows();
+    enableWindows();
     if (answer == platform::Answer::Yes && platform::deleteFileOrReport(choice.path))
-        ForgetMidiFileIfGone();
+        forgetMidiFileIfGone();
 }
 
 }  // namespace ardeko

@@ -4,10 +4,10 @@
 namespace ardeko {
 
 // Removes both marks and redraws the position cursor and the end of the progress bar.
-void ClearMarkedAreaCommand();
+void clearMarkedAreaCommand();
 // Closes the WaveFile and swaps the five view windows for the MIDI Control Panel.
-void MidiControlPanelCommand();
+void midiControlPanelCommand();
 // Asks for a MIDI file and deletes it after a warning.
-void DeleteMidiFileCommand();
+void deleteMidiFileCommand();
 
 }  // namespace ardeko

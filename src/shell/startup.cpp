@@ -67,13 +67,13 @@ void listenForFilesFromTheDesktop(Startup& startup)
     // Without the lock another instance may own the socket: leave it alone.
     if (startup.instanceLock->acquired())
         startup.pathReceiver =
-            std::make_unique<platform::PathReceiver>(kInstanceSocket, OpenWaveFileFromDesktop);
-    platform::acceptDroppedFiles(state().windows.main, OpenWaveFileFromDesktop);
+            std::make_unique<platform::PathReceiver>(kInstanceSocket, openWaveFileFromDesktop);
+    platform::acceptDroppedFiles(state().windows.main, openWaveFileFromDesktop);
 }
 
 }  // namespace
 
-Startup StartArdeko(const std::optional<std::string>& file)
+Startup startArdeko(const std::optional<std::string>& file)
 {
     Startup result;
     result.instanceLock = std::make_unique<platform::InstanceLock>("ardeko");
@@ -92,7 +92,7 @@ Startup StartArdeko(const std::optional<std::string>& file)
                   << "); a second instance cannot be detected.\n";
     // Only the instance holding the lock may touch the private directory.
     if (result.instanceLock->acquired()) platform::finishInterruptedWrites();
-    if (!RegisterMainClass()) return result;
+    if (!registerMainClass()) return result;
     if (!soundOutputAvailable()) {
         refuse("No Sound Card or Drivers Installed",
                "No Sound Card and/or related audio drivers are currently installed in this "
@@ -113,7 +113,7 @@ Startup StartArdeko(const std::optional<std::string>& file)
     if (!main) return result;
     s.windows.main = main;
     setTheProgramIcon();
-    platform::setMenu(main, ArdekoMenu());
+    platform::setMenu(main, ardekoMenu());
     platform::showWindow(main, platform::Show::Maximize);
 
     for (int id : {cmd::UndoLastEdit, cmd::SaveNewWaveFile, cmd::ZoomMarkedLeft,
@@ -133,22 +133,22 @@ Startup StartArdeko(const std::optional<std::string>& file)
     platform::setFocus(main);
     result.run = true;
     listenForFilesFromTheDesktop(result);
-    if (file) OpenWaveFileAt(*file);
+    if (file) openWaveFileAt(*file);
     return result;
 }
 
-int RunMessageLoopAndFinish()
+int runMessageLoopAndFinish()
 {
     const int exitCode = platform::runMessageLoop();
     state().wave.buffer.reset();
     return exitCode;
 }
 
-int RunArdeko(const std::optional<std::string>& file)
+int runArdeko(const std::optional<std::string>& file)
 {
-    Startup startup = StartArdeko(file);
+    Startup startup = startArdeko(file);
     if (!startup.run) return startup.exitCode;
-    return RunMessageLoopAndFinish();
+    return runMessageLoopAndFinish();
 }
 
 }  // namespace ardeko

@@ -20,10 +20,10 @@ struct Startup {
 // Refuses a second instance and a machine without sound output, creates every window and
 // shows the main window maximised with the five view windows. A file to open (an absolute
 // path) is opened then, or, when another instance runs, handed to it.
-Startup StartArdeko(const std::optional<std::string>& file = std::nullopt);
+Startup startArdeko(const std::optional<std::string>& file = std::nullopt);
 // Runs the message loop until the main window is destroyed; returns the exit code.
-int RunMessageLoopAndFinish();
+int runMessageLoopAndFinish();
 // Both, as the program's entry point does.
-int RunArdeko(const std::optional<std::string>& file = std::nullopt);
+int runArdeko(const std::optional<std::string>& file = std::nullopt);
 
 }  // namespace ardeko

@@ -54,7 +54,7 @@ void placeCursor(const Rect& cursor)
 {
     ViewState& v = state().view;
     v.cursorRect = cursor;
-    RepaintPositionCursor();
+    repaintPositionCursor();
     v.progressOrigin = static_cast<std::int16_t>(cursor.left + 2);
     v.progressBase = static_cast<std::int16_t>(cursor.right + 2);
 }
@@ -69,7 +69,7 @@ Rect cursorAt(std::uint32_t position)
 void stopProgress()
 {
     ViewState& v = state().view;
-    KillPlayTimer();
+    killPlayTimer();
     v.progressPaint = false;
     v.cursorPaint = false;
     v.progressTicks = 0;
@@ -87,7 +87,7 @@ void play(Hwnd window)
     if (!fileOpen() || !idle() || s.marks.playStart >= s.wave.lengthInSamples) return;
     s.activity.looping = false;
     // The Compressed View stays enabled.
-    SetPlayWindowsEnabled(false, false);
+    setPlayWindowsEnabled(false, false);
     PlayRange(window, s.marks.playStart, s.wave.lengthInSamples);
 }
 
@@ -101,9 +101,9 @@ void stop()
     stopOpenDevice();
     ResetBufferPlayback();
     stopProgress();
-    EndLoopPlay();
+    endLoopPlay();
     eraseProgressBar(state().view.progressOrigin, progressRight() - 2);
-    SetPlayWindowsEnabled(true);
+    setPlayWindowsEnabled(true);
 }
 
 // A step during playback stops it; the notification then resumes from the new position,
@@ -193,7 +193,7 @@ void playAgain(Hwnd window)
     if (s.windows.main) platform::enableWindow(s.windows.main, false);
     // A pass that cannot start ends the loop; its error box has enabled the windows.
     if (!PlayRange(window, s.marks.playStart, s.wave.lengthInSamples) && s.activity.looping)
-        EndLoopPlay();
+        endLoopPlay();
 }
 
 // The device reports the end of a play started here, whatever the reason.
@@ -205,14 +205,14 @@ void playbackEnded(Hwnd window)
     stopProgress();
     s.activity.playingMarked = false;
     eraseProgressBar(s.view.progressOrigin, progressRight() - 2);
-    RepaintPositionCursor();
+    repaintPositionCursor();
 
     if (s.activity.looping) {
-        CountLoopPass();
+        countLoopPass();
     } else if (s.activity.resumeAfterStep) {
         s.activity.resumeAfterStep = false;
     } else {
-        SetPlayWindowsEnabled(true);
+        setPlayWindowsEnabled(true);
         return;
     }
     playAgain(window);
@@ -225,13 +225,13 @@ void record()
     ProgramState& s = state();
     if (!idle()) return;
     // Both ways out of here close the ClipFile list.
-    if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
+    if (!unsavedClipAreasMayGo()) return;
+    if (!s.edits.unaltered && !saveChangesPrompt()) return;
     const bool clipsListed = s.windows.clipList && platform::listCount(s.windows.clipList) != 0;
 
     FileChoice choice;
-    const bool chosen = RecordWaveFileAsDialog(choice) && DriveCheck(choice.path);
-    EnableWindows();
+    const bool chosen = recordWaveFileAsDialog(choice) && driveCheck(choice.path);
+    enableWindows();
     if (!chosen) {
         // The list goes first, so that Close Current WaveFile does not ask again.
         if (clipsListed)
@@ -243,13 +243,13 @@ void record()
     s.recorder.readoutReset = true;
     s.recorder.windowOpen = true;
     s.activity.timerInUse = kRecordTimerId;
-    ResetViewState();
-    ReleaseWaveBuffers();
+    resetViewState();
+    releaseWaveBuffers();
     s.wave.path.clear();
     if (clipsListed)
         platform::sendMessage(s.windows.main, platform::Message::command(cmd::CloseClipFile));
 
-    PrepareRecordWindow(choice.path, choice.title);
+    prepareRecordWindow(choice.path, choice.title);
     EnterRecordMode();
 }
 
@@ -261,11 +261,11 @@ void command(Hwnd window, int id)
     case ctl::Stop: stop(); break;
     case ctl::Rew: rewind(); break;
     case ctl::FF: fastForward(); break;
-    case ctl::LoopPlay: StartLoopPlay(window); break;
+    case ctl::LoopPlay: startLoopPlay(window); break;
     case ctl::PlayMarked: playMarked(window); break;
-    case ctl::MarkBegin: MarkBeginClip(); break;
-    case ctl::MarkEnd: MarkEndClip(); break;
-    case ctl::RevClip: RevClipButton(); break;
+    case ctl::MarkBegin: markBeginClip(); break;
+    case ctl::MarkEnd: markEndClip(); break;
+    case ctl::RevClip: revClip(); break;
     default: break;  // Set Start and Trans Cursor have no behaviour
     }
 }
@@ -286,7 +286,7 @@ long WAVEMANIPPROCAPP(platform::Hwnd window, const platform::Message& message)
     case MessageKind::Destroy:
         return 0;
     default:
-        return ToolWindowDefault(window, message);
+        return toolWindowDefault(window, message);
     }
 }
 

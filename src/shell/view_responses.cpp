@@ -19,23 +19,23 @@ struct ViewResponse {
 // would be erased by it.
 constexpr ViewResponse kViewResponses[] = {
     // RecomputeViewGeometry has already shown the waveform from its start.
-    {Change::Loaded, UpdateZoomMenuItems},
-    {Change::Loaded, RepaintAttributes},
+    {Change::Loaded, updateZoomMenuItems},
+    {Change::Loaded, repaintAttributes},
 
-    {Change::Closed, UpdateZoomMenuItems},
+    {Change::Closed, updateZoomMenuItems},
     {Change::Closed, repaintCompressedWaveform},
     {Change::Closed, repaintExpandedWaveform},
-    {Change::Closed, ResetExpandedScroll},
-    {Change::Closed, RepaintAttributes},
+    {Change::Closed, resetExpandedScroll},
+    {Change::Closed, repaintAttributes},
 
     {Change::EditedInPlace, repaintCompressedWaveform},
     {Change::EditedInPlace, repaintExpandedWaveform},
-    {Change::EditedInPlace, RepaintPositionCursor},
+    {Change::EditedInPlace, repaintPositionCursor},
 
-    {Change::MarksChanged, UpdateZoomMenuItems},
+    {Change::MarksChanged, updateZoomMenuItems},
 
     {Change::RecordingShown, repaintCompressedWaveform},
-    {Change::RecordingShown, RepaintPositionCursor},
+    {Change::RecordingShown, repaintPositionCursor},
 };
 
 }  // namespace

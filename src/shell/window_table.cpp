@@ -182,12 +182,12 @@ void createChildWindow(Hwnd parent, const ChildWindowRow& row)
 
 }  // namespace
 
-bool RegisterMainClass()
+bool registerMainClass()
 {
     return platform::registerClass({"ardeko", WNDPROCAPP, kMainBackground, kArrowCursor});
 }
 
-void CreateToolWindows(Hwnd mainWindow)
+void createToolWindows(Hwnd mainWindow)
 {
     state().clipFile.caption = "ClipFile Window";
     for (const ToolRow& row : toolTable()) {

@@ -11,9 +11,9 @@ inline constexpr platform::Rgb kMainBackground{64, 64, 64};
 inline constexpr const char* kMainCaption = "Ardeko - The Digital Wavorium";
 
 // Registers the main window class; false when it cannot be registered.
-bool RegisterMainClass();
+bool registerMainClass();
 // For each tool window class in table order: register it and, when that succeeds,
 // create its window and children and store every handle in the Program State.
-void CreateToolWindows(platform::Hwnd mainWindow);
+void createToolWindows(platform::Hwnd mainWindow);
 
 }  // namespace ardeko

@@ -42,7 +42,7 @@ void deleteEditLevelFiles()
 void enterUnaltered()
 {
     state().edits.count = 0;
-    SetWaveFileAltered(false);
+    setWaveFileAltered(false);
 }
 
 // Reads the file into the current Wave Buffer and derives its length. A file too short to
@@ -53,9 +53,9 @@ bool loadCurrentWaveFile(const std::string& path)
     s.slots.purpose = ReadPurpose::CurrentWaveFile;
     if (!ReadWaveFile(path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate))
         return false;
-    DeriveLength();
-    if (!WaveFileTooShort()) return true;
-    ReportWaveFileTooSmall();
+    deriveLength();
+    if (!waveFileTooShort()) return true;
+    reportWaveFileTooSmall();
     s.wave.buffer.reset();
     return false;
 }
@@ -63,7 +63,7 @@ bool loadCurrentWaveFile(const std::string& path)
 // Every view shows the current Wave Buffer from its start, with no marks.
 void showCurrentWaveBuffer()
 {
-    ResetViewState();
+    resetViewState();
     RecomputeViewGeometry();
     announce(Change::Loaded);
 }
@@ -77,9 +77,9 @@ void closeAfterFailedReload()
     enterUnaltered();
     s.wave.buffer.reset();
     s.wave.dataBytes = 0;
-    DeriveLength();
+    deriveLength();
     closeDocument();
-    ResetViewState();
+    resetViewState();
     if (s.windows.clipList && platform::listCount(s.windows.clipList) != 0)
         platform::sendMessage(s.windows.main, platform::Message::command(cmd::CloseClipFile));
 }
@@ -94,7 +94,7 @@ bool writeCurrentWaveFile()
 
 }  // namespace
 
-bool OpenNextEditLevel()
+bool openNextEditLevel()
 {
     EditLevels& e = state().edits;
     if (e.count >= kMaxEditLevels) {
@@ -110,7 +110,7 @@ bool OpenNextEditLevel()
     return true;
 }
 
-void SetWaveFileAltered(bool altered)
+void setWaveFileAltered(bool altered)
 {
     ProgramState& s = state();
     s.edits.unaltered = !altered;
@@ -127,7 +127,7 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
     const std::string previous = fallback;
     const std::string wavePath = s.wave.path;
     const std::string shownName = s.wave.displayedName;
-    ReleaseWaveBuffers();
+    releaseWaveBuffers();
     s.wave.expandedStartOffset = 0;
     BusyCursorScope busy;
     WaitWindowScope wait;
@@ -147,16 +147,16 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
     return outcome;
 }
 
-void RefreshWaveFileState()
+void refreshWaveFileState()
 {
     ProgramState& s = state();
     s.view.drawPointer = 0;
     s.wave.expandedStartOffset = 0;
-    DeriveLength();
+    deriveLength();
     showCurrentWaveBuffer();
 }
 
-void UndoLastWaveFileEditCommand()
+void undoLastWaveFileEditCommand()
 {
     ProgramState& s = state();
     const int level = s.edits.count;
@@ -170,7 +170,7 @@ void UndoLastWaveFileEditCommand()
     if (level == 1) enterUnaltered();
 }
 
-void SaveNewWaveFileCommand()
+void saveNewWaveFileCommand()
 {
     ProgramState& s = state();
     const platform::Answer answer =
@@ -189,7 +189,7 @@ void SaveNewWaveFileCommand()
     enterUnaltered();
 }
 
-bool SaveChangesPrompt()
+bool saveChangesPrompt()
 {
     const platform::Answer answer = ReportMessage(
         kAlteredCaption,

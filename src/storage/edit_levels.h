@@ -12,7 +12,7 @@ inline constexpr int kMaxEditLevels = 3;
 
 // Raises the Edit Level count and names the new level's file (the edit creates it by
 // writing). A fourth level is refused with a box; returns false then.
-bool OpenNextEditLevel();
+bool openNextEditLevel();
 
 enum class Reload {
     Loaded,    // the file at path is the current WaveFile now
@@ -30,20 +30,20 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback 
 // What a reload of a file does, for a Wave Buffer that already holds the bytes just
 // written to it (an edit that changed the size in memory): the length derived again and
 // every view refreshed, with nothing read.
-void RefreshWaveFileState();
+void refreshWaveFileState();
 
 // Marks the WaveFile altered or not, with Undo Last WaveFile Edit and Save New WaveFile
 // offered exactly while it is altered.
-void SetWaveFileAltered(bool altered);
+void setWaveFileAltered(bool altered);
 
 // Edit menu: drops the newest Edit Level and goes back to the state before it.
-void UndoLastWaveFileEditCommand();
+void undoLastWaveFileEditCommand();
 // Edit menu: after a Yes, writes the Wave Buffer over the WaveFile and drops the levels.
-void SaveNewWaveFileCommand();
+void saveNewWaveFileCommand();
 
 // Offers to save an altered WaveFile, then drops its Edit Levels. Returns false, keeping
 // the levels, when the user chose to save and the save failed: the caller must then stop
 // rather than discard the edits.
-bool SaveChangesPrompt();
+bool saveChangesPrompt();
 
 }  // namespace ardeko

@@ -76,7 +76,7 @@ std::int64_t MeasureFileSize(const std::string& path)
     return measureRegularFile(path).value_or(std::numeric_limits<std::uint32_t>::max());
 }
 
-bool DriveCheck(const std::string& path)
+bool driveCheck(const std::string& path)
 {
     switch (platform::driveType(path)) {
     case platform::DriveType::Fixed:
@@ -97,7 +97,7 @@ bool DriveCheck(const std::string& path)
     return false;
 }
 
-bool WaveFileTooShort()
+bool waveFileTooShort()
 {
     const CurrentWave& w = state().wave;
     // Below 10 samples per second a tenth of a second holds no sample: such a file has
@@ -105,7 +105,7 @@ bool WaveFileTooShort()
     return (w.lengthSeconds == 0 && w.lengthTenths == 0) || w.lengthInSamples == 0;
 }
 
-void ReportWaveFileTooSmall()
+void reportWaveFileTooSmall()
 {
     ReportMessage("WaveFile Too Small",
                   "This WaveFile is too small for Ardeko to play or edit.  Please choose another "
@@ -113,26 +113,26 @@ void ReportWaveFileTooSmall()
                   Icon::Information, Beep::Yes);
 }
 
-void WaveFileTooSmall()
+void waveFileTooSmall()
 {
     if (clipListCount() != 0) sendCloseClipFile();
-    CloseCurrentWaveFile();
+    closeCurrentWaveFile();
     state().marks.markedAreaSize = 0;
-    ReportWaveFileTooSmall();
+    reportWaveFileTooSmall();
 }
 
-void OpenWaveFileCommand()
+void openWaveFileCommand()
 {
     ProgramState& s = state();
     // A load that fails closes the ClipFile list.
-    if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
+    if (!unsavedClipAreasMayGo()) return;
+    if (!s.edits.unaltered && !saveChangesPrompt()) return;
     const int entryCount = clipListCount();
     s.wave.previousPath = s.wave.path;
 
     FileChoice choice;
-    const bool chosen = OpenWaveFileDialog(choice);
-    EnableWindows();
+    const bool chosen = openWaveFileDialog(choice);
+    enableWindows();
     if (!chosen) {
         s.wave.path = s.wave.previousPath;
         return;
@@ -140,10 +140,10 @@ void OpenWaveFileCommand()
     openChosenWaveFile(choice, entryCount);
 }
 
-void OpenWaveFileAt(const std::string& path)
+void openWaveFileAt(const std::string& path)
 {
     ProgramState& s = state();
-    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
+    if (!s.edits.unaltered && !saveChangesPrompt()) return;
     const int entryCount = clipListCount();
     s.wave.previousPath = s.wave.path;
     openChosenWaveFile({path, std::filesystem::path(path).filename().string()}, entryCount);
@@ -156,14 +156,14 @@ namespace {
 void openChosenWaveFile(const FileChoice& choice, int entryCount)
 {
     ProgramState& s = state();
-    if (!DriveCheck(choice.path)) {
+    if (!driveCheck(choice.path)) {
         s.wave.path = s.wave.previousPath;
         return;
     }
     s.wave.path = choice.path;
     s.wave.chosenTitle = choice.title;
 
-    ReleaseWaveBuffers();
+    releaseWaveBuffers();
     const std::optional<std::int64_t> measured = measureRegularFile(s.wave.path);
     s.wave.measuredFileSize = measured.value_or(std::numeric_limits<std::uint32_t>::max());
     // A file that cannot even be opened goes straight to the reader, whose open-error box
@@ -196,10 +196,10 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
         return;
     }
 
-    ResetViewState();
-    DeriveLength();
-    if (WaveFileTooShort()) {
-        WaveFileTooSmall();
+    resetViewState();
+    deriveLength();
+    if (waveFileTooShort()) {
+        waveFileTooSmall();
         return;
     }
     s.wave.displayedName = s.wave.chosenTitle;
@@ -211,30 +211,30 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
 
 }  // namespace
 
-void CloseCurrentWaveFileCommand()
+void closeCurrentWaveFileCommand()
 {
-    if (!UnsavedClipAreasMayGo()) return;
-    if (!state().edits.unaltered && !SaveChangesPrompt()) return;
+    if (!unsavedClipAreasMayGo()) return;
+    if (!state().edits.unaltered && !saveChangesPrompt()) return;
     if (clipListCount() != 0) sendCloseClipFile();
-    CloseCurrentWaveFile();
+    closeCurrentWaveFile();
     freeClipAreaPlayback();
 }
 
-void DeleteWaveFileCommand()
+void deleteWaveFileCommand()
 {
     ProgramState& s = state();
     // Deleting the current WaveFile closes the ClipFile list.
-    if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
+    if (!unsavedClipAreasMayGo()) return;
+    if (!s.edits.unaltered && !saveChangesPrompt()) return;
     const int entryCount = clipListCount();
 
     FileChoice choice;
-    if (!DeleteWaveFileDialog(choice)) {
-        EnableWindows();
+    if (!deleteWaveFileDialog(choice)) {
+        enableWindows();
         return;
     }
-    if (!DriveCheck(choice.path)) {
-        EnableWindows();
+    if (!driveCheck(choice.path)) {
+        enableWindows();
         return;
     }
     const std::string caption = "Delete " + choice.path;
@@ -242,7 +242,7 @@ void DeleteWaveFileCommand()
     const platform::Answer answer = reportMessageInsideGuard(
         caption, "Warning:  All WaveFile Data Will Be Lost!!  Proceed Anyway?", Icon::Error,
         Beep::Yes, platform::Buttons::YesNo);
-    EnableWindows();
+    enableWindows();
     if (answer != platform::Answer::Yes) return;
 
     // Asked before the file goes, while the path still names it.
@@ -250,20 +250,20 @@ void DeleteWaveFileCommand()
     // A file that stays on disk stays open too.
     if (!platform::deleteFileOrReport(choice.path)) return;
     if (current) {
-        CloseCurrentWaveFile();
+        closeCurrentWaveFile();
         freeClipAreaPlayback();
-        ResetViewState();
+        resetViewState();
         showNoFileSelected();
         announce(Change::Closed);
         if (entryCount != 0) sendCloseClipFile();
     }
 }
 
-void ExitCommand()
+void exitCommand()
 {
     ProgramState& s = state();
-    if (!UnsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !SaveChangesPrompt()) return;
+    if (!unsavedClipAreasMayGo()) return;
+    if (!s.edits.unaltered && !saveChangesPrompt()) return;
     if (clipListCount() != 0) sendCloseClipFile();
     s.wave.buffer.reset();
     platform::sendMessage(s.windows.main, platform::Message::of(platform::MessageKind::Close));

@@ -9,13 +9,13 @@
 namespace ardeko {
 
 // Loads the chosen WaveFile whole, after the drive, memory and length checks.
-void OpenWaveFileCommand();
+void openWaveFileCommand();
 // Open WaveFile for a file chosen outside its dialog (the command line, another start, a
 // drop): the Save Changes Prompt, then the same checks and load.
-void OpenWaveFileAt(const std::string& path);
-void CloseCurrentWaveFileCommand();
-void DeleteWaveFileCommand();
-void ExitCommand();
+void openWaveFileAt(const std::string& path);
+void closeCurrentWaveFileCommand();
+void deleteWaveFileCommand();
+void exitCommand();
 
 // The size on disk of a regular file; nullopt for anything that cannot be opened and
 // measured (a missing file, a directory, a FIFO or device, no permission).
@@ -24,13 +24,13 @@ std::optional<std::int64_t> measureRegularFile(const std::string& path);
 std::int64_t MeasureFileSize(const std::string& path);
 
 // False (after telling the user) when the file lies on a CD-ROM or network file system.
-bool DriveCheck(const std::string& path);
+bool driveCheck(const std::string& path);
 // The WaveFile just read is under a tenth of a second, too short to play or edit.
-bool WaveFileTooShort();
+bool waveFileTooShort();
 // Refuses the WaveFile just read as too short; leaves no WaveFile open.
-void WaveFileTooSmall();
+void waveFileTooSmall();
 // The refusal's message alone.
-void ReportWaveFileTooSmall();
+void reportWaveFileTooSmall();
 
 // From this size on (the file's bytes) a load shows the wait window.
 inline constexpr std::int64_t kLoadWaitBytes = 2000000;

@@ -8,12 +8,12 @@
 
 namespace ardeko {
 
-void CloseCurrentWaveFile()
+void closeCurrentWaveFile()
 {
     ProgramState& s = state();
     if (!s.wave.isOpen()) return;
     s.wave.buffer.reset();
-    ResetViewState();
+    resetViewState();
     s.wave.path.clear();
     s.wave.displayedName = kNoFileSelected;
     announce(Change::Closed);
@@ -28,10 +28,10 @@ void closeDocument()
     ProgramState& s = state();
     if (s.marks.beginMarked) {
         s.marks.scrollStepCount = 0;
-        ClearMarkedAreaState();
+        clearMarkedAreaState();
         announce(Change::MarksChanged);
     }
-    CloseCurrentWaveFile();
+    closeCurrentWaveFile();
     s.wave.path.clear();
     s.wave.buffer.reset();
     s.wave.displayedName = kNoFileSelected;

@@ -174,7 +174,7 @@ bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
         block = WaveBuffer(size);
     } catch (const std::bad_alloc&) {
         ReportMessage(kNoMemoryCaption, kNoMemoryText, Icon::Information, Beep::No);
-        if (readsCurrentWaveFile(reader)) CloseCurrentWaveFile();
+        if (readsCurrentWaveFile(reader)) closeCurrentWaveFile();
         return false;
     }
     if (!platform::readExactlyInParallel(file.fd(), check.data.offset, block.data(), size)) {
@@ -201,7 +201,7 @@ bool WaveDataFile::read(std::uint32_t offset, std::uint8_t* out, std::size_t byt
     return false;
 }
 
-std::unique_ptr<WaveDataFile> OpenWaveDataFile(const std::string& path)
+std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path)
 {
     auto opened = std::make_unique<WaveDataFile>(path);
     const WaveCheck check = checkWave(opened->file_, true);

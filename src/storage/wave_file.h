@@ -43,7 +43,7 @@ public:
     bool read(std::uint32_t offset, std::uint8_t* out, std::size_t bytes) const;
 
 private:
-    friend std::unique_ptr<WaveDataFile> OpenWaveDataFile(const std::string& path);
+    friend std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path);
     platform::InputFile file_;
     platform::ChunkSpan data_;
     std::uint32_t samplesPerSecond_ = 0;
@@ -51,7 +51,7 @@ private:
 
 // The checks, messages and format slot of ReadWaveFile, without reading the data; null
 // when the file cannot be read.
-std::unique_ptr<WaveDataFile> OpenWaveDataFile(const std::string& path);
+std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path);
 
 // Writes the 44-byte header and the data. The file at the path is replaced only once the
 // new one is complete, so a failure leaves it as it was.

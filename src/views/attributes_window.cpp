@@ -69,11 +69,11 @@ long WAVEATTRIBPROCAPP(platform::Hwnd window, const platform::Message& message)
     case MessageKind::Destroy:
         return 0;
     default:
-        return ToolWindowDefault(window, message);
+        return toolWindowDefault(window, message);
     }
 }
 
-void RepaintAttributes()
+void repaintAttributes()
 {
     const Hwnd window = state().windows.attributes;
     if (!window) return;

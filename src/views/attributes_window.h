@@ -20,6 +20,6 @@ struct AttributeLine {
 std::vector<AttributeLine> attributeLines();
 
 // Erases and repaints the whole window, when it exists.
-void RepaintAttributes();
+void repaintAttributes();
 
 }  // namespace ardeko

@@ -140,7 +140,7 @@ void moveCursor(Hwnd window, int x)
     } else if (x < kLastColumn) {
         // Near the right end of a short file the column's position passes the end.
         const std::uint64_t position =
-            std::uint64_t(x - kFirstCursorColumn) * compressedSamplesPerColumn();
+            std::uint64_t(x - kFirstCursorColumn) * CompressedSamplesPerColumn();
         s.marks.playStart = position < length ? static_cast<std::uint32_t>(position) : length;
     } else {
         column = kLastCursorColumn;
@@ -194,11 +194,11 @@ long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message)
         moveCursor(window, message.point.x);
         return 0;
     default:
-        return ToolWindowDefault(window, message);
+        return toolWindowDefault(window, message);
     }
 }
 
-void RepaintPositionCursor()
+void repaintPositionCursor()
 {
     ProgramState& s = state();
     const Hwnd view = s.windows.compressedView;

@@ -12,7 +12,7 @@ namespace ardeko {
 long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message);
 
 // Redraws the position cursor over a fresh view, when a WaveFile is open and not playing.
-void RepaintPositionCursor();
+void repaintPositionCursor();
 
 // Erases and repaints the waveform area above the time scale, when the view exists.
 void repaintCompressedWaveform();

@@ -292,7 +292,7 @@ long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message)
         releaseAt(window, message.point.x);
         return 0;
     default:
-        return ToolWindowDefault(window, message);
+        return toolWindowDefault(window, message);
     }
 }
 
@@ -322,7 +322,7 @@ void repaintExpandedWaveform()
     platform::updateWindow(view);
 }
 
-void ResetExpandedScroll()
+void resetExpandedScroll()
 {
     const WindowHandles& w = state().windows;
     if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0);

@@ -13,6 +13,6 @@ void UndoBeginMark();
 // Erases and repaints the view above its scroll bar, when the view exists.
 void repaintExpandedWaveform();
 // The scroll range back to 0..0 and the view scrolled to its left end.
-void ResetExpandedScroll();
+void resetExpandedScroll();
 
 }  // namespace ardeko

@@ -143,7 +143,7 @@ bool grabMark(std::int16_t x)
 
 }  // namespace
 
-void MarkBeginClip()
+void markBeginClip()
 {
     ProgramState& s = state();
     Marks& m = s.marks;
@@ -162,7 +162,7 @@ void MarkBeginClip()
     m.beginMarked = true;
 }
 
-void MarkEndClip()
+void markEndClip()
 {
     ProgramState& s = state();
     Marks& m = s.marks;

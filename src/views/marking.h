@@ -16,11 +16,11 @@ namespace ardeko {
 // Turns the indicated position into the begin mark, refused beyond the end of the file.
 // Does nothing unless a WaveFile is open and idle, no begin mark is set and a position
 // is indicated.
-void MarkBeginClip();
+void markBeginClip();
 // Turns the indicated position into the end mark and so completes the Marked Area,
 // refused at or before the begin mark. Does nothing unless a WaveFile is open and idle,
 // the begin mark is set, the Marked Area is not and a position is indicated.
-void MarkEndClip();
+void markEndClip();
 
 // A press at column x of the Expanded View that passed the view's own checks. With a
 // complete Marked Area it starts dragging the mark whose line is within reach (true when

@@ -142,7 +142,7 @@ long zoomProc(Side side, Hwnd window, const platform::Message& message)
         drop(side, window, message.point.x);
         return 0;
     default:
-        return ToolWindowDefaultNoScreenSaver(window, message);
+        return toolWindowDefaultNoScreenSaver(window, message);
     }
 }
 
@@ -180,7 +180,7 @@ void hideZoomWindows()
     for (Hwnd window : {w.zoomLeft, w.zoomRight, w.zoomControls})
         if (window) platform::showWindow(window, platform::Show::Hide);
     if (w.compressedView) platform::invalidateRect(w.compressedView, std::nullopt, true);
-    RepaintPositionCursor();
+    repaintPositionCursor();
 }
 
 void endZoom()
@@ -200,10 +200,10 @@ void ok()
     const std::int64_t begin = left ? s.marks.zoomedBegin : std::int64_t{s.marks.beginMark};
     const std::int64_t end = right ? s.marks.zoomedEnd : std::int64_t{s.marks.endMark};
     if (!marksHold(begin, end, left && s.zoom.beginMoved)) {
-        DisableWindows();
+        disableWindows();
         return;
     }
-    EnableWindows();
+    enableWindows();
     const auto moved = [](bool shown, bool wasMoved, std::int64_t mark) {
         return shown && wasMoved ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(mark))
                                  : std::nullopt;
@@ -217,7 +217,7 @@ void ok()
 
 void cancel()
 {
-    EnableWindows();
+    enableWindows();
     hideZoomWindows();
     endZoom();
 }
@@ -254,9 +254,9 @@ void openZoom(Side side)
     bool& active = side == Side::Left ? s.activity.zoomLeft : s.activity.zoomRight;
     if (active) return;
     (side == Side::Left ? s.zoom.leftRequest : s.zoom.rightRequest) = true;
-    if (!zoomMarkVisible()) return;
+    if (!ZoomMarkVisible()) return;
     active = true;
-    DisableWindows();
+    disableWindows();
     GrayMenuForZoom();
     if (const Hwnd window = zoomWindow(side)) platform::showWindow(window, platform::Show::Show);
     if (const Hwnd controls = s.windows.zoomControls)
@@ -277,7 +277,7 @@ bool visibleOrTell(Side side, const char* caption, const char* text)
     if (neighbourhoodOnScreen(storedMark(side))) return true;
     report(caption, text);
     // The other side's zoom window, if open, keeps the views disabled.
-    if (visible(side == Side::Left ? Side::Right : Side::Left)) DisableWindows();
+    if (visible(side == Side::Left ? Side::Right : Side::Left)) disableWindows();
     return false;
 }
 
@@ -303,14 +303,14 @@ long ZOOMCONTROLSPROCAPP(Hwnd window, const platform::Message& message)
         state().activity.playing = false;
         return 0;
     default:
-        return ToolWindowDefaultNoScreenSaver(window, message);
+        return toolWindowDefaultNoScreenSaver(window, message);
     }
 }
 
-void ZoomMarkedLeftCommand() { openZoom(Side::Left); }
-void ZoomMarkedRightCommand() { openZoom(Side::Right); }
+void zoomMarkedLeftCommand() { openZoom(Side::Left); }
+void zoomMarkedRightCommand() { openZoom(Side::Right); }
 
-int zoomMarkVisible()
+int ZoomMarkVisible()
 {
     ZoomState& z = state().zoom;
     if (z.leftRequest) {
@@ -330,10 +330,10 @@ int zoomMarkVisible()
     return 0;
 }
 
-void GrayMenuForZoom() { GreyMenuFor(MenuMode::Zoom); }
-void RestoreMenuAfterZoom() { GiveMenuBackAfter(MenuMode::Zoom); }
+void GrayMenuForZoom() { greyMenuFor(MenuMode::Zoom); }
+void RestoreMenuAfterZoom() { giveMenuBackAfter(MenuMode::Zoom); }
 
-void UpdateZoomMenuItems()
+void updateZoomMenuItems()
 {
     const ProgramState& s = state();
     const Hwnd main = s.windows.main;

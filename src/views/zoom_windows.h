@@ -19,16 +19,16 @@ long ZOOMCONTROLSPROCAPP(platform::Hwnd window, const platform::Message& message
 // The menu commands Zoom Marked Left and Zoom Marked Right: with a complete Marked Area
 // and nothing playing, open that side's zoom window and the controls, provided the mark's
 // neighbourhood is on screen in the Expanded View.
-void ZoomMarkedLeftCommand();
-void ZoomMarkedRightCommand();
+void zoomMarkedLeftCommand();
+void zoomMarkedRightCommand();
 
 // The visibility test of the requested side: 1 when the mark and 158 positions to either
 // side of it are on screen in the Expanded View, 0 after telling the user.
-int zoomMarkVisible();
+int ZoomMarkVisible();
 void GrayMenuForZoom();
 void RestoreMenuAfterZoom();
 
 // Zoom Marked Left and Right are enabled exactly while a complete Marked Area exists.
-void UpdateZoomMenuItems();
+void updateZoomMenuItems();
 
 }  // namespace ardeko

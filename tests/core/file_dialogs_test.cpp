@@ -59,27 +59,27 @@ const std::vector<std::string> kMidiListed = {"tune.MID"};
 const std::vector<std::string> kClipFileListed = {"drums.cpf"};
 
 const DialogCase kCases[] = {
-    {"OpenWaveFile", OpenWaveFileDialog, FileDialogMode::Open, "Open WaveFile",
+    {"OpenWaveFile", openWaveFileDialog, FileDialogMode::Open, "Open WaveFile",
      "Wave&File Name: ", "Audio File &Type:", kWave, "wav", false,
      DisabledWindows::ModalGuard, false, kWaveListed},
-    {"RecordWaveFileAs", RecordWaveFileAsDialog, FileDialogMode::Save, "Record WaveFile As",
+    {"RecordWaveFileAs", recordWaveFileAsDialog, FileDialogMode::Save, "Record WaveFile As",
      "Wave&File Name: ", "Audio File &Type:", kWave, "wav", true,
      DisabledWindows::ModalGuard, false, kWaveListed},
-    {"OpenMidiFile", OpenMidiFileDialog, FileDialogMode::Open, "Open Midi File",
+    {"OpenMidiFile", openMidiFileDialog, FileDialogMode::Open, "Open Midi File",
      "Midi &File Name: ", "Audio File &Type:", kMidi, "mid", false,
      DisabledWindows::MainAndMidiPanel, true, kMidiListed},
-    {"DeleteWaveFile", DeleteWaveFileDialog, FileDialogMode::Open, "Delete WaveFile",
+    {"DeleteWaveFile", deleteWaveFileDialog, FileDialogMode::Open, "Delete WaveFile",
      "Wave&File Name: ", "Audio File &Type:", {kWave.front()}, "wav", false,
      DisabledWindows::ModalGuard, false, kWaveListed},
-    {"DeleteMidiFile", DeleteMidiFileDialog, FileDialogMode::Open, "Delete MIDI File",
+    {"DeleteMidiFile", deleteMidiFileDialog, FileDialogMode::Open, "Delete MIDI File",
      "&MIDI File Name: ", "Audio File &Type:", kMidi, "mid", false,
      DisabledWindows::ModalGuard, false, kMidiListed},
-    {"MixWaveFile", MixWaveFileDialog, FileDialogMode::Open, "Mix WaveFile", "Wave&File Name: ",
+    {"MixWaveFile", mixWaveFileDialog, FileDialogMode::Open, "Mix WaveFile", "Wave&File Name: ",
      "Audio File &Type:", kWave, "wav", false, DisabledWindows::None, false, kWaveListed},
-    {"OpenClipFile", OpenClipFileDialog, FileDialogMode::Open, "Open ClipFile",
+    {"OpenClipFile", openClipFileDialog, FileDialogMode::Open, "Open ClipFile",
      "Clip&File Name: ", "File &Type:", kClipFile, "cpf", false, DisabledWindows::ModalGuard, false,
      kClipFileListed},
-    {"DeleteClipFile", DeleteClipFileDialog, FileDialogMode::Open, "Delete ClipFile",
+    {"DeleteClipFile", deleteClipFileDialog, FileDialogMode::Open, "Delete ClipFile",
      "Clip&File Name: ", "File &Type:", kClipFile, "cpf", false, DisabledWindows::ModalGuard, false,
      kClipFileListed},
 };
@@ -327,7 +327,7 @@ TEST_F(RealFileDialogTest, TypedNamesTakeTheDefaultExtensionAndAnyCase)
             }
         });
         FileChoice choice;
-        ASSERT_TRUE(OpenWaveFileDialog(choice));
+        ASSERT_TRUE(openWaveFileDialog(choice));
         EXPECT_EQ(choice.path, (c.directory / c.title).string());
         EXPECT_EQ(choice.title, c.title);
         EXPECT_EQ(fs::current_path(), c.directory);
@@ -378,7 +378,7 @@ TEST_F(RealFileDialogTest, DirectoriesFileTypesAndPatternsChangeTheList)
         platform::doubleClickListItem(files, 1);  // quiet.wav, after LOUD.WAV
     });
     FileChoice choice;
-    ASSERT_TRUE(OpenWaveFileDialog(choice));
+    ASSERT_TRUE(openWaveFileDialog(choice));
     EXPECT_EQ(choice.path, (home_ / "quiet.wav").string());
     EXPECT_EQ(choice.title, "quiet.wav");
 }
@@ -408,7 +408,7 @@ TEST_F(RealFileDialogTest, CancelLeavesTheCurrentDirectoryAsItWas)
             cancel(dialog);
         });
         FileChoice choice;
-        EXPECT_FALSE(OpenClipFileDialog(choice));
+        EXPECT_FALSE(openClipFileDialog(choice));
         EXPECT_EQ(fs::current_path(), home_);
     }
 }
@@ -427,7 +427,7 @@ TEST_F(RealFileDialogTest, RecordWaveFileAsAsksBeforeReplacingAFile)
         platform::clickControl(platform::dialogItem(dialog, item::kOk));
     });
     FileChoice choice;
-    ASSERT_TRUE(RecordWaveFileAsDialog(choice));
+    ASSERT_TRUE(recordWaveFileAsDialog(choice));
     EXPECT_EQ(choice.path, (home_ / "quiet.wav").string());
     ASSERT_EQ(prompter_->boxes().size(), 2u);
     for (const platform::MessageBoxRequest& box : prompter_->boxes()) {
@@ -440,10 +440,10 @@ TEST_F(RealFileDialogTest, RecordWaveFileAsAsksBeforeReplacingAFile)
     EXPECT_EQ(prompter_->beeps(), 0);
 
     // A new name, or an existing one in a dialog that opens, asks nothing.
-    for (bool (*dialog)(FileChoice&) : {RecordWaveFileAsDialog, OpenWaveFileDialog}) {
+    for (bool (*dialog)(FileChoice&) : {recordWaveFileAsDialog, openWaveFileDialog}) {
         whenDialogIsUp([&](Hwnd up) {
             const Hwnd name = platform::dialogItem(up, item::kFileName);
-            platform::setWindowText(name, dialog == OpenWaveFileDialog ? "quiet" : "newtake");
+            platform::setWindowText(name, dialog == openWaveFileDialog ? "quiet" : "newtake");
             platform::setFocus(name);
             platform::keyInput(platform::Key::Return);
         });
@@ -482,7 +482,7 @@ TEST_F(RealFileDialogTest, NamesThatDifferOnlyInCaseMeanOneFileOrAreAskedAgain)
             platform::clickControl(platform::dialogItem(dialog, item::kCancel));
         });
         FileChoice choice;
-        EXPECT_EQ(RecordWaveFileAsDialog(choice), !twins);
+        EXPECT_EQ(recordWaveFileAsDialog(choice), !twins);
         EXPECT_EQ(choice.path, twins ? "" : (home_ / c.chosen).string());
         ASSERT_EQ(prompter_->boxes().size(), 1u);
         const platform::MessageBoxRequest& box = prompter_->lastBox();
@@ -512,7 +512,7 @@ TEST_F(RealFileDialogTest, AMissingDirectoryIsNamedAndTheDialogStays)
         platform::clickControl(platform::dialogItem(dialog, item::kCancel));
     });
     FileChoice choice;
-    EXPECT_FALSE(MixWaveFileDialog(choice));
+    EXPECT_FALSE(mixWaveFileDialog(choice));
     ASSERT_EQ(prompter_->boxes().size(), 1u);
     EXPECT_EQ(prompter_->lastBox().caption, "Mix WaveFile");
     EXPECT_EQ(prompter_->lastBox().text, "The directory " + (home_ / "nowhere").string() + " does not exist.");

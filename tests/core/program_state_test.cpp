@@ -39,7 +39,7 @@ TEST(DeriveLengthTest, LengthValuesFromSizeRateAndChannels)
         w.samplingRate = c.rate;
         w.channels = c.channels;
         w.bitsPerSample = c.bits;
-        DeriveLength();
+        deriveLength();
         EXPECT_EQ(w.sampleFrameCount, c.frames);
         EXPECT_EQ(w.totalTenths, c.totalTenths);
         EXPECT_EQ(w.lengthSeconds, c.seconds);
@@ -64,7 +64,7 @@ TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
     s.edits.count = 2;
     s.activity.playingMarked = true;
 
-    ResetViewState();
+    resetViewState();
     EXPECT_FALSE(s.marks.positionIndicated || s.marks.beginMarked || s.marks.markedArea);
     EXPECT_EQ(s.marks.beginMark + s.marks.endMark + s.marks.playStart, 0u);
     EXPECT_EQ(s.marks.scrollStepCount, 0);
@@ -87,10 +87,10 @@ TEST(ReleaseWaveBuffersTest, FreesBothBuffersOnceAndIsSafeToRepeat)
     resetProgramState();
     state().wave.buffer = WaveBuffer(100);
     state().clips.playback = WaveBuffer(50);
-    ReleaseWaveBuffers();
+    releaseWaveBuffers();
     EXPECT_FALSE(state().wave.isOpen());
     EXPECT_TRUE(state().clips.playback.empty());
-    ReleaseWaveBuffers();
+    releaseWaveBuffers();
     EXPECT_FALSE(state().wave.isOpen());
     resetProgramState();
 }

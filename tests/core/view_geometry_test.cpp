@@ -25,7 +25,7 @@ void loadFile(std::uint32_t dataBytes, std::uint32_t rate, std::uint32_t channel
     w.samplingRate = rate;
     w.channels = channels;
     w.bitsPerSample = bits;
-    DeriveLength();
+    deriveLength();
     RecomputeViewGeometry();
 }
 
@@ -67,7 +67,7 @@ TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
         const ProgramState& s = state();
         EXPECT_EQ(s.wave.totalTenths, c.totalTenths);
         EXPECT_EQ(s.wave.lengthInSamples, c.length);
-        EXPECT_EQ(compressedSamplesPerColumn(), c.perColumn);
+        EXPECT_EQ(CompressedSamplesPerColumn(), c.perColumn);
         EXPECT_EQ(s.geometry.compressedBytesPerColumn, c.perColumn * c.channels);
         EXPECT_EQ(s.geometry.expandedSpan, c.span);
         EXPECT_EQ(s.geometry.scrollStepSize, c.step);
@@ -159,13 +159,13 @@ TEST_F(ViewGeometryTest, ColumnsAndPositionsOfTheExpandedView)
 {
     loadFile(22050, 22050, 1, 8);  // 4 units per column
     EXPECT_EQ(expandedUnitsPerColumn(), 4u);
-    EXPECT_EQ(expandedOrigin(), 0u);
+    EXPECT_EQ(ExpandedOrigin(), 0u);
     EXPECT_EQ(ColumnToPosition(0), 0u);
     EXPECT_EQ(ColumnToPosition(631), 2524u);
 
     standAt(11);  // 11 x 22050 / 100 = 2425.5: the drawing starts at unit 2425
     EXPECT_EQ(expandedDrawStart(), 2425u);
-    EXPECT_EQ(expandedOrigin(), 2425u);
+    EXPECT_EQ(ExpandedOrigin(), 2425u);
     EXPECT_EQ(ColumnToPosition(100), 2825u);
     EXPECT_EQ(PositionToColumn(2825), 100);
     EXPECT_EQ(PositionToColumn(2826), 101) << "the first column drawing it or a later one";
@@ -178,7 +178,7 @@ TEST_F(ViewGeometryTest, ColumnsAndPositionsOfTheExpandedView)
     resetProgramState();
     loadFile(44100, 22050, 2, 8);  // stereo, 7 units per column
     standAt(11);                   // unit 4851 is the right channel of position 2425
-    EXPECT_EQ(expandedOrigin(), 2425u);
+    EXPECT_EQ(ExpandedOrigin(), 2425u);
     EXPECT_EQ(ColumnToPosition(1), 2429u);  // unit 4858
     EXPECT_EQ(PositionToColumn(2429), 1);
 }
@@ -191,7 +191,7 @@ TEST_F(ViewGeometryTest, NearTheDataEndTheDrawingStartIsHeldBack)
     standAt(11);  // 9702 lies beyond the last draw offset
     EXPECT_EQ(expandedLastDrawOffset(), 8820 - 634);
     EXPECT_EQ(expandedDrawStart(), 8186u);
-    EXPECT_EQ(expandedOrigin(), 4093u);
+    EXPECT_EQ(ExpandedOrigin(), 4093u);
 }
 
 TEST_F(ViewGeometryTest, LargeFileColumnsDoNotWrap)

@@ -116,7 +116,7 @@ TEST_F(WaveDeviceTest, ErrorBoxShowsTheDeviceTextOrTheFallbackAndEnablesTheWindo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         prompter().clear();
-        DisableWindows();
+        disableWindows();
         ReportAudioError(c.error);
         expectOneAudioErrorBox(c.text);
         EXPECT_EQ(playWindowsEnabled(), std::vector<bool>(5, true));
@@ -202,7 +202,7 @@ TEST_F(WaveDeviceTest, FailedStartClosesTheDeviceWithOneBox)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompter().clear();
-        DisableWindows();
+        disableWindows();
         EXPECT_EQ(c.start(), 0);
         expectOneAudioErrorBox(textOf(AudioError::NoOutputDevice));
         EXPECT_EQ(state().activity.mciDevice, 0);

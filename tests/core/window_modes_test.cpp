@@ -71,17 +71,17 @@ TEST_F(WindowModesTest, EachModeGivesBackWhatItTookSaveWhatFollowsItsOwnState)
         SCOPED_TRACE(c.name);
         state().edits.count = 0;
         enableAll();
-        GreyMenuFor(c.mode);
+        greyMenuFor(c.mode);
         for (int id : c.greyed) EXPECT_FALSE(platform::isMenuItemEnabled(main(), id)) << id;
         for (int id : c.leftAlone) EXPECT_TRUE(platform::isMenuItemEnabled(main(), id)) << id;
-        GiveMenuBackAfter(c.mode);
+        giveMenuBackAfter(c.mode);
         EXPECT_EQ(greyItems(), c.stayGrey);
 
         // With an Edit Level held, Undo and Save New come back too.
         state().edits.count = 1;
         enableAll();
-        GreyMenuFor(c.mode);
-        GiveMenuBackAfter(c.mode);
+        greyMenuFor(c.mode);
+        giveMenuBackAfter(c.mode);
         std::set<int> stayGrey = c.stayGrey;
         stayGrey.erase(cmd::UndoLastEdit);
         stayGrey.erase(cmd::SaveNewWaveFile);

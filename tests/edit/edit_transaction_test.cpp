@@ -145,7 +145,7 @@ TEST_F(EditTransactionTest, ThreeEditsAreHeldTheFourthIsRefusedAndUndoRestoresEa
     for (int level = 1; level <= 3; ++level) {
         ASSERT_TRUE(raiseEveryByte(1));
         EXPECT_EQ(state().edits.count, level);
-        EXPECT_EQ(test::readFile(EditTargetFile()), test::waveFileBytes(raised(original, level)));
+        EXPECT_EQ(test::readFile(editTargetFile()), test::waveFileBytes(raised(original, level)));
         expectAltered(true);
     }
     EXPECT_TRUE(prompter().boxes().empty());

@@ -148,7 +148,7 @@ protected:
     {
         resetProgramState();
         platform::setPrompter(std::make_unique<RandomPrompter>(random_, files_, log_));
-        startup_ = StartArdeko();
+        startup_ = startArdeko();
         ASSERT_TRUE(startup_.run);
         platform::processPendingMessages();
     }

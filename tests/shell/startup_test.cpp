@@ -270,7 +270,7 @@ TEST_F(AppTest, ExitEndsTheMessageLoopWithCodeZero)
 {
     startApp();
     platform::postMessage(state().windows.main, platform::Message::command(cmd::Exit));
-    EXPECT_EQ(RunMessageLoopAndFinish(), 0);
+    EXPECT_EQ(runMessageLoopAndFinish(), 0);
     EXPECT_FALSE(platform::isWindow(state().windows.main));
     EXPECT_FALSE(platform::isWindow(state().windows.compressedView));
 }
@@ -318,10 +318,10 @@ TEST_F(AppTest, ModalGuardDoesNotNest)
     const WindowHandles& w = state().windows;
     const Hwnd six[] = {w.main, w.compressedView, w.expandedView, w.manipControls, w.attributes,
                         w.clipFileWindow};
-    DisableWindows();
-    DisableWindows();
+    disableWindows();
+    disableWindows();
     for (Hwnd h : six) EXPECT_FALSE(platform::isWindowEnabled(h));
-    EnableWindows();
+    enableWindows();
     for (Hwnd h : six) EXPECT_TRUE(platform::isWindowEnabled(h));
 }
 
@@ -330,7 +330,7 @@ TEST_F(AppTest, BoxInsideAGuardLeavesTheGuardOn)
 {
     startApp();
     const Hwnd main = state().windows.main;
-    DisableWindows();
+    disableWindows();
     prompter().answer(platform::Answer::Yes);
     EXPECT_EQ(reportMessageInsideGuard("Inside", "Text", platform::Icon::Error, Beep::Yes,
                                        platform::Buttons::YesNo, state().windows.expandedView),
@@ -349,11 +349,11 @@ TEST_F(AppTest, BusyCursorNests)
 {
     startApp();
     const platform::CursorId before = platform::currentCursor();
-    ShowBusyCursor();
-    ShowBusyCursor();
-    HideBusyCursor();
+    showBusyCursor();
+    showBusyCursor();
+    hideBusyCursor();
     EXPECT_EQ(platform::currentCursor(), platform::kHourglassCursor);
-    HideBusyCursor();
+    hideBusyCursor();
     EXPECT_EQ(platform::currentCursor(), before);
     EXPECT_EQ(state().activity.busyDepth, 0);
 }

@@ -71,7 +71,7 @@ protected:
     void edit()
     {
         ProgramState& s = state();
-        ASSERT_TRUE(OpenNextEditLevel());
+        ASSERT_TRUE(openNextEditLevel());
         const Bytes data = editedData(s.edits.count);
         ASSERT_TRUE(WriteWaveFile(s.edits.levelFile[s.edits.count - 1], data.data(),
                                   static_cast<std::uint32_t>(data.size()), 22050, 1, 8));
@@ -137,7 +137,7 @@ TEST_F(EditLevelsTest, AFourthLevelIsRefusedAndUndoFreesTheNameOfLevelThree)
     EXPECT_EQ(e.levelFile[1], dir + "/~ARD0002.TMP");
     EXPECT_EQ(e.levelFile[2], dir + "/~ARD0003.TMP");
 
-    EXPECT_FALSE(OpenNextEditLevel());
+    EXPECT_FALSE(openNextEditLevel());
     ASSERT_EQ(prompter().boxes().size(), 1u);
     expectBox(0, "More Than 3 Edit Levels Not Supported",
               "You may not exceed 3 levels of editing to this WaveFile.  Please save the current "
@@ -181,7 +181,7 @@ TEST_F(EditLevelsTest, UndoStepsBackOneLevelAtATimeToTheWaveFileOnDisk)
     EXPECT_TRUE(prompter().boxes().empty());
 
     // With no level left the command does nothing, even when reached directly.
-    UndoLastWaveFileEditCommand();
+    undoLastWaveFileEditCommand();
     EXPECT_EQ(s.edits.count, 0);
     EXPECT_EQ(buffer(), test::staircase(kOriginalBytes));
     EXPECT_TRUE(prompter().boxes().empty());

@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(BeginEdit());
         const Bytes data(11025, 0xC0);
         ASSERT_TRUE(CommitEdit(data.data(), static_cast<std::uint32_t>(data.size()), 22050));
-        ASSERT_EQ(ReloadWaveFileState(EditTargetFile()), Reload::Loaded);
+        ASSERT_EQ(ReloadWaveFileState(editTargetFile()), Reload::Loaded);
     }
 
     // Runs the writer with the disk failing, then checks what every writer owes.

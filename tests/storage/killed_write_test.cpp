@@ -74,7 +74,7 @@ protected:
     void saveAnEdit(DiskFault::Kind stop)
     {
         if (!BeginEdit() || !CommitEdit(saved_.data(), static_cast<std::uint32_t>(saved_.size()), 22050) ||
-            ReloadWaveFileState(EditTargetFile()) != Reload::Loaded)
+            ReloadWaveFileState(editTargetFile()) != Reload::Loaded)
             return;
         platform::overrideDiskFault(DiskFault{stop, 5000});
         prompter().answer(platform::Answer::Yes);

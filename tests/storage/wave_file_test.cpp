@@ -520,7 +520,7 @@ TEST_F(WaveFileTest, CloseCurrentWaveFileEmptiesTheDocument)
     openSomeWaveFile();
     state().marks.positionIndicated = true;
     state().marks.endMark = 99;
-    CloseCurrentWaveFile();
+    closeCurrentWaveFile();
     const CurrentWave& w = state().wave;
     EXPECT_FALSE(w.isOpen());
     EXPECT_TRUE(w.path.empty());
@@ -534,7 +534,7 @@ TEST_F(WaveFileTest, CloseCurrentWaveFileWithNothingOpenDoesNothing)
 {
     state().wave.path = "kept";
     state().marks.positionIndicated = true;
-    CloseCurrentWaveFile();
+    closeCurrentWaveFile();
     EXPECT_EQ(state().wave.path, "kept");
     EXPECT_TRUE(state().marks.positionIndicated);
 }

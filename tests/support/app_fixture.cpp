@@ -15,7 +15,7 @@ void AppTest::SetUp()
 
 void AppTest::startApp(const std::optional<std::string>& file)
 {
-    startup_ = StartArdeko(file);
+    startup_ = startArdeko(file);
     platform::processPendingMessages();
 }
 

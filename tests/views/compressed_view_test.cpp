@@ -59,8 +59,8 @@ protected:
         w.channels = channels;
         w.bitsPerSample = bits;
         w.displayedName = "fixture.wav";
-        ResetViewState();
-        DeriveLength();
+        resetViewState();
+        deriveLength();
         RecomputeViewGeometry();
     }
 

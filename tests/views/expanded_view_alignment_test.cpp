@@ -104,7 +104,7 @@ protected:
         case 'E': stepToTheEnd(); break;
         case 'T': scroll(ScrollCode::Top); break;
         case 'M': {
-            ClearMarkedAreaState();
+            clearMarkedAreaState();
             const std::vector<int> frame = drawnFrames();
             markArea(150, 450);
             // The indicated line's position is the sample drawn under it.

@@ -89,8 +89,8 @@ protected:
         w.channels = channels;
         w.bitsPerSample = bits;
         w.displayedName = "fixture.wav";
-        ResetViewState();
-        DeriveLength();
+        resetViewState();
+        deriveLength();
         RecomputeViewGeometry();
     }
 
@@ -126,9 +126,9 @@ protected:
     void markArea(int beginX, int endX)
     {
         click(beginX);
-        MarkBeginClip();
+        markBeginClip();
         click(endX);
-        MarkEndClip();
+        markEndClip();
     }
 
     int p() const { return state().view.scrollPosition; }

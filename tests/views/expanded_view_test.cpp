@@ -169,7 +169,7 @@ TEST_F(ExpandedViewPaintTest, MarkedAreaBandAndMarkLines)
 {
     load(flat(kOneSecond));
     click(100);
-    MarkBeginClip();
+    markBeginClip();
     EXPECT_EQ(at(100, 0), kBlack);
     EXPECT_EQ(at(100, 123), kBlack);
     EXPECT_EQ(at(101, 40), kBackground);
@@ -177,7 +177,7 @@ TEST_F(ExpandedViewPaintTest, MarkedAreaBandAndMarkLines)
     EXPECT_EQ(at(100, 40), kBlack) << "the begin line belongs to the full paint";
 
     click(300);
-    MarkEndClip();
+    markEndClip();
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "as marked" : "repainted");
         for (int x : {99, 100, 200, 300}) EXPECT_EQ(at(x, 5), kBlack) << x;
@@ -297,7 +297,7 @@ TEST_F(ExpandedViewTest, MarksFollowTheStepsAndTheLeftEnd)
 {
     load(flat(kOneSecond));
     click(100);
-    MarkBeginClip();  // position 400
+    markBeginClip();  // position 400
     // Two steps start the drawing at 22 x 22050 / 100 = 4851: position 400 lies 4451
     // positions, 1112.75 columns of four, left of the view.
     stepRight(2);
@@ -345,7 +345,7 @@ TEST_F(ExpandedViewTest, MarkedAreaBandStopsAtTheViewEdges)
     EXPECT_EQ(at(0, 5), kBackground);
 
     stepRight(2);
-    ClearMarkedAreaState();  // a fresh Marked Area from 9702: 10802 and 14102
+    clearMarkedAreaState();  // a fresh Marked Area from 9702: 10802 and 14102
     markArea(100, 400);
     scroll(ScrollCode::LineLeft);
     scroll(ScrollCode::LineLeft);  // from 4851: columns 541 and 841
@@ -544,7 +544,7 @@ TEST_F(ExpandedViewTest, WhilePlayingPressesAndDropsAreIgnoredButStepsWork)
     release(150);  // the drag is still on
     EXPECT_EQ(state().marks.beginMark, positionOfColumn(150));
 
-    ClearMarkedAreaState();
+    clearMarkedAreaState();
     state().activity.playing = true;
     click(200);
     EXPECT_EQ(flags(), (Flags{false, false, false}));

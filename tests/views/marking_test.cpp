@@ -71,8 +71,8 @@ protected:
     {
         switch (step.act) {
         case Act::Click: click(step.x); break;
-        case Act::MarkBegin: MarkBeginClip(); break;
-        case Act::MarkEnd: MarkEndClip(); break;
+        case Act::MarkBegin: markBeginClip(); break;
+        case Act::MarkEnd: markEndClip(); break;
         case Act::StepRight: scroll(ScrollCode::LineRight); break;
         case Act::StepLeft: scroll(ScrollCode::LineLeft); break;
         case Act::Undo: UndoBeginMark(); break;
@@ -105,7 +105,7 @@ TEST_F(MarkingTest, MarksTakeThePositionsUnderTheIndicatedColumns)
 {
     load(flat(kOneSecond));
     click(100);
-    MarkBeginClip();
+    markBeginClip();
     const ViewState& v = state().view;
     const Marks& m = state().marks;
     EXPECT_EQ(m.beginMark, positionOfColumn(100));
@@ -114,7 +114,7 @@ TEST_F(MarkingTest, MarksTakeThePositionsUnderTheIndicatedColumns)
     EXPECT_EQ(v.compressedBeginColumn, 400 / 39 + 30);
 
     click(300);
-    MarkEndClip();
+    markEndClip();
     EXPECT_EQ(m.endMark, positionOfColumn(300));
     EXPECT_EQ(v.endColumn, 300);
     EXPECT_EQ(v.endLineX, 300);
@@ -131,17 +131,17 @@ TEST_F(MarkingTest, MarksBeyondTheFileEnd)
 {
     load(flat(kTwoSecondsAndMore));
     stepToTheEnd();
-    ASSERT_EQ(expandedOrigin(), kLastStart);
+    ASSERT_EQ(ExpandedOrigin(), kLastStart);
     click(400);  // position 44433
-    MarkBeginClip();
+    markBeginClip();
     expectBox(kBeyondEndCaption, kBeyondEndText);
     EXPECT_EQ(flags(), kIndicated);
 
     click(100);
-    MarkBeginClip();
+    markBeginClip();
     EXPECT_EQ(state().marks.beginMark, kLastStart + 800u);
     click(400);
-    MarkEndClip();  // an end mark beyond L is L, drawn where L is
+    markEndClip();  // an end mark beyond L is L, drawn where L is
     EXPECT_EQ(flags(), kMarkedArea);
     EXPECT_EQ(state().marks.endMark, 44100u);
     EXPECT_EQ(state().view.endLineX, kFileEndColumn);
@@ -152,7 +152,7 @@ TEST_F(MarkingTest, UndoBeginMarkErasesBothLines)
 {
     load(flat(kOneSecond));
     click(100);
-    MarkBeginClip();
+    markBeginClip();
     click(200);
     ASSERT_EQ(at(100, 40), kBlack);
     ASSERT_EQ(at(200, 40), kBlack);
@@ -172,7 +172,7 @@ TEST_F(MarkingTest, ClearingTheMarkedAreaErasesBothBandsAtOnce)
     ASSERT_EQ(at(200, 5), kBlack);
     ASSERT_EQ(platform::surfacePixel(compressed, 50, 5), kBlack);
 
-    ClearMarkedAreaState();
+    clearMarkedAreaState();
     EXPECT_EQ(flags(), kNothing);
     for (int x : {99, 100, 200, 300}) EXPECT_EQ(at(x, 5), kBackground) << x;
     EXPECT_EQ(at(200, kCentre), kRed) << "the waveform is redrawn where the band was";
@@ -188,13 +188,13 @@ TEST_F(MarkingTest, NothingIsMarkedWhilePlaying)
     load(flat(kOneSecond));
     click(100);
     state().activity.playing = true;
-    MarkBeginClip();
+    markBeginClip();
     EXPECT_EQ(flags(), kIndicated);
     state().activity.playing = false;
-    MarkBeginClip();
+    markBeginClip();
     click(300);
     state().activity.playing = true;
-    MarkEndClip();
+    markEndClip();
     UndoBeginMark();
     EXPECT_EQ(flags(), kBeginIndicated);
     EXPECT_TRUE(prompter().boxes().empty());
