@@ -1,6 +1,7 @@
 # Reads every #include under SOURCE_DIR and fails on one that the folder order in RULES does
-# not allow. RULES has a line "folder: the folders it may use" for each folder, from the
-# ground up; a folder may name only folders above its own line. Also fails on a Qt, SDL or
+# not allow, whether it is written "folder/file.h", <folder/file.h> or relative to the file
+# ("../folder/file.h"). RULES has a line "folder: the folders it may use" for each folder,
+# from the ground up; a folder may name only folders above its own line. Also fails on a Qt, SDL or
 # FluidSynth header, or the platform's testing header, outside platform/.
 #   cmake -DSOURCE_DIR=<src> -DRULES=<file> -P check_includes.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -24,6 +25,30 @@ foreach(line IN LISTS rule_lines)
   set(allowed_${folder} ${folder} ${uses})
 endforeach()
 
+# The folder an include reaches, in "used", and its path under src/ in "target". A quoted
+# include is looked up beside the file first, as the compiler does, and one that starts
+# with ./ or ../ is resolved from there; an angle-bracket one is taken from src/. A header
+# from outside src/ (<vector>, <gtest/gtest.h>) names no folder of the order; one that
+# climbs out of src/ gives "..".
+function(included_folder source include quoted)
+  get_filename_component(here "${source}" DIRECTORY)
+  set(path "${include}")
+  if(quoted AND (include MATCHES "^\\.\\.?/" OR EXISTS "${SOURCE_DIR}/${here}/${include}"))
+    set(path "${here}/${include}")
+  elseif(IS_ABSOLUTE "${include}")
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${SOURCE_DIR}")
+  endif()
+  cmake_path(SET path NORMALIZE "${path}")
+  set(used "" PARENT_SCOPE)
+  set(target "" PARENT_SCOPE)
+  if(path MATCHES "^\\.\\./")
+    set(used ".." PARENT_SCOPE)
+  elseif(path MATCHES "^([a-z_]+)/(.*)$")
+    set(used "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    set(target "${path}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 foreach(source IN LISTS sources)
   string(REGEX MATCH "^[^/]+" folder "${source}")
@@ -33,17 +58,25 @@ foreach(source IN LISTS sources)
   endif()
   file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS includes)
-    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([a-z_]+)/([^\"]*)\"")
-      set(used "${CMAKE_MATCH_1}")
-      if(used IN_LIST folders AND NOT used IN_LIST allowed_${folder})
-        list(APPEND faults "${source}: ${folder}/ may not include ${used}/ (${line})")
-      elseif("${used}/${CMAKE_MATCH_2}" STREQUAL "platform/testing.h" AND NOT folder STREQUAL "platform")
-        list(APPEND faults "${source}: only tests, benchmarks and platform/ include platform/testing.h")
-      endif()
-    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<(Q[A-Za-z]|Qt|SDL|fluidsynth)")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<(Q[A-Za-z]|Qt|SDL|fluidsynth)")
       if(NOT folder STREQUAL "platform")
         list(APPEND faults "${source}: only platform/ includes Qt, SDL or FluidSynth (${line})")
       endif()
+      continue()
+    endif()
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+      included_folder("${source}" "${CMAKE_MATCH_1}" TRUE)
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
+      included_folder("${source}" "${CMAKE_MATCH_1}" FALSE)
+    else()
+      continue()
+    endif()
+    if(used STREQUAL "..")
+      list(APPEND faults "${source}: reaches outside the source tree (${line})")
+    elseif(used IN_LIST folders AND NOT used IN_LIST allowed_${folder})
+      list(APPEND faults "${source}: ${folder}/ may not include ${used}/ (${line})")
+    elseif(target STREQUAL "platform/testing.h" AND NOT folder STREQUAL "platform")
+      list(APPEND faults "${source}: only tests, benchmarks and platform/ include platform/testing.h")
     endif()
   endforeach()
 endforeach()
