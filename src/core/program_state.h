@@ -161,8 +161,9 @@ struct Marks {
     std::uint32_t playStart = 0;
     std::int32_t markedAreaSize = 0;  // units of all channels
     std::int16_t indicatedColumn = 0;
-    std::int16_t scrollStepCount = 0;      // N
-    std::int16_t expandedScrollMax = 0;
+    // 64 bits, like the scroll position: the view must reach the end of any WAVE file.
+    std::int64_t scrollStepCount = 0;    // N
+    std::int64_t expandedScrollMax = 0;  // in scroll units, see ViewState::scrollPosition
     std::int32_t insertionPosition = 0;
     std::int32_t mixingPosition = 0;
     std::int32_t zoomedBegin = 0, zoomedEnd = 0;  // the zoom windows' working marks
@@ -254,7 +255,10 @@ struct ViewState {
 
     // Expanded View
     bool lineOnlyPaint = false;
-    std::int16_t scrollPosition = 0;  // P
+    // P, in hundredths of a second of 8-bit data; the scroll range is 0..scrollRangeMax,
+    // 0..0 with no WaveFile. The scroll bar shows both scaled (setExpandedScrollRange).
+    std::int64_t scrollPosition = 0;
+    std::int64_t scrollRangeMax = 0;
     std::int16_t beginColumn = 0, endColumn = 0;
     std::int16_t beginLineX = 0, endLineX = 0;
     Rect expandedBand{0, 0, 0, 124};

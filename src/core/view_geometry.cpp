@@ -13,7 +13,7 @@ namespace ardeko {
 
 namespace {
 
-constexpr std::int16_t kScrollMaxLimit = 32767;
+constexpr std::int64_t kShortFileScrollMax = 32767;
 constexpr std::int16_t kRightEdgeColumn = 633;
 constexpr std::uint32_t kLastCompressedColumn = 602;
 constexpr std::int32_t kExpandedClientWidth = 632;
@@ -37,29 +37,35 @@ void repaintCompressedView()
     s.view.cursorPaint = false;
 }
 
-// A maximum that does not fit 16 bits, or a file shorter than 11 scroll units, gets the
-// largest scroll range.
-std::int16_t scrollMaximum(std::uint64_t m)
+// A file shorter than 11 scroll units gets the range of 16 bits; every other maximum is
+// M itself, however long the file (at most 2^32 x 100 units, far inside 64 bits).
+std::int64_t scrollMaximum(std::uint64_t m)
 {
-    if (m < 11 || m > static_cast<std::uint64_t>(kScrollMaxLimit)) return kScrollMaxLimit;
-    return static_cast<std::int16_t>(m);
+    return m < 11 ? kShortFileScrollMax : static_cast<std::int64_t>(m);
 }
 
-void rerangeExpandedView(std::int16_t maximum)
+// The factor by which the scroll bar shows a range that passes its int.
+std::int64_t scrollBarScale(std::int64_t maximum)
+{
+    return maximum / std::numeric_limits<int>::max() + 1;
+}
+
+void rerangeExpandedView(std::int64_t maximum)
 {
     const WindowHandles& w = state().windows;
-    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, maximum);
+    setExpandedScrollRange(maximum);
     if (w.expandedView)
         platform::sendMessage(w.expandedView,
                               platform::Message::scroll(platform::ScrollCode::Top,
                                                         w.expandedScrollBar));
 }
 
-// A whole-seconds count split into minutes and seconds. It stays 32 bits wide: a file of
-// more than 18 hours passes 65535 seconds.
-TimeParts splitSeconds(std::uint32_t seconds, std::uint32_t fraction)
+// A whole-seconds count split into minutes and seconds. It is not cut to 16 bits: a file
+// of more than 18 hours passes 65535 seconds.
+TimeParts splitSeconds(std::uint64_t seconds, std::uint32_t fraction)
 {
-    return {seconds / 60u, seconds % 60u, fraction};
+    return {static_cast<std::uint32_t>(seconds / 60u), static_cast<std::uint32_t>(seconds % 60u),
+            fraction};
 }
 
 }  // namespace
@@ -92,6 +98,21 @@ void RecomputeViewGeometry()
     s.marks.expandedScrollMax = scrollMaximum(m);
 
     rerangeExpandedView(s.marks.expandedScrollMax);
+}
+
+void setExpandedScrollRange(std::int64_t maximum)
+{
+    ProgramState& s = state();
+    s.view.scrollRangeMax = maximum;
+    if (const Hwnd bar = s.windows.expandedScrollBar)
+        platform::setScrollRange(bar, 0, static_cast<int>(maximum / scrollBarScale(maximum)));
+}
+
+void showExpandedScrollPosition()
+{
+    const ViewState& v = state().view;
+    if (const Hwnd bar = state().windows.expandedScrollBar)
+        platform::setScrollPos(bar, static_cast<int>(v.scrollPosition / scrollBarScale(v.scrollRangeMax)));
 }
 
 std::uint32_t CompressedSamplesPerColumn() { return state().wave.lengthInSamples / 573u + 1u; }
@@ -149,9 +170,9 @@ MarkColumns markColumns(std::uint32_t position)
 
 TimeParts SplitTenths(std::uint32_t tenths) { return splitSeconds(tenths / 10u, tenths % 10u); }
 
-TimeParts SplitHundredths(std::uint32_t hundredths)
+TimeParts SplitHundredths(std::uint64_t hundredths)
 {
-    return splitSeconds(hundredths / 100u, hundredths % 100u);
+    return splitSeconds(hundredths / 100u, static_cast<std::uint32_t>(hundredths % 100u));
 }
 
 std::string clockText(const TimeParts& parts, int fractionDigits)
@@ -164,7 +185,7 @@ std::string clockText(const TimeParts& parts, int fractionDigits)
 
 std::string FormatTenths(std::uint32_t tenths) { return " " + clockText(SplitTenths(tenths), 1); }
 
-std::string FormatHundredths(std::uint32_t hundredths)
+std::string FormatHundredths(std::uint64_t hundredths)
 {
     return " " + clockText(SplitHundredths(hundredths), 2);
 }
@@ -201,12 +222,12 @@ std::uint32_t compressedRulerTenths(int label)
     return truncToUnsigned(state().wave.totalTenths / kDivisors[label - 1]);
 }
 
-std::uint32_t expandedRulerHundredths(int tick)
+std::uint64_t expandedRulerHundredths(int tick)
 {
     const std::uint64_t position = ColumnToPosition(static_cast<std::int16_t>(kMajorTickSpacing * tick));
     // In whole numbers from the rate: a double truncates 2.99999 to 2, and L / T10 is not
     // the rate when it is not a multiple of 10.
-    return static_cast<std::uint32_t>(position * 100u / state().wave.samplingRate);
+    return position * 100u / state().wave.samplingRate;
 }
 
 }  // namespace ardeko

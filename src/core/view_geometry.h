@@ -34,6 +34,13 @@ struct TimeParts {
 // skipped. With L = 0 only the Compressed View is repainted.
 void RecomputeViewGeometry();
 
+// The Expanded View's scroll range becomes 0..maximum (state().view.scrollRangeMax), and
+// the scroll bar shows the range and P, state().view.scrollPosition. The bar's own range is
+// an int: where the maximum passes it, the bar shows both divided by one factor, while the
+// view steps and draws from P at full precision.
+void setExpandedScrollRange(std::int64_t maximum);
+void showExpandedScrollPosition();
+
 // C: positions per Compressed View column, L / 573 + 1.
 std::uint32_t CompressedSamplesPerColumn();
 // The Compressed View column of a mark, never beyond 602.
@@ -76,10 +83,10 @@ struct MarkColumns {
 MarkColumns markColumns(std::uint32_t position);
 
 TimeParts SplitTenths(std::uint32_t tenths);
-TimeParts SplitHundredths(std::uint32_t hundredths);
+TimeParts SplitHundredths(std::uint64_t hundredths);
 // " mm:ss.t" and " mm:ss.hh", each behind one blank.
 std::string FormatTenths(std::uint32_t tenths);
-std::string FormatHundredths(std::uint32_t hundredths);
+std::string FormatHundredths(std::uint64_t hundredths);
 // "mm:ss.f" with fractionDigits (1 or 2) digits and no leading blank, for the read-outs
 // that put their own text in front.
 std::string clockText(const TimeParts& parts, int fractionDigits);
@@ -95,7 +102,7 @@ int drawnByte(std::uint32_t unit);
 // The Compressed View ruler: the time in tenths under label 1..6 (1/6 .. 6/6 of the file).
 std::uint32_t compressedRulerTenths(int label);
 // The Expanded View ruler: the time in hundredths of the sample drawn under major tick
-// 1..7 (column 79 x tick).
-std::uint32_t expandedRulerHundredths(int tick);
+// 1..7 (column 79 x tick). 64 bits: at a low rate the hundredths of a long file pass 32.
+std::uint64_t expandedRulerHundredths(int tick);
 
 }  // namespace ardeko

@@ -4,6 +4,7 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "core/view_geometry.h"
 #include "edit/insert_delete.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
@@ -125,7 +126,7 @@ Startup startArdeko(const std::optional<std::string>& file)
     sendTopScroll(w.volumeSlider, w.volumeScrollBar);
 
     showAndUpdate(w.expandedView);
-    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0);
+    setExpandedScrollRange(0);
     sendTopScroll(w.expandedView, w.expandedScrollBar);
     for (Hwnd view : {w.manipControls, w.compressedView, w.attributes, w.clipFileWindow})
         showAndUpdate(view);

@@ -8,7 +8,6 @@
 #include "core/tool_window.h"
 #include "core/view_geometry.h"
 #include "platform/canvas.h"
-#include "platform/controls.h"
 #include "resources/cursors.h"
 #include "storage/open_close.h"
 #include "views/marking.h"
@@ -174,18 +173,21 @@ void dropUnanchoredIndication()
     if (!m.beginMarked) m.positionIndicated = false;
 }
 
-bool stepLeft(int minimum)
+// The scroll range starts at 0; its end is state().view.scrollRangeMax.
+constexpr std::int64_t kLeftEnd = 0;
+
+bool stepLeft()
 {
     ProgramState& s = state();
-    std::int16_t& p = s.view.scrollPosition;
-    std::int16_t& n = s.marks.scrollStepCount;
-    if (!mayStep() || p == minimum) return false;
-    p = static_cast<std::int16_t>(p - kLineStep);
+    std::int64_t& p = s.view.scrollPosition;
+    std::int64_t& n = s.marks.scrollStepCount;
+    if (!mayStep() || p == kLeftEnd) return false;
+    p -= kLineStep;
     dropUnanchoredIndication();
-    if (minimum < p) {
+    if (kLeftEnd < p) {
         --n;
     } else {
-        p = static_cast<std::int16_t>(minimum);
+        p = kLeftEnd;
         n = 0;
     }
     return true;
@@ -199,21 +201,23 @@ bool stepRight()
     const bool dataRemains = static_cast<std::int64_t>(v.drawPointer) < v.lastDrawOffset;
     if (!dataRemains || v.scrollPosition + kLineStep > s.marks.expandedScrollMax - kLineStep)
         return false;
-    v.scrollPosition = static_cast<std::int16_t>(v.scrollPosition + kLineStep);
+    v.scrollPosition += kLineStep;
     dropUnanchoredIndication();
     ++s.marks.scrollStepCount;
     return true;
 }
 
 // The thumb shows P, the marks follow the steps, and the view redraws from its new start.
-void showScrollPosition(int minimum, int maximum)
+void showScrollPosition()
 {
     ProgramState& s = state();
-    std::int16_t& p = s.view.scrollPosition;
-    p = static_cast<std::int16_t>(std::clamp<int>(p, minimum, std::max(minimum, maximum)));
-    if (const Hwnd bar = s.windows.expandedScrollBar) platform::setScrollPos(bar, p);
+    std::int64_t& p = s.view.scrollPosition;
+    p = std::clamp(p, kLeftEnd, std::max(kLeftEnd, s.view.scrollRangeMax));
+    showExpandedScrollPosition();
+    // P never passes M = D x 100 / R / Ch (but for a file under 11 units, P <= 32767), so
+    // the product stays far inside 64 bits and the offset inside the data.
     s.wave.expandedStartOffset = static_cast<std::uint32_t>(
-        std::uint64_t(p) * s.wave.samplingRate * s.wave.channels / 100u);
+        static_cast<std::uint64_t>(p) * s.wave.samplingRate * s.wave.channels / 100u);
     // After the new start: the marks stand where their samples are now drawn.
     followViewStep();
     if (const Hwnd view = s.windows.expandedView) {
@@ -225,21 +229,18 @@ void showScrollPosition(int minimum, int maximum)
 void scroll(ScrollCode code)
 {
     ProgramState& s = state();
-    const Hwnd bar = s.windows.expandedScrollBar;
-    const int minimum = bar ? platform::scrollRangeMin(bar) : 0;
-    const int maximum = bar ? platform::scrollRangeMax(bar) : 0;
     if (s.wave.isOpen()) s.wave.measuredFileSize = MeasureFileSize(state().wave.path);
 
     switch (code) {
     case ScrollCode::LineLeft:
-        if (!stepLeft(minimum)) return;
+        if (!stepLeft()) return;
         break;
     case ScrollCode::LineRight:
         if (!stepRight()) return;
         break;
     case ScrollCode::Top:
         // Back at the left end the step count starts again from 0.
-        s.view.scrollPosition = static_cast<std::int16_t>(minimum);
+        s.view.scrollPosition = kLeftEnd;
         if (s.marks.scrollStepCount != 0) dropUnanchoredIndication();
         s.marks.scrollStepCount = 0;
         break;
@@ -248,7 +249,7 @@ void scroll(ScrollCode code)
     default:
         return;  // thumb moves and page steps: the thumb stays where it is
     }
-    showScrollPosition(minimum, maximum);
+    showScrollPosition();
 }
 
 // The scroll bar's keys while the view has the focus, as the scroll bar reports them.
@@ -325,7 +326,7 @@ void repaintExpandedWaveform()
 void resetExpandedScroll()
 {
     const WindowHandles& w = state().windows;
-    if (w.expandedScrollBar) platform::setScrollRange(w.expandedScrollBar, 0, 0);
+    setExpandedScrollRange(0);
     if (w.expandedView) {
         platform::sendMessage(w.expandedView,
                               platform::Message::scroll(platform::ScrollCode::Top, w.expandedScrollBar));

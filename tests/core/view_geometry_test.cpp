@@ -40,7 +40,7 @@ struct FileCase {
     std::uint32_t dataBytes, rate, channels, bits;
     std::uint32_t totalTenths, length, perColumn, span, step;
     std::int32_t tickSpan;
-    std::int16_t scrollMax;
+    std::int64_t scrollMax;
 };
 
 TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
@@ -55,10 +55,10 @@ TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
         {"under 11 scroll units", 2205, 22050, 1, 8, 1, 2205, 4, 632, 2425, 78, 32767},
         // D x 100 wraps 32 bits here: the wrapped product would give a maximum of 31974.
         {"50 M units", 50000000, 22050, 1, 8, 22675, 49998375, 87258, 4992168, 2425, 623035,
-         32767},
+         226757},
         // V x 79 = 2366287632 passes 31 bits: a signed 32-bit product would be negative.
         {"300 M units", 300000000, 22050, 1, 8, 136054, 299999070, 523559, 29953008, 2425,
-         3738211, 32767},
+         3738211, 1360544},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,25 +87,28 @@ TEST_F(ViewGeometryTest, ProgressRateOfMonoAndStereo)
     EXPECT_NEAR(state().geometry.progressPixelsPerTick, 4900.0 / 78.0, 1e-9);
 }
 
-TEST_F(ViewGeometryTest, ScrollMaximumStaysPositiveAtTheEdgesOf16Bits)
+TEST_F(ViewGeometryTest, ScrollMaximumReachesTheEndOfAnyFile)
 {
-    // At 10000 Hz mono, M = D x 100 / R is D / 100.
     const struct {
-        std::uint32_t dataBytes;
-        std::int16_t scrollMax;
+        std::uint32_t dataBytes, rate, channels, bits;
+        std::int64_t scrollMax;
     } cases[] = {
-        {1000, 32767},     // M = 10: below 11 units
-        {1100, 11},        // M = 11
-        {3276600, 32766},  // M = 32766
-        {3276700, 32767},  // M = 32767
-        {3276800, 32767},  // M = 32768 would read as -32768
-        {3277800, 32767},  // M = 32778, the last one M - 11 let through
-        {3277900, 32767},  // M = 32779
+        // At 10000 Hz mono, M = D x 100 / R is D / 100.
+        {1000, 10000, 1, 8, 32767},     // M = 10: below 11 units
+        {1100, 10000, 1, 8, 11},        // M = 11
+        {3276700, 10000, 1, 8, 32767},  // M = 32767
+        {3276800, 10000, 1, 8, 32768},  // M = 32768 would read as -32768 in 16 bits
+        {3277900, 10000, 1, 8, 32779},  // M = 32779, cut to 32767 in 16 bits
+        // 101 minutes of 16-bit stereo at 44100 Hz: 606000 hundredths.
+        {1068984000, 44100, 2, 16, 606000},
+        // The largest data chunk at 8000 Hz, and at 100 Hz, where M passes 31 bits.
+        {4294967295u, 8000, 1, 8, 53687091},
+        {4294967295u, 100, 1, 8, 4294967295},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dataBytes);
         resetProgramState();
-        loadFile(c.dataBytes, 10000, 1, 8);
+        loadFile(c.dataBytes, c.rate, c.channels, c.bits);
         EXPECT_EQ(state().marks.expandedScrollMax, c.scrollMax);
     }
 }
@@ -145,7 +148,7 @@ TEST_F(ViewGeometryTest, CompressedColumnsStayInsideTheStrip)
 }
 
 // P as the scroll handling leaves it after a step; the maps read only the start offset.
-void standAt(std::int16_t p)
+void standAt(std::int64_t p)
 {
     ProgramState& s = state();
     s.view.scrollPosition = p;
@@ -292,7 +295,7 @@ struct Seen {
     int scrollCode;
     Hwnd source;
     int rangeMax;
-    std::int16_t scrollMaxAtArrival;
+    std::int64_t scrollMaxAtArrival;
 };
 std::vector<std::pair<Hwnd, Seen>> seen;
 
@@ -381,6 +384,27 @@ TEST_F(ViewGeometryWindowsTest, ReloadWithoutATenthOnlyRepaintsTheStrip)
     EXPECT_EQ(seenBy(compressed_).size(), 2u);
     EXPECT_TRUE(seenBy(expanded_).empty());
     EXPECT_EQ(platform::scrollRangeMax(scrollBar_), 55);
+}
+
+// Past the bar's int, the bar shows the range and the thumb scaled down alike, while P keeps
+// every unit.
+TEST_F(ViewGeometryWindowsTest, ARangeBeyondTheBarsIntIsShownScaled)
+{
+    loadFile(4294967295u, 100, 1, 8);  // M = 4294967295 hundredths at 100 Hz
+    ViewState& v = state().view;
+    ASSERT_EQ(v.scrollRangeMax, 4294967295);
+    const int barMax = platform::scrollRangeMax(scrollBar_);
+    EXPECT_GT(barMax, 1 << 30);
+    for (const std::int64_t p : {std::int64_t{0}, std::int64_t{2147483647}, std::int64_t{4294967295}}) {
+        SCOPED_TRACE(p);
+        v.scrollPosition = p;
+        showExpandedScrollPosition();
+        EXPECT_NEAR(platform::scrollPos(scrollBar_) * 1.0 / barMax, p * 1.0 / v.scrollRangeMax, 1e-9);
+        EXPECT_EQ(v.scrollPosition, p);
+    }
+
+    setExpandedScrollRange(606000);  // 101 minutes of anything: shown as it is
+    EXPECT_EQ(platform::scrollRangeMax(scrollBar_), 606000);
 }
 
 }  // namespace

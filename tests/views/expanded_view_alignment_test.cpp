@@ -3,6 +3,7 @@
 // column is read back from the window's surface, never computed from the maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -34,17 +35,17 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 // Marked Area clicked at columns 150 and 450 of the view as it stands.
 constexpr const char* kSteps = "RRRLRRMRLLELMRT";
 
-class ExpandedViewAlignmentTest : public ExpandedViewTest,
-                                  public ::testing::WithParamInterface<FileCase> {
+class AlignmentTest : public ExpandedViewTest {
 protected:
-    void SetUp() override
+    // A file of flat frames, which draw nothing.
+    void loadFrames(std::uint32_t rate, std::uint32_t channels, std::uint32_t bits,
+                    std::uint32_t frames)
     {
-        ExpandedViewTest::SetUp();
-        const FileCase& c = GetParam();
-        frames_ = c.rate * c.milliseconds / 1000;
-        unitBytes_ = c.bits / 8;
-        loadFormat(std::vector<std::uint8_t>(std::size_t{frames_} * c.channels * unitBytes_, 95),
-                   c.rate, c.channels, c.bits);
+        rate_ = rate;
+        frames_ = frames;
+        unitBytes_ = bits / 8;
+        loadFormat(std::vector<std::uint8_t>(std::size_t{frames_} * channels * unitBytes_, 95),
+                   rate, channels, bits);
     }
 
     // Every unit of a frame drawn as the given byte (a 16-bit sample by its high byte).
@@ -72,16 +73,18 @@ protected:
 
     // The frame the walk draws under each column, or kNotDrawn: one paint per bit of the
     // frame index, with the frames whose bit is set drawn high. The mark lines, drawn over
-    // the waveform, are left out meanwhile.
+    // the waveform, are left out meanwhile. Only the frames of the encoded range are given
+    // their index (a long file's view needs far fewer); the rest stay flat and draw nothing.
     std::vector<int> drawnFrames()
     {
+        const std::uint32_t from = encodedFrom_, to = std::min(encodedTo_, frames_);
         Marks& m = state().marks;
         const bool begin = m.beginMarked, area = m.markedArea;
         m.beginMarked = m.markedArea = false;
         std::vector<int> frame(kColumns, 0);
         std::vector<bool> drawn(kColumns, false);
         for (int bit = 0; (frames_ >> bit) != 0; ++bit) {
-            for (std::uint32_t f = 0; f < frames_; ++f) setFrame(f, (f >> bit) & 1 ? kHigh : kLow);
+            for (std::uint32_t f = from; f < to; ++f) setFrame(f, (f >> bit) & 1 ? kHigh : kLow);
             repaint();
             for (int x = 0; x < kColumns; ++x) {
                 drawn[x] = red(x, kDrawnRow);
@@ -90,6 +93,7 @@ protected:
         }
         for (int x = 0; x < kColumns; ++x)
             if (!drawn[x]) frame[x] = kNotDrawn;
+        for (std::uint32_t f = from; f < to; ++f) setFrame(f, 95);
         m.beginMarked = begin;
         m.markedArea = area;
         repaint();
@@ -167,8 +171,7 @@ protected:
             const int tick = 79 * k;
             if (frame[tick] == kNotDrawn) continue;
             SCOPED_TRACE("tick " + std::to_string(k));
-            const std::uint32_t hundredths =
-                std::uint32_t(std::uint64_t(frame[tick]) * 100u / GetParam().rate);
+            const std::uint64_t hundredths = std::uint64_t(frame[tick]) * 100u / rate_;
             EXPECT_EQ(expandedRulerHundredths(k), hundredths);
             const Rect area{tick - 32, 127, tick + 47, 141};
             const std::vector<platform::Rgb> painted = pixels(area);
@@ -206,8 +209,21 @@ protected:
         return result;
     }
 
+    std::uint32_t rate_ = 0;
     std::uint32_t frames_ = 0;
+    std::uint32_t encodedFrom_ = 0, encodedTo_ = UINT32_MAX;  // frames from..to-1
     std::uint32_t unitBytes_ = 1;
+};
+
+class ExpandedViewAlignmentTest : public AlignmentTest,
+                                  public ::testing::WithParamInterface<FileCase> {
+protected:
+    void SetUp() override
+    {
+        AlignmentTest::SetUp();
+        const FileCase& c = GetParam();
+        loadFrames(c.rate, c.channels, c.bits, c.rate * c.milliseconds / 1000);
+    }
 };
 
 TEST_P(ExpandedViewAlignmentTest, MarksBandsLinesAndLabelsStandOverTheirSamples)
@@ -238,6 +254,73 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"stereo16bit11025Hz2s", 11025, 2, 16, 2000},
                       FileCase{"stereo16bit44100Hz1s", 44100, 2, 16, 1000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Four hundred seconds of 8-bit mono at 11025 Hz: a scroll range of 40000 hundredths, past
+// what 16 bits hold. The view at P shows the samples from P hundredths of a second on.
+constexpr std::uint32_t kLongRate = 11025;
+constexpr std::uint32_t kLongFrames = 400 * kLongRate;
+
+class LongFileAlignmentTest : public AlignmentTest {
+protected:
+    void SetUp() override
+    {
+        AlignmentTest::SetUp();
+        loadFrames(kLongRate, 1, 8, kLongFrames);
+    }
+
+    // The view shows about a tenth of the file: index a fifth from just before P's time.
+    void encodeAroundTheView()
+    {
+        const auto start = static_cast<std::uint32_t>(p() * kLongRate / 100);
+        encodedFrom_ = start > 1000 ? start - 1000 : 0;
+        encodedTo_ = start + kLongFrames / 5;
+    }
+};
+
+TEST_F(LongFileAlignmentTest, EveryScrollPositionShowsMarksAndLabelsOverTheSamplesOfItsTime)
+{
+    ASSERT_EQ(state().marks.expandedScrollMax, 40000);
+    EXPECT_EQ(platform::scrollRangeMax(bar_), 40000);
+    // Where the view is put, and the steps (as in kSteps) taken from there.
+    const struct {
+        std::int64_t from;
+        const char* steps;
+        std::int64_t p;
+        bool showsTheEnd;
+    } cases[] = {
+        {0, "M", 0, false},
+        {32758, "RRRM", 32791, false},  // across 32767
+        {33066, "LLM", 33044, false},
+        {0, "EM", 36003, true},  // the 3273 steps of a user who holds the right arrow down
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from P = " + std::to_string(c.from) + " after " + c.steps);
+        clearMarkedAreaState();
+        standAt(c.from);
+        for (const char* s = c.steps; *s; ++s) {
+            encodeAroundTheView();
+            step(*s);
+        }
+        ASSERT_EQ(p(), c.p);
+        EXPECT_EQ(platform::scrollPos(bar_), c.p);
+        encodeAroundTheView();
+        const std::vector<int> frame = drawnFrames();
+        EXPECT_EQ(frame[0], c.p * kLongRate / 100);
+        const auto drawn = static_cast<int>(
+            std::find(frame.begin(), frame.end(), kNotDrawn) - frame.begin());
+        if (c.showsTheEnd) {
+            EXPECT_GT(frame[drawn - 1], int(kLongFrames - kLongRate / 5))
+                << "the last fifth of a second is out of reach";
+        } else {
+            EXPECT_EQ(drawn, kColumns);
+        }
+        expectColumnsMapToTheirFrames(frame);
+        expectBandOverItsSamples(frame);
+        expectLabelsTellTheTimeUnderTheirTicks(frame);
+        expectDropsOnTheLinesKeepTheMarks();
+        if (HasFatalFailure()) return;
+    }
+}
 
 }  // namespace
 }  // namespace ardeko::test

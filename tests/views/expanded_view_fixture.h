@@ -112,15 +112,15 @@ protected:
     }
     void stepToTheEnd()
     {
-        for (int before = -1; p() != before;) {
+        for (std::int64_t before = -1; p() != before;) {
             before = p();
             scroll(platform::ScrollCode::LineRight);
         }
     }
     // Puts the view at P directly, as no thumb could; the to-bottom request repaints there.
-    void standAt(int p)
+    void standAt(std::int64_t p)
     {
-        state().view.scrollPosition = static_cast<std::int16_t>(p);
+        state().view.scrollPosition = p;
         scroll(platform::ScrollCode::Bottom);
     }
     void markArea(int beginX, int endX)
@@ -131,8 +131,8 @@ protected:
         markEndClip();
     }
 
-    int p() const { return state().view.scrollPosition; }
-    int n() const { return state().marks.scrollStepCount; }
+    std::int64_t p() const { return state().view.scrollPosition; }
+    std::int64_t n() const { return state().marks.scrollStepCount; }
 
     platform::Rgb at(int x, int y) const { return platform::surfacePixel(view_, x, y); }
     std::vector<platform::Rgb> surface() const

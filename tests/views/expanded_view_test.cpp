@@ -265,7 +265,7 @@ TEST_F(ExpandedViewTest, LineStepsMoveByElevenWhileTheRulesAllow)
         SCOPED_TRACE(c.why);
         load(flat(c.bytes));
         standAt(c.fromP);
-        state().marks.scrollStepCount = static_cast<std::int16_t>(c.fromN);
+        state().marks.scrollStepCount = c.fromN;
         scroll(c.code);
         EXPECT_EQ(p(), c.toP);
         EXPECT_EQ(n(), c.toN);
