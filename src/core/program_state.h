@@ -265,8 +265,10 @@ struct ViewState {
     Rect indicatedLine[2] = {{0, 0, 0, 124}, {0, 0, 0, 124}};
     bool dragging = false, draggingBegin = false;
     bool beginGrabbable = false, endGrabbable = false;
-    std::int32_t lastDrawOffset = 0;
-    std::uint32_t drawPointer = 0;  // units into the buffer where the last paint stopped
+    // Units into the buffer: the last at which the walk may start a column, and where the
+    // last paint stopped. 64 bits, as a file of 8-bit data may hold more than 2^31 units.
+    std::int64_t lastDrawOffset = 0;
+    std::uint64_t drawPointer = 0;
 };
 
 // Loop Play's time values.

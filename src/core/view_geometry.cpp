@@ -16,7 +16,7 @@ namespace {
 constexpr std::int64_t kShortFileScrollMax = 32767;
 constexpr std::int16_t kRightEdgeColumn = 633;
 constexpr std::uint32_t kLastCompressedColumn = 602;
-constexpr std::int32_t kExpandedClientWidth = 632;
+constexpr std::int64_t kExpandedClientWidth = 632;
 constexpr std::uint32_t kUnitsPerStride = 6330;  // ten times the view's 633 columns
 constexpr int kMajorTickSpacing = 79;
 
@@ -130,14 +130,14 @@ std::int16_t CursorColumn(std::uint32_t position)
 
 std::uint32_t expandedUnitsPerColumn() { return state().wave.dataUnits() / kUnitsPerStride + 1u; }
 
-std::int32_t expandedLastDrawOffset()
+std::int64_t expandedLastDrawOffset()
 {
-    return static_cast<std::int32_t>(state().wave.dataUnits()) - (kExpandedClientWidth + 1) - 1;
+    return std::int64_t{state().wave.dataUnits()} - (kExpandedClientWidth + 1) - 1;
 }
 
 std::uint32_t expandedDrawStart()
 {
-    const auto lastDraw = static_cast<std::uint32_t>(std::max(expandedLastDrawOffset(), 0));
+    const auto lastDraw = static_cast<std::uint32_t>(std::max<std::int64_t>(expandedLastDrawOffset(), 0));
     return std::min(state().wave.expandedStartOffset, lastDraw);
 }
 

@@ -56,8 +56,8 @@ std::int16_t CursorColumn(std::uint32_t position);
 // D / 6330 + 1: one unit read, then D / 6330 skipped.
 std::uint32_t expandedUnitsPerColumn();
 // D - 634: the last unit offset at which the walk may start a column (it may be negative
-// for a file shorter than the view).
-std::int32_t expandedLastDrawOffset();
+// for a file shorter than the view; 64 bits, as D may pass 2^31).
+std::int64_t expandedLastDrawOffset();
 // The start offset P x R x Ch / 100, held back to the last draw offset near the data end.
 std::uint32_t expandedDrawStart();
 

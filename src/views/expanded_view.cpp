@@ -86,13 +86,14 @@ void paintWaveform(Canvas& canvas, const Rect& client)
     const int divisor = 256 / (client.height() - 79);
     canvas.line(0, centre, width, centre);
 
-    const std::uint32_t units = s.wave.dataUnits();
+    const std::uint64_t units = s.wave.dataUnits();
     v.lastDrawOffset = expandedLastDrawOffset();
-    const auto lastDraw = static_cast<std::uint32_t>(std::max(v.lastDrawOffset, 0));
-    const std::uint32_t skipped = expandedUnitsPerColumn() - 1;
-    std::uint32_t pointer = expandedDrawStart();
+    const auto lastDraw = static_cast<std::uint64_t>(std::max<std::int64_t>(v.lastDrawOffset, 0));
+    const std::uint64_t skipped = expandedUnitsPerColumn() - 1;
+    // 64 bits: near the end of a file of 2^32 units a stride would wrap 32.
+    std::uint64_t pointer = expandedDrawStart();
     for (int k = 0; k < width; ++k) {
-        const int a = (drawnByte(pointer++) - kWaveZero) / divisor;
+        const int a = (drawnByte(static_cast<std::uint32_t>(pointer++)) - kWaveZero) / divisor;
         if (a != 0) canvas.line(k, centre - std::abs(a), k, centre + std::abs(a) + 1);
         if (pointer >= lastDraw) break;
         pointer += skipped;

@@ -205,6 +205,19 @@ TEST_F(ViewGeometryTest, LargeFileColumnsDoNotWrap)
     EXPECT_EQ(ColumnToPosition(600), origin + 600u * 47394u);
     EXPECT_EQ(PositionToColumn(origin + 600u * 47394u), 600);
     EXPECT_EQ(PositionToColumn(origin + 600u * 47394u + 1u), 601);
+
+    // Past 2^31 units the view still starts where P says, up to the last minute.
+    resetProgramState();
+    loadFile(4000000000u, 22050, 1, 8);  // 50 hours 23 minutes, M = 18140589
+    ASSERT_EQ(state().marks.expandedScrollMax, 18140589);
+    for (const std::int64_t p : {std::int64_t{9740000}, std::int64_t{18134589}}) {
+        SCOPED_TRACE(p);
+        standAt(p);
+        const auto start = static_cast<std::uint32_t>(p * 22050 / 100);
+        EXPECT_EQ(expandedDrawStart(), start);
+        EXPECT_EQ(ColumnToPosition(0), start);
+        EXPECT_EQ(ColumnToPosition(1), start + 631912u);  // D / 6330 + 1 units a column
+    }
 }
 
 TEST_F(ViewGeometryTest, MarkColumnsClampToTheView)
