@@ -166,7 +166,9 @@ struct Marks {
     std::int64_t expandedScrollMax = 0;  // in scroll units, see ViewState::scrollPosition
     std::int32_t insertionPosition = 0;
     std::int32_t mixingPosition = 0;
-    std::int32_t zoomedBegin = 0, zoomedEnd = 0;  // the zoom windows' working marks
+    // The zoom windows' working marks: positions, signed as a drag may move them below 0,
+    // and 64 bits so that a mark past 2^31 stays itself.
+    std::int64_t zoomedBegin = 0, zoomedEnd = 0;
 };
 
 struct EditLevels {

@@ -53,7 +53,7 @@ bool& dragging(Side side)
 {
     return side == Side::Left ? state().zoom.leftDragging : state().zoom.rightDragging;
 }
-std::int32_t& zoomedMark(Side side)
+std::int64_t& zoomedMark(Side side)
 {
     return side == Side::Left ? state().marks.zoomedBegin : state().marks.zoomedEnd;
 }
@@ -130,7 +130,7 @@ long zoomProc(Side side, Hwnd window, const platform::Message& message)
             moveMarkCursor = platform::createCursor(moveMarkCursorImage());
         return 0;
     case MessageKind::Show:
-        if (message.code == 1) zoomedMark(side) = static_cast<std::int32_t>(storedMark(side));
+        if (message.code == 1) zoomedMark(side) = storedMark(side);
         return 0;
     case MessageKind::Paint:
         if (message.canvas) paintZoom(side, window, *message.canvas);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "core/view_geometry.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/testing.h"
@@ -285,6 +286,48 @@ TEST_F(ZoomTest, OkRefusesAnEndMarkBeyondTheEndOfTheFile)
                   "cursor.");
     EXPECT_EQ(marks().endMark, end);
     EXPECT_TRUE(platform::isWindowVisible(w().zoomRight));
+}
+
+// Marks past 2^31 positions, in the last quarter of a 2.5 GB 8-bit file, zoom, move and
+// come back as they are. The file is put in place as Open leaves it, with a block that is
+// never written, so that only the pages the views read are ever touched.
+TEST_F(ZoomTest, MarksPastTwoToTheThirtyFirstZoomMoveAndComeBack)
+{
+    CurrentWave& wave = state().wave;
+    const std::uint32_t bytes = (1u << 31) + (1u << 29);
+    wave.path = dir_.file("huge.wav");
+    test::writeFile(wave.path, Bytes(8000, 0));  // clicks and steps measure only its size
+    wave.buffer = WaveBuffer(bytes);
+    wave.dataBytes = bytes;
+    wave.samplingRate = 22050;
+    wave.channels = 1;
+    wave.bitsPerSample = 8;
+    wave.displayedName = "huge.wav";
+    resetViewState();
+    deriveLength();
+    RecomputeViewGeometry();
+    state().view.scrollPosition = 10956549;  // the drawing starts at 2^31 + 2^28 - 50
+    platform::sendMessage(w().expandedView, platform::Message::scroll(platform::ScrollCode::Bottom,
+                                                                      w().expandedScrollBar));
+    markArea(100, 300);
+    const std::uint32_t begin = marks().beginMark, end = marks().endMark;
+    ASSERT_GT(begin, 1u << 31);
+
+    choose(cmd::ZoomMarkedRight);
+    ASSERT_TRUE(platform::isWindowVisible(w().zoomRight));
+    dragLine(w().zoomRight, 157, 150);
+    press(w().zoomOkButton);
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_EQ(marks().endMark, end - 7);
+
+    choose(cmd::ZoomMarkedLeft);
+    ASSERT_TRUE(platform::isWindowVisible(w().zoomLeft));
+    dragLine(w().zoomLeft, 157, 160);
+    press(w().zoomOkButton);
+    EXPECT_TRUE(prompter().boxes().empty());
+    EXPECT_EQ(marks().beginMark, begin + 3);
+    EXPECT_EQ(marks().endMark, end - 7);
+    expectZoomEnded();
 }
 
 TEST_F(ZoomTest, AMarkWhoseNeighbourhoodIsOffScreenIsNotZoomed)
