@@ -159,7 +159,7 @@ struct Marks {
     std::uint32_t beginMark = 0;
     std::uint32_t endMark = 0;
     std::uint32_t playStart = 0;
-    std::int32_t markedAreaSize = 0;  // units of all channels
+    std::int64_t markedAreaSize = 0;  // units of all channels; past 2^31 in a file over 2 GB
     std::int16_t indicatedColumn = 0;
     // 64 bits, like the scroll position: the view must reach the end of any WAVE file.
     std::int64_t scrollStepCount = 0;    // N

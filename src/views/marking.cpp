@@ -86,7 +86,7 @@ void showMarkedArea()
     ViewState& v = s.view;
     Marks& m = s.marks;
     v.expandedBand = bandBetween(v.beginColumn, v.endColumn);
-    m.markedAreaSize = static_cast<std::int32_t>(
+    m.markedAreaSize = static_cast<std::int64_t>(
         std::trunc(s.wave.dataUnits() * 1.0 / (s.wave.lengthInSamples * 1.0) *
                    (m.endMark * 1.0 - m.beginMark * 1.0)));
     v.compressedBand = {v.compressedBeginColumn, 0, v.compressedEndColumn, kCompressedBandBottom};

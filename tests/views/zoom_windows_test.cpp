@@ -288,27 +288,48 @@ TEST_F(ZoomTest, OkRefusesAnEndMarkBeyondTheEndOfTheFile)
     EXPECT_TRUE(platform::isWindowVisible(w().zoomRight));
 }
 
-// Marks past 2^31 positions, in the last quarter of a 2.5 GB 8-bit file, zoom, move and
-// come back as they are. The file is put in place as Open leaves it, with a block that is
-// never written, so that only the pages the views read are ever touched.
-TEST_F(ZoomTest, MarksPastTwoToTheThirtyFirstZoomMoveAndComeBack)
+// A file of 2.7 GB, 8-bit mono at 22050 Hz (a whole number of tenths, so that L = D), put in
+// place as Open leaves it, with a block that is never written: only the pages the views
+// read are ever touched.
+class HugeFileTest : public ZoomTest {
+protected:
+    static constexpr std::uint32_t kBytes = 2205u * 1217400u;
+
+    void SetUp() override
+    {
+        ZoomTest::SetUp();
+        CurrentWave& wave = state().wave;
+        wave.path = dir_.file("huge.wav");
+        test::writeFile(wave.path, Bytes(8000, 0));  // clicks and steps measure only its size
+        wave.buffer = WaveBuffer(kBytes);
+        wave.dataBytes = kBytes;
+        wave.samplingRate = 22050;
+        wave.channels = 1;
+        wave.bitsPerSample = 8;
+        wave.displayedName = "huge.wav";
+        resetViewState();
+        deriveLength();
+        RecomputeViewGeometry();
+        ASSERT_EQ(wave.lengthInSamples, kBytes);
+    }
+
+    void viewAt(std::int64_t p)
+    {
+        state().view.scrollPosition = p;
+        platform::sendMessage(w().expandedView, platform::Message::scroll(platform::ScrollCode::Bottom,
+                                                                          w().expandedScrollBar));
+    }
+    void indicate(int x)
+    {
+        platform::sendMessage(w().expandedView, platform::Message::mouse(MessageKind::LButtonDown, {x, 50}));
+    }
+
+    static constexpr std::int64_t kPastTwoToTheThirtyFirst = 10956549;  // draws from 2^31 + 2^28 - 50
+};
+
+TEST_F(HugeFileTest, MarksPastTwoToTheThirtyFirstZoomMoveAndComeBack)
 {
-    CurrentWave& wave = state().wave;
-    const std::uint32_t bytes = (1u << 31) + (1u << 29);
-    wave.path = dir_.file("huge.wav");
-    test::writeFile(wave.path, Bytes(8000, 0));  // clicks and steps measure only its size
-    wave.buffer = WaveBuffer(bytes);
-    wave.dataBytes = bytes;
-    wave.samplingRate = 22050;
-    wave.channels = 1;
-    wave.bitsPerSample = 8;
-    wave.displayedName = "huge.wav";
-    resetViewState();
-    deriveLength();
-    RecomputeViewGeometry();
-    state().view.scrollPosition = 10956549;  // the drawing starts at 2^31 + 2^28 - 50
-    platform::sendMessage(w().expandedView, platform::Message::scroll(platform::ScrollCode::Bottom,
-                                                                      w().expandedScrollBar));
+    viewAt(kPastTwoToTheThirtyFirst);
     markArea(100, 300);
     const std::uint32_t begin = marks().beginMark, end = marks().endMark;
     ASSERT_GT(begin, 1u << 31);
@@ -328,6 +349,18 @@ TEST_F(ZoomTest, MarksPastTwoToTheThirtyFirstZoomMoveAndComeBack)
     EXPECT_EQ(marks().beginMark, begin + 3);
     EXPECT_EQ(marks().endMark, end - 7);
     expectZoomEnded();
+}
+
+TEST_F(HugeFileTest, AMarkedAreaOfMoreThanTwoToTheThirtyFirstUnitsHasItsSize)
+{
+    indicate(100);
+    press(w().markBeginButton);
+    viewAt(kPastTwoToTheThirtyFirst);
+    indicate(300);
+    press(w().markEndButton);
+    ASSERT_TRUE(marks().markedArea);
+    ASSERT_GT(marks().endMark - marks().beginMark, 1u << 31);
+    EXPECT_EQ(marks().markedAreaSize, std::int64_t{marks().endMark} - marks().beginMark);
 }
 
 TEST_F(ZoomTest, AMarkWhoseNeighbourhoodIsOffScreenIsNotZoomed)
