@@ -255,29 +255,35 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"stereo16bit44100Hz1s", 44100, 2, 16, 1000}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Four hundred seconds of 8-bit mono at 11025 Hz: a scroll range of 40000 hundredths, past
-// what 16 bits hold. The view at P shows the samples from P hundredths of a second on.
+// Four hundred seconds at 11025 Hz: a scroll range of 40000 hundredths, past what 16 bits
+// hold. The view at P shows the samples from P hundredths of a second on.
 constexpr std::uint32_t kLongRate = 11025;
 constexpr std::uint32_t kLongFrames = 400 * kLongRate;
 
-class LongFileAlignmentTest : public AlignmentTest {
+// Where the right arrow stops, the view showing the file's end.
+constexpr std::int64_t kLongLastP = 36003;
+
+class LongFileAlignmentTest : public AlignmentTest,
+                              public ::testing::WithParamInterface<FileCase> {
 protected:
     void SetUp() override
     {
         AlignmentTest::SetUp();
-        loadFrames(kLongRate, 1, 8, kLongFrames);
+        const FileCase& c = GetParam();
+        ASSERT_EQ(std::uint64_t{c.rate} * c.milliseconds / 1000, kLongFrames);
+        loadFrames(c.rate, c.channels, c.bits, kLongFrames);
     }
 
     // The view shows about a tenth of the file: index a fifth from just before P's time.
     void encodeAroundTheView()
     {
-        const auto start = static_cast<std::uint32_t>(p() * kLongRate / 100);
+        const auto start = static_cast<std::uint32_t>(p() * rate_ / 100);
         encodedFrom_ = start > 1000 ? start - 1000 : 0;
         encodedTo_ = start + kLongFrames / 5;
     }
 };
 
-TEST_F(LongFileAlignmentTest, EveryScrollPositionShowsMarksAndLabelsOverTheSamplesOfItsTime)
+TEST_P(LongFileAlignmentTest, EveryScrollPositionShowsMarksAndLabelsOverTheSamplesOfItsTime)
 {
     ASSERT_EQ(state().marks.expandedScrollMax, 40000);
     EXPECT_EQ(platform::scrollRangeMax(bar_), 40000);
@@ -291,7 +297,7 @@ TEST_F(LongFileAlignmentTest, EveryScrollPositionShowsMarksAndLabelsOverTheSampl
         {0, "M", 0, false},
         {32758, "RRRM", 32791, false},  // across 32767
         {33066, "LLM", 33044, false},
-        {0, "EM", 36003, true},  // the 3273 steps of a user who holds the right arrow down
+        {0, "EM", kLongLastP, true},  // 3273 steps: a user holding the right arrow down
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("from P = " + std::to_string(c.from) + " after " + c.steps);
@@ -305,11 +311,11 @@ TEST_F(LongFileAlignmentTest, EveryScrollPositionShowsMarksAndLabelsOverTheSampl
         EXPECT_EQ(platform::scrollPos(bar_), c.p);
         encodeAroundTheView();
         const std::vector<int> frame = drawnFrames();
-        EXPECT_EQ(frame[0], c.p * kLongRate / 100);
+        EXPECT_EQ(frame[0], c.p * rate_ / 100);
         const auto drawn = static_cast<int>(
             std::find(frame.begin(), frame.end(), kNotDrawn) - frame.begin());
         if (c.showsTheEnd) {
-            EXPECT_GT(frame[drawn - 1], int(kLongFrames - kLongRate / 5))
+            EXPECT_GT(frame[drawn - 1], int(kLongFrames - rate_ / 5))
                 << "the last fifth of a second is out of reach";
         } else {
             EXPECT_EQ(drawn, kColumns);
@@ -321,6 +327,12 @@ TEST_F(LongFileAlignmentTest, EveryScrollPositionShowsMarksAndLabelsOverTheSampl
         if (HasFatalFailure()) return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LongFileAlignmentTest,
+    ::testing::Values(FileCase{"mono8bit11025Hz400s", kLongRate, 1, 8, 400000},
+                      FileCase{"stereo16bit11025Hz400s", kLongRate, 2, 16, 400000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ardeko::test
