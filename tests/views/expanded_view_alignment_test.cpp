@@ -201,6 +201,15 @@ protected:
         EXPECT_TRUE(prompter().boxes().empty());
     }
 
+    // The maps, the band, the lines and the labels over the frames drawn under the columns.
+    void expectAllStandOverTheirSamples(const std::vector<int>& frame)
+    {
+        expectColumnsMapToTheirFrames(frame);
+        expectBandOverItsSamples(frame);
+        expectLabelsTellTheTimeUnderTheirTicks(frame);
+        expectDropsOnTheLinesKeepTheMarks();
+    }
+
     std::vector<platform::Rgb> pixels(const Rect& area) const
     {
         std::vector<platform::Rgb> result;
@@ -235,10 +244,7 @@ TEST_P(ExpandedViewAlignmentTest, MarksBandsLinesAndLabelsStandOverTheirSamples)
         if (i > 0) step(steps[i]);
         const std::vector<int> frame = drawnFrames();
         ASSERT_NE(frame[0], kNotDrawn);
-        expectColumnsMapToTheirFrames(frame);
-        expectBandOverItsSamples(frame);
-        expectLabelsTellTheTimeUnderTheirTicks(frame);
-        expectDropsOnTheLinesKeepTheMarks();
+        expectAllStandOverTheirSamples(frame);
         if (HasFatalFailure()) return;
     }
 }
@@ -320,10 +326,7 @@ TEST_P(LongFileAlignmentTest, EveryScrollPositionShowsMarksAndLabelsOverTheSampl
         } else {
             EXPECT_EQ(drawn, kColumns);
         }
-        expectColumnsMapToTheirFrames(frame);
-        expectBandOverItsSamples(frame);
-        expectLabelsTellTheTimeUnderTheirTicks(frame);
-        expectDropsOnTheLinesKeepTheMarks();
+        expectAllStandOverTheirSamples(frame);
         if (HasFatalFailure()) return;
     }
 }
