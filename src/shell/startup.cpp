@@ -4,6 +4,7 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "core/window_modes.h"
 #include "edit/insert_delete.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
@@ -116,9 +117,7 @@ Startup startArdeko(const std::optional<std::string>& file)
     platform::setMenu(main, ardekoMenu());
     platform::showWindow(main, platform::Show::Maximize);
 
-    for (int id : {cmd::UndoLastEdit, cmd::SaveNewWaveFile, cmd::ZoomMarkedLeft,
-                   cmd::ZoomMarkedRight})
-        platform::enableMenuItem(main, id, false);
+    greyItemsWithOwnState();
 
     const WindowHandles& w = s.windows;
     if (w.volumeScrollBar) platform::setScrollRange(w.volumeScrollBar, 0, 100);
