@@ -45,10 +45,10 @@ void echoClipAreaCommand()
     if (!read) return;
     ShowEditWait(read.dataBytes());
     const WaveFormat format = *read.format;
-    WaveBuffer& block = read.buffer;
-    EchoBytes(samplesOf(block, format.bitsPerSample), echoDelay(format.samplesPerSecond, format.channels));
-    const bool written = WriteWaveFile(s.clipFile.selectedClipAreaPath, block.data(), read.dataBytes(),
-                                       format.samplesPerSecond, format.channels, format.bitsPerSample);
+    const std::uint32_t rate = format.samplesPerSecond;
+    EchoBytes(samplesOf(read.buffer, format.bitsPerSample), echoDelay(rate, format.channels));
+    const bool written = WriteWaveFile(s.clipFile.selectedClipAreaPath, read.buffer.data(),
+                                       read.dataBytes(), rate, format.channels, format.bitsPerSample);
     busy.hide();
     wait.hide();
     // A failed write has told the user; the ClipArea is as it was, so it was not echoed.

@@ -81,11 +81,10 @@ enum class WaveFault {
 struct WaveHeader {
     WaveFault fault = WaveFault::None;
     // The format record; an extensible one reads as the plain PCM record it describes
-    // (tag 1, the container's bits). Set when formatRead().
+    // (tag 1, the container's bits). Set when the fault is None or one of the data's.
     PcmFormat format;
     // The data chunk as declared; set when the fault is None, EmptyData or DataPastEnd.
     ChunkSpan data;
-    bool formatRead() const { return fault == WaveFault::None || fault > WaveFault::NotPcm; }
 };
 
 WaveHeader readWaveHeader(const InputFile& file);
