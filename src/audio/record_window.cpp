@@ -20,6 +20,7 @@
 #include "platform/riff.h"
 #include "resources/bitmaps.h"
 #include "storage/open_close.h"
+#include "storage/wave_document.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {
@@ -464,8 +465,7 @@ void readBack(Hwnd w)
     }
     const WaitWindowScope wait;
     if (s.wave.measuredFileSize >= kWriteWaitBytes) ShowWaitWindow(WaitMessage::LargeFileWriting);
-    s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    r.savedUnread = !ReadWaveFile(r.path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate);
+    r.savedUnread = !readCurrentWaveFile(r.path);
     if (!r.savedUnread) {
         DrawReadouts(w);
         const std::uint32_t rate = s.wave.samplingRate;

@@ -190,15 +190,6 @@ std::optional<std::vector<std::string>> ReadClipFile(const std::string& path)
     return names;
 }
 
-bool ReadClipArea(ReadPurpose purpose, WaveBuffer& buffer, std::uint32_t& dataBytes,
-                  std::uint32_t& samplesPerSecond)
-{
-    ProgramState& s = state();
-    s.slots.purpose = purpose;
-    const bool read =
-        ReadWaveFile(s.clipFile.selectedClipAreaPath, buffer, dataBytes, samplesPerSecond);
-    s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    return read;
-}
+WaveRead ReadClipArea() { return ReadWaveFile(state().clipFile.selectedClipAreaPath); }
 
 }  // namespace ardeko

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "storage/wave_file.h"
 
 namespace ardeko {
 
@@ -58,9 +59,7 @@ std::optional<std::vector<std::string>> ReadClipFile(const std::string& path);
 // The same without a word to the user.
 std::optional<std::vector<std::string>> clipFileNames(const std::string& path);
 
-// Reads the selected ClipArea as a WaveFile with the read purpose (whose format slot gets
-// its channels and bits); the reader tells the user of a failure.
-bool ReadClipArea(ReadPurpose purpose, WaveBuffer& buffer, std::uint32_t& dataBytes,
-                  std::uint32_t& samplesPerSecond);
+// Reads the selected ClipArea as a WaveFile; the reader tells the user of a failure.
+WaveRead ReadClipArea();
 
 }  // namespace ardeko

@@ -1,5 +1,7 @@
 #include "clips/clipfile_window.h"
 
+#include <utility>
+
 #include "clips/clip_storage.h"
 #include "core/control_ids.h"
 #include "core/modal_guard.h"
@@ -34,12 +36,13 @@ void playSelectedClipArea(Hwnd window)
     ProgramState& s = state();
     selectClipArea();
     disableWindows();
-    std::uint32_t bytes = 0;
-    if (!ReadWaveFilePlain(s.clipFile.selectedClipAreaPath, s.clips.playback,
-                           bytes, s.clips.playbackRate)) {
+    WaveRead read = ReadWaveFile(s.clipFile.selectedClipAreaPath);
+    if (!read) {
         enableWindows();
         return;
     }
+    s.clips.playback = std::move(read.buffer);
+    s.clips.playbackRate = read.format->samplesPerSecond;
     if (!PlayClipAreaFile(window, s.clipFile.selectedClipAreaPath)) enableWindows();
 }
 

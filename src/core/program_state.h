@@ -25,21 +25,6 @@ using platform::Rect;
 
 inline constexpr const char* kNoFileSelected = "No File Selected";
 
-// Which Wave Format slot a read for an edit fills (the current WaveFile's by default).
-enum class ReadPurpose {
-    CurrentWaveFile,
-    MixFile,
-    InsertedClipArea,
-    EchoedClipArea,
-    MixedClipArea,
-    VolumeClipArea,
-};
-
-struct FormatSlot {
-    std::uint32_t channels = 0;       // 1 or 2
-    std::uint32_t bitsPerSample = 0;  // 8 or 16
-};
-
 // A data chunk held whole in one block. Allocation leaves the bytes uninitialised (the
 // read fills them at once) and throws std::bad_alloc when memory runs out.
 class WaveBuffer {
@@ -191,11 +176,6 @@ struct Activity {
     bool resumeAfterStep = false;        // Rew or FF stopped the play: restart from the new position
 };
 
-struct FormatSlots {
-    ReadPurpose purpose = ReadPurpose::CurrentWaveFile;
-    FormatSlot mixFile, insertedClipArea, echoedClipArea, mixedClipArea, volumeClipArea;
-};
-
 // A sound played from memory (Rev Clip): its bytes stay here, unmoved, until the output
 // reports that it is done.
 struct BufferOutput {
@@ -336,7 +316,6 @@ struct ProgramState {
     Marks marks;
     EditLevels edits;
     Activity activity;
-    FormatSlots slots;
     ClipAreaBuffers clips;
     BufferOutput bufferOutput;
     ClipFileState clipFile;

@@ -50,9 +50,7 @@ void enterUnaltered()
 bool loadCurrentWaveFile(const std::string& path)
 {
     ProgramState& s = state();
-    s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    if (!ReadWaveFile(path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate))
-        return false;
+    if (!readCurrentWaveFile(path)) return false;
     deriveLength();
     if (!waveFileTooShort()) return true;
     reportWaveFileTooSmall();
