@@ -545,13 +545,13 @@ std::string capturedLength()
     return std::to_string(tenths / 10u) + "." + std::to_string(tenths % 10u) + " seconds";
 }
 
-// The device still holds the take; the box says how to keep it.
-void tellTakeNotSaved(const std::string& path, AudioError error, bool inputLost)
+// After the device's own box on why: the device still holds the take, and this box says
+// how to keep it.
+void tellTakeNotSaved(const std::string& path, bool inputLost)
 {
     std::string text = inputLost ? std::string(kInputLostText) + "  " : std::string();
-    text += "The " + capturedLength() + " recorded could not be saved in " + path + ".  " +
-            platform::errorText(error).value_or(kAudioErrorFallback) +
-            "  Nothing is lost: Close / Save asks for another file to save the recording in, "
+    text += "The " + capturedLength() + " recorded could not be saved in " + path +
+            ".  Nothing is lost: Close / Save asks for another file to save the recording in, "
             "and Close / Delete discards it.";
     ReportMessage("Recording Not Saved", text, platform::Icon::Warning, Beep::Yes);
 }
@@ -590,11 +590,11 @@ void recordingEnded(Hwnd w)
         setIndicators(w, kIdleGrey);
         ReportAudioError(why);
     }
-    if (const AudioError error = platform::save(s.activity.mciDevice, r.path); error != AudioError::None) {
+    if (!SaveDevice(s.activity.mciDevice, r.path)) {
         s.wave.buffer.reset();
         r.takeUnsaved = true;
         showIdleLook(w);
-        tellTakeNotSaved(r.path, error, inputLost);
+        tellTakeNotSaved(r.path, inputLost);
         return;
     }
     CloseRecordDevice(w);
@@ -658,9 +658,8 @@ bool saveHeldTake(Hwnd w)
     const bool chosen = recordWaveFileAsDialog(choice) && driveCheck(choice.path);
     enableWindows();
     if (!chosen) return false;
-    if (const AudioError error = platform::save(s.activity.mciDevice, choice.path);
-        error != AudioError::None) {
-        tellTakeNotSaved(choice.path, error, false);
+    if (!SaveDevice(s.activity.mciDevice, choice.path)) {
+        tellTakeNotSaved(choice.path, false);
         return false;
     }
     CloseWaveDevice();

@@ -796,18 +796,23 @@ TEST_F(RecordTest, ATakeWhoseSaveFailsIsKeptUntilCloseSaveSavesItElsewhere)
     waitFor([&] { return !rec().busy; });
     const std::uint64_t captured = devicePosition();
 
-    const auto expectNotSavedBox = [&](const std::string& where) {
-        const platform::MessageBoxRequest box = prompter().lastBox();
+    // The device's box says why, the window's what now.
+    const auto expectNotSavedBoxes = [&](const std::string& where) {
+        const std::vector<platform::MessageBoxRequest>& boxes = prompter().boxes();
+        ASSERT_GE(boxes.size(), 2u);
+        const platform::MessageBoxRequest& why = boxes[boxes.size() - 2];
+        EXPECT_EQ(why.caption, "Audio Error");
+        EXPECT_EQ(why.text, platform::errorText(platform::AudioError::CannotSave));
+        const platform::MessageBoxRequest& box = boxes.back();
         EXPECT_EQ(box.caption, "Recording Not Saved");
         EXPECT_EQ(box.text, "The " + lengthOf(captured, 11025) + " recorded could not be saved in " +
-                                where + ".  " + *platform::errorText(platform::AudioError::CannotSave) +
-                                "  Nothing is lost: Close / Save asks for another file to save the "
-                                "recording in, and Close / Delete discards it.");
+                                where + ".  Nothing is lost: Close / Save asks for another file to "
+                                "save the recording in, and Close / Delete discards it.");
         EXPECT_EQ(box.icon, Icon::Warning);
-        EXPECT_TRUE(prompter().beepBefore(prompter().boxes().size() - 1));
+        EXPECT_TRUE(prompter().beepBefore(boxes.size() - 1));
     };
-    ASSERT_EQ(prompter().boxes().size(), 1u);
-    expectNotSavedBox(path);
+    ASSERT_EQ(prompter().boxes().size(), 2u);
+    expectNotSavedBoxes(path);
     EXPECT_EQ(readFile(path).size(), 44u) << "only the empty WaveFile of the Stop";
     EXPECT_TRUE(rec().takeUnsaved);
     EXPECT_EQ(recordReadoutTexts().at(0), std::to_string(captured));
@@ -825,12 +830,12 @@ TEST_F(RecordTest, ATakeWhoseSaveFailsIsKeptUntilCloseSaveSavesItElsewhere)
     // Another file on the full disk fails the same way; a cancelled dialog changes nothing.
     prompter().chooseFile(dir_.file("other.wav"));
     press(w().recCloseSaveButton);
-    ASSERT_EQ(prompter().boxes().size(), 2u);
-    expectNotSavedBox(dir_.file("other.wav"));
+    ASSERT_EQ(prompter().boxes().size(), 4u);
+    expectNotSavedBoxes(dir_.file("other.wav"));
     EXPECT_EQ(prompter().dialogs().back().caption, "Record WaveFile As");
     prompter().cancelFileDialog();
     press(w().recCloseSaveButton);
-    EXPECT_EQ(prompter().boxes().size(), 2u);
+    EXPECT_EQ(prompter().boxes().size(), 4u);
     EXPECT_TRUE(platform::isWindowVisible(w().record));
     EXPECT_TRUE(rec().takeUnsaved);
 
@@ -843,7 +848,7 @@ TEST_F(RecordTest, ATakeWhoseSaveFailsIsKeptUntilCloseSaveSavesItElsewhere)
     EXPECT_EQ(readFile(kept), waveFileBytes(expected, 11025, 1, 8));
     EXPECT_FALSE(std::filesystem::exists(path)) << "the empty WaveFile is removed";
     EXPECT_FALSE(std::filesystem::exists(dir_.file("other.wav")));
-    EXPECT_EQ(prompter().boxes().size(), 2u);
+    EXPECT_EQ(prompter().boxes().size(), 4u);
     EXPECT_FALSE(platform::isWindowVisible(w().record));
     EXPECT_EQ(state().activity.mciDevice, 0);
     ASSERT_TRUE(state().wave.isOpen());
