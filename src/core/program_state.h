@@ -299,6 +299,7 @@ struct Recorder {
     bool readoutReset = false;  // the next read-out drawing shows zeros
     bool fileWritten = false;   // this session wrote the recording path
     bool savedUnread = false;   // the recording was saved but could not be read back
+    bool takeUnsaved = false;   // its save failed: the open device holds the only copy
     std::uint32_t chosenRate = 0;      // becomes the sampling rate when a recording starts
     platform::PcmFormat format{};      // what the next recording records
     std::string path;                  // chosen with "Record WaveFile As"

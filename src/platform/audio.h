@@ -92,6 +92,9 @@ AudioError recordingFailure(AudioId device);
 // memory the system reports falls below this, so that ending it, telling the user, saving
 // it and reading it back still find memory.
 inline constexpr std::uint64_t kRecordingMemoryMargin = std::uint64_t{256} << 20;
+// Frames the current or last play has handed to the output, as an element position, or
+// the frames the element holds with what the current recording captured so far.
+std::optional<std::uint64_t> playPosition(AudioId device);
 // Returns once the device has stopped; a pending play or recording notifies Aborted.
 // Harmless when the device is idle.
 AudioError stop(AudioId device);

@@ -65,6 +65,13 @@ bool& inputLossSimulated()
     return lost;
 }
 
+// What a sound input that went away looks like: SDL stops a capture device it has lost
+// (the sound server gone, the device unplugged) and hands over silence, or nothing.
+bool captureDeviceLost(SDL_AudioDeviceID device)
+{
+    return inputLossSimulated() || SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
+}
+
 std::function<bool(const PcmFormat&)>& inputFormatsOverride()
 {
     static std::function<bool(const PcmFormat&)> accepts;
@@ -314,7 +321,7 @@ CaptureStream::CaptureStream(CaptureBuffer& into, std::function<void(AudioError)
     QObject::connect(&watchdog_, &QTimer::timeout, [this] {
         if (full_.load(std::memory_order_acquire)) {
             failure_ = into_.stoppedBy();
-        } else if (inputLossSimulated() || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        } else if (captureDeviceLost(device_)) {
             failure_ = AudioError::InputLost;
         } else {
             into_.lowerMemoryLimit(into_.bytes() + recordingMemoryRoom());

@@ -163,9 +163,6 @@ void overrideOutputAvailable(std::optional<bool> available);
 // function ends it.
 void overrideInputFormats(std::function<bool(const PcmFormat&)> accepts);
 
-// Frames the current or last play has handed to the output, as an element position, or
-// the frames the element holds with what the current recording captured so far.
-std::optional<std::uint64_t> playPosition(AudioId device);
 // How many times the feeders of all plays so far have woken to refill their read-ahead.
 std::uint64_t outputFeederWakeups();
 
