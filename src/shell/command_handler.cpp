@@ -171,15 +171,15 @@ bool positionReady(const PositionRefusals& refusals)
 
 }  // namespace
 
-void openWaveFileFromDesktop(const std::string& path)
+bool commandCouldBeChosenNow(int commandId)
 {
     const Hwnd main = state().windows.main;
     if (!platform::isWindow(main) || !platform::isWindowEnabled(main) ||
-        !platform::isMenuItemEnabled(main, cmd::OpenWaveFile))
-        return;
+        !platform::isMenuItemEnabled(main, commandId))
+        return false;
     for (const CommandRow& row : commandTable())
-        if (row.id == cmd::OpenWaveFile && !preconditionsHold(row.preconditions)) return;
-    openWaveFileAt(path);
+        if (row.id == commandId) return preconditionsHold(row.preconditions);
+    return false;
 }
 
 long commandHandler(int commandId)
