@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -285,6 +287,69 @@ TEST_F(DesktopOpenTest, AFileHandedOverWhileABoxIsUpAsksAboutUnsavedClipAreasWhe
     expectOpen(second);
     ASSERT_EQ(prompter().boxes().size(), 2u);
     EXPECT_EQ(prompter().lastBox().caption, "ClipFile Not Saved");
+}
+
+// Idle senders cannot use up the descriptors, and a receiver that loses its socket (an
+// accept that failed, the file removed) listens again, so later starts still get through.
+TEST_F(DesktopOpenTest, TheReceiverOutlastsIdleSendersAndALostSocket)
+{
+    startApp();
+    const auto openDescriptors = [] {
+        const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+        return static_cast<int>(std::distance(begin(entries), end(entries)));
+    };
+    const auto connectIdle = [] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        socketPath().copy(address.sun_path, sizeof address.sun_path - 1);
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        if (fd >= 0) close(fd);
+        return -1;
+    };
+
+    const int before = openDescriptors();
+    std::vector<int> idle;
+    for (int i = 0; i < 1100; ++i) {
+        if (const int fd = connectIdle(); fd >= 0) idle.push_back(fd);
+        platform::processPendingMessages();
+    }
+    const int heldByTheReceiver = openDescriptors() - before - static_cast<int>(idle.size());
+    EXPECT_LE(heldByTheReceiver, 20);
+    for (int fd : idle) close(fd);
+    platform::pumpMessagesUntil([] { return false; }, 200);
+    EXPECT_TRUE(startup_->pathReceiver->listening());
+    const std::string first = makeWave("first.wav");
+    EXPECT_EQ(secondStart({first}), 0);
+    expectOpen(first);
+
+    // An accept that fails for want of descriptors: the sender holds the lowest free one,
+    // and none above it may be opened.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int sender = connectIdle();
+    ASSERT_GE(sender, 0);
+    rlimit scarce = limit;
+    scarce.rlim_cur = static_cast<rlim_t>(sender + 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+    platform::pumpMessagesUntil([] { return false; }, 300);
+    const bool lostUnderTheLimit = !startup_->pathReceiver->listening();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    close(sender);
+    EXPECT_TRUE(lostUnderTheLimit) << "Qt gives up a server whose accept failed";
+    const auto listening = [this] { return startup_->pathReceiver->listening(); };
+    EXPECT_TRUE(platform::pumpMessagesUntil(listening, 5000));
+    const std::string second = makeWave("second.wav");
+    EXPECT_EQ(secondStart({second}), 0);
+    expectOpen(second);
+
+    // The socket file removed under the receiver.
+    ASSERT_EQ(unlink(socketPath().c_str()), 0);
+    EXPECT_FALSE(listening());
+    EXPECT_TRUE(platform::pumpMessagesUntil(listening, 5000));
+    EXPECT_EQ(secondStart({first}), 0);
+    expectOpen(first);
 }
 
 TEST_F(DesktopOpenTest, ASecondStartWithAFileNobodyTakesSaysAlreadyActive)
