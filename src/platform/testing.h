@@ -92,8 +92,12 @@ Hwnd activeDialog();
 void setPrompter(std::unique_ptr<Prompter> prompter);
 
 // Files dragged from the desktop and dropped at a point in the window's client
-// coordinates, as the window system delivers them. False when nothing took them.
-bool dropFiles(Hwnd window, Point point, const std::vector<std::string>& paths);
+// coordinates, as the window system delivers them: the source offers a copy, a move or a
+// link and proposes one (as a file manager does for the keys held). What the drop was
+// taken as; Refused when nothing took it.
+enum class DropAction { Refused, Copy, Move, Link };
+DropAction dropFiles(Hwnd window, Point point, const std::vector<std::string>& paths,
+                     DropAction proposed = DropAction::Copy);
 
 // --- The help window ------------------------------------------------------------------------
 

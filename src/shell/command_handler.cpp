@@ -128,14 +128,14 @@ bool positionReady(const PositionRefusals& refusals)
 
 }  // namespace
 
-void openWaveFileFromDesktop(const std::string& path)
+bool commandCouldBeChosenNow(int commandId)
 {
     const Hwnd main = state().windows.main;
     if (!platform::isWindow(main) || !platform::isWindowEnabled(main) ||
-        !platform::isMenuItemEnabled(main, cmd::OpenWaveFile))
-        return;
-    if (!preconditionsHold(*commandRule(cmd::OpenWaveFile))) return;
-    openWaveFileAt(path);
+        !platform::isMenuItemEnabled(main, commandId))
+        return false;
+    const CommandRule* rule = commandRule(commandId);
+    return rule && preconditionsHold(*rule);
 }
 
 long commandHandler(int commandId)

@@ -13,7 +13,7 @@
 #include "platform/window.h"
 #include "resources/bitmaps.h"
 #include "resources/menu.h"
-#include "shell/command_handler.h"
+#include "shell/handed_over_file.h"
 #include "shell/preferences.h"
 #include "shell/view_responses.h"
 #include "shell/window_table.h"

@@ -142,6 +142,7 @@ void openWaveFileCommand()
 void openWaveFileAt(const std::string& path)
 {
     ProgramState& s = state();
+    if (!unsavedClipAreasMayGo()) return;
     if (!s.edits.unaltered && !saveChangesPrompt()) return;
     const int entryCount = clipListCount();
     s.wave.previousPath = s.wave.path;
