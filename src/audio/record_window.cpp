@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "core/change_notice.h"
@@ -412,6 +413,13 @@ void recordPressed(Hwnd w)
     StartRecording(w);
 }
 
+bool pathTaken(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() !=
+           std::filesystem::file_type::not_found;
+}
+
 void StopRecorder()
 {
     ProgramState& s = state();
@@ -422,8 +430,9 @@ void StopRecorder()
         ReportAudioError(error);
         return;
     }
-    if (s.activity.timerInUse == kRecordTimerId) {
-        // An empty WaveFile stands at the path until the device's save replaces it.
+    // An empty WaveFile stands at a new path until the device's save replaces it. A file
+    // already there stays whole until then: a save that fails must not have emptied it.
+    if (s.activity.timerInUse == kRecordTimerId && !pathTaken(s.recorder.path)) {
         const PcmFormat& f = s.recorder.format;
         if (WriteWaveFile(s.recorder.path, nullptr, 0, s.wave.samplingRate,
                           f.channels, f.bitsPerSample))

@@ -857,6 +857,32 @@ TEST_F(RecordTest, ATakeWhoseSaveFailsIsKeptUntilCloseSaveSavesItElsewhere)
     EXPECT_EQ(state().wave.dataBytes, captured);
 }
 
+// Recording over a file the user chose to replace: until a save succeeds it stays whole.
+TEST_F(RecordTest, AFileChosenToBeReplacedSurvivesASaveThatFails)
+{
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1"})) return;
+    platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
+    setenv("SDL_DISKAUDIOFILE", dir_.file("played.raw").c_str(), 1);
+    const Bytes input = noise(20000);
+    test::writeFile(dir_.file("input.raw"), input);
+    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    const Bytes users = waveFileBytes(noise(5000), 22050, 1, 8);
+    test::writeFile(dir_.file("take.wav"), users);
+    const std::string path = enterRecordWindow("take.wav");
+    press(w().recRecordButton);
+    waitFor([&] { return devicePosition() >= input.size(); });
+    platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::NoSpace, 100});
+    press(w().recStopButton);
+    waitFor([&] { return !rec().busy; });
+    platform::overrideDiskFault(std::nullopt);
+
+    EXPECT_EQ(prompter().lastBox().caption, "Recording Not Saved");
+    EXPECT_TRUE(rec().takeUnsaved);
+    EXPECT_EQ(readFile(path), users);
+    press(w().recCloseDeleteButton);
+    EXPECT_EQ(readFile(path), users) << "Close / Delete discards the take, not the user's file";
+}
+
 // A capture many times faster than the 100 ms ticks: the read-outs count what it holds.
 TEST_F(RecordTest, TheReadoutsShowWhatTheCaptureHolds)
 {
