@@ -26,6 +26,8 @@
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"
+#include "support/child_process.h"
+#include "support/disk_audio_capture.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
 
@@ -274,29 +276,6 @@ protected:
                                             30070, static_cast<int>(platform::ControlNotify::SelChange), list()));
     }
 
-    // 22,075 stereo frames make 1.0 s: 2.0023 units of data per position, so many Marked
-    // Areas size to an odd count of units, which would end a ClipArea inside a frame.
-    // Names one such area and checks that the ClipArea holds its whole frames.
-    void nameAnOddSizedStereoArea(std::uint16_t bits)
-    {
-        const std::size_t unit = bits / 8u;
-        const Bytes data = test::staircase(22075 * 2 * unit);
-        openWave(data, 2, 22050, bits);
-        std::size_t units = 0;
-        for (int endX = 300; endX < 600 && units % 2 == 0; ++endX) {
-            platform::sendMessage(main(), platform::Message::command(cmd::ClearMarkedArea));
-            markArea(100, endX);
-            units = static_cast<std::size_t>(state().marks.markedAreaSize);
-        }
-        ASSERT_EQ(units % 2, 1u) << "no Marked Area of an odd size";
-
-        name("ODD");
-        EXPECT_TRUE(prompter().boxes().empty());
-        const auto from = static_cast<long>(2 * state().marks.beginMark * unit);
-        const Bytes expected(data.begin() + from, data.begin() + from + static_cast<long>((units - 1) * unit));
-        EXPECT_EQ(test::readFile(clip("ODD.cpa")), test::waveFileBytes(expected, 22050, 2, bits));
-    }
-
     test::TempDir dir_;
     std::string clips_;
 };
@@ -332,14 +311,89 @@ TEST_F(ClipLibraryTest, NameMarkedAreaWritesTheMarkedBytesOfAStereoFileFromTheCh
     expectWindowsEnabled();
 }
 
-TEST_F(ClipLibraryTest, NameMarkedAreaWritesWholeFramesOfAnEightBitStereoFile)
+// Data whose every unit names its index: 8-bit bytes count modulo 251 (a prime, so no
+// shift of whole frames hides), 16-bit samples count from 1.
+Bytes unitsNamingTheirIndex(std::size_t units, std::uint16_t bits)
 {
-    nameAnOddSizedStereoArea(8);
+    Bytes data;
+    for (std::size_t u = 0; u < units; ++u) {
+        if (bits == 8) {
+            data.push_back(static_cast<std::uint8_t>(u % 251));
+        } else {
+            data.push_back(static_cast<std::uint8_t>((u + 1) & 0xFF));
+            data.push_back(static_cast<std::uint8_t>((u + 1) >> 8));
+        }
+    }
+    return data;
 }
 
-TEST_F(ClipLibraryTest, NameMarkedAreaWritesWholeFramesOfASixteenBitStereoFile)
+Bytes withFramesCut(const Bytes& data, std::size_t from, std::size_t to)
 {
-    nameAnOddSizedStereoArea(16);
+    Bytes out(data.begin(), data.begin() + static_cast<long>(from));
+    out.insert(out.end(), data.begin() + static_cast<long>(to), data.end());
+    return out;
+}
+
+TEST_F(ClipLibraryTest, NamedInsertedDeletedAndPlayedFramesAreTheMarkedOnesForAnyLength)
+{
+    // Play Marked is heard through the disk driver, so the whole table runs there.
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0"})) return;
+    platform::overrideOutputAvailable(true);
+    struct Case {
+        std::uint16_t channels, bits;
+        std::uint32_t rate;
+        std::size_t frames;  // a whole tenth of a second, or not
+    };
+    for (const Case c : {Case{1, 8, 22050, 22050}, Case{1, 8, 22050, 23000}, Case{2, 8, 22050, 22075},
+                         Case{2, 16, 22050, 22075}, Case{2, 16, 11025, 12000}, Case{1, 16, 44100, 13230}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " x " << c.bits << "-bit, " << c.frames << " frames at "
+                                        << c.rate);
+        const std::size_t frame = c.channels * c.bits / 8u;
+        const Bytes data = unitsNamingTheirIndex(c.frames * c.channels, c.bits);
+        openWave(data, c.channels, c.rate, c.bits);
+        markArea(100, 400);
+        const std::size_t begin = state().marks.beginMark * frame, end = state().marks.endMark * frame;
+        ASSERT_LT(end, data.size());
+        const Bytes marked(data.begin() + static_cast<long>(begin), data.begin() + static_cast<long>(end));
+
+        name("AREA");
+        EXPECT_TRUE(prompter().boxes().empty());
+        EXPECT_EQ(test::readFile(clip("AREA.cpa")), test::waveFileBytes(marked, c.rate, c.channels, c.bits));
+
+        {
+            const test::DiskAudioCapture capture(dir_.file("out.fifo"));
+            platform::clickControl(state().windows.playMarkedButton);
+            EXPECT_TRUE(platform::pumpMessagesUntil(
+                [] { return !state().activity.playing && state().activity.mciDevice == 0; }, 10000));
+            const std::uint8_t silence = c.bits == 8 ? 0x80 : 0x00;
+            EXPECT_EQ(test::copiesAfterSilence(capture.bytes(), marked, silence).size(), 1u);
+        }
+        fs::remove(dir_.file("out.fifo"));
+
+        platform::chooseMenuItem(main(), cmd::DeleteMarkedArea);
+        const WaveBuffer& buffer = state().wave.buffer;
+        EXPECT_EQ(Bytes(buffer.data(), buffer.data() + buffer.size()), withFramesCut(data, begin, end));
+        platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+        ASSERT_EQ(Bytes(buffer.data(), buffer.data() + buffer.size()), data);
+
+        // Insert at the indicated line on a column's frame.
+        platform::sendMessage(main(), platform::Message::command(cmd::ClearMarkedArea));
+        const Hwnd view = state().windows.expandedView;
+        platform::sendMessage(view, platform::Message::mouse(platform::MessageKind::LButtonDown, {500, 40}));
+        platform::sendMessage(view, platform::Message::mouse(platform::MessageKind::LButtonUp, {500, 40}));
+        const std::size_t at = ColumnToPosition(500) * frame;
+        selectEntry(0);
+        platform::chooseMenuItem(main(), cmd::InsertClipArea);
+        EXPECT_TRUE(prompter().boxes().empty());
+        Bytes inserted(data.begin(), data.begin() + static_cast<long>(at));
+        inserted.insert(inserted.end(), marked.begin(), marked.end());
+        inserted.insert(inserted.end(), data.begin() + static_cast<long>(at), data.end());
+        EXPECT_EQ(Bytes(buffer.data(), buffer.data() + buffer.size()), inserted);
+
+        platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+        platform::chooseMenuItem(main(), cmd::CloseClipFile);
+        prompter().clear();
+    }
 }
 
 TEST_F(ClipLibraryTest, NameMarkedAreaRefusesNamesAndKeepsTheDialogOpenOrEndsTheNaming)
