@@ -395,6 +395,28 @@ TEST_F(ClipEditTest, ClipAreaVolumeWarnsAndChangesTheFileButNotTheWaveFile)
     EXPECT_EQ(buffer()[255], 191);
 }
 
+TEST_F(ClipEditTest, AFailedEditWhoseWaveFileHasGoneKeepsTheUnsavedClipAreas)
+{
+    // The WaveFile moved away, then the edit's level cannot be written: nothing can be read
+    // back, so no WaveFile stays open, but the ClipAreas named so far stay listed and on disk.
+    const std::string wave = openWave(test::staircase(22050));
+    const std::string clipPath = selectClipArea("KEEP", Bytes(3000, 7));
+    state().clipFile.saved = false;
+    std::filesystem::rename(wave, dir_.file("moved.wav"));
+    {
+        const test::FileSizeLimit full(100);
+        choose(cmd::EchoWaveFile);
+    }
+    std::vector<std::string> captions;
+    for (const auto& box : prompter().boxes()) captions.push_back(box.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Unknown Error", "Unknown Error"}));
+    EXPECT_FALSE(state().wave.isOpen());
+    ASSERT_EQ(platform::listCount(state().windows.clipList), 1);
+    EXPECT_EQ(platform::listText(state().windows.clipList, 0), "KEEP");
+    EXPECT_FALSE(state().clipFile.saved);
+    EXPECT_EQ(readFile(clipPath), waveFileBytes(Bytes(3000, 7)));
+}
+
 TEST_F(ClipEditTest, ClipCommandsDoNothingWithoutASelection)
 {
     const Bytes original = test::staircase(22050);
