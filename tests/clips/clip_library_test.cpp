@@ -775,7 +775,8 @@ TEST_F(ClipLibraryTest, OpenAndDeleteClipFileTakeTheNameTypedOrItsOneTwin)
 
 // A ClipFile names its ClipAreas as they were typed; on disk they may be written in
 // another case. The look-up takes the exact file, else its one twin; with several twins,
-// none exact, the entry cannot be told apart from a missing one and touches no file.
+// none exact, the entry is ambiguous: it is said so, not listed, kept in the ClipFile, and
+// touches no file.
 TEST_F(ClipLibraryTest, ClipAreasOfAClipFileAreFoundWhateverTheirCaseOnDisk)
 {
     const Bytes wave = test::waveFileBytes(test::staircase(4000));
@@ -800,9 +801,19 @@ TEST_F(ClipLibraryTest, ClipAreasOfAClipFileAreFoundWhateverTheirCaseOnDisk)
 
         if (meant.empty()) {
             ASSERT_EQ(prompter().boxes().size(), 1u);
-            EXPECT_EQ(prompter().lastBox().caption, "ClipArea Not Found");
-            EXPECT_EQ(prompter().lastBox().text, "Drum" + std::string(kDropped));
+            const auto& box = prompter().lastBox();
+            EXPECT_EQ(box.caption, "ClipArea Name Ambiguous");
+            EXPECT_EQ(box.text, "Drum, which this ClipFile lists, matches several ClipArea files whose "
+                                "names differ only in case: DRUM.CPA, drum.cpa.  It stays in the "
+                                "ClipFile but is not listed; rename all but one of these files to use it.");
+            EXPECT_EQ(box.icon, Icon::Information);
+            EXPECT_TRUE(prompter().beepBefore(0));
             EXPECT_EQ(entries(), std::vector<std::string>{"BASS"});
+            EXPECT_TRUE(state().clipFile.saved);
+            EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"Drum", "BASS"}));
+            // Written again, the ClipFile still holds the name.
+            platform::chooseMenuItem(main(), cmd::SaveClipFile);
+            EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"BASS", "Drum"}));
         } else {
             EXPECT_TRUE(prompter().boxes().empty());
             EXPECT_EQ(entries(), (std::vector<std::string>{"Drum", "BASS"}));
@@ -822,6 +833,36 @@ TEST_F(ClipLibraryTest, ClipAreasOfAClipFileAreFoundWhateverTheirCaseOnDisk)
         left.erase(meant);
         EXPECT_EQ(test::namesIn(clips_), left);
         EXPECT_TRUE(entries().empty());
+    }
+}
+
+TEST_F(ClipLibraryTest, DeleteClipFileKeepsAClipAreaOfTheListThatAnotherClipFileNames)
+{
+    // zz.cpf lists B (or b itself) and C; the unsaved list holds b, named beside it.
+    const Bytes wave = test::waveFileBytes(test::staircase(4000));
+    for (const char* entry : {"B", "b"}) {
+        SCOPED_TRACE(entry);
+        nameClipAreas({"b"});
+        test::writeFile(clip("zz.cpf"), clipFileImage({entry, "C"}));
+        test::writeFile(clip("C.cpa"), wave);
+        const Bytes unsaved = test::readFile(clip("b.cpa"));
+        prompter().clear();
+        prompter().chooseFile(clip("zz.cpf"));
+        prompter().answer(Answer::Yes);
+        platform::chooseMenuItem(main(), cmd::DeleteClipFile);
+
+        ASSERT_EQ(prompter().boxes().size(), 2u);
+        EXPECT_EQ(prompter().boxes()[0].caption, "Delete " + clip("zz.cpf"));
+        const auto& box = prompter().boxes()[1];
+        EXPECT_EQ(box.caption, "ClipArea Kept");
+        EXPECT_EQ(box.text, "The ClipFile Window lists b.cpa, so it has not been deleted with this ClipFile.");
+        EXPECT_EQ(box.icon, Icon::Information);
+        EXPECT_TRUE(prompter().beepBefore(1));
+        EXPECT_EQ(test::namesIn(clips_), std::set<std::string>{"b.cpa"});
+        EXPECT_EQ(test::readFile(clip("b.cpa")), unsaved);
+        EXPECT_EQ(entries(), std::vector<std::string>{"b"});
+        EXPECT_FALSE(state().clipFile.saved);
+        platform::chooseMenuItem(main(), cmd::CloseClipFile);
     }
 }
 
