@@ -426,12 +426,15 @@ void playPressed(Hwnd w)
 
 // --- The end of a recording or a playback ---------------------------------------------
 
-void playbackEnded(Hwnd w)
+void playbackEnded(Hwnd w, bool lost)
 {
-    const BusyCursorScope busy;
-    enableMain(true);
-    CloseRecordDevice(w);
-    stopTimer(w);
+    {
+        const BusyCursorScope busy;
+        enableMain(true);
+        CloseRecordDevice(w);
+        stopTimer(w);
+    }
+    if (lost) reportOutputLost();
 }
 
 void refuseTooSmall()
@@ -624,7 +627,7 @@ long RECORDPROCAPP(platform::Hwnd window, const platform::Message& message)
         return 0;
     case MessageKind::MciNotify:
         if (state().activity.timerInUse == kPlaybackTimerId)
-            playbackEnded(window);
+            playbackEnded(window, outputLost(message));
         else
             recordingEnded(window);
         return 0;

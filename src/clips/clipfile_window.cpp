@@ -43,7 +43,7 @@ void playSelectedClipArea(Hwnd window)
     if (!PlayClipAreaFile(window, s.clipFile.selectedClipAreaPath)) enableWindows();
 }
 
-void clipAreaPlayEnded()
+void clipAreaPlayEnded(bool lost)
 {
     ProgramState& s = state();
     s.activity.playing = false;
@@ -52,6 +52,7 @@ void clipAreaPlayEnded()
     s.clips.playbackRate = 0;
     enableWindows();
     s.activity.clipAreaPlaying = false;
+    if (lost) reportOutputLost();
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ long CLIPAREASPROCAPP(platform::Hwnd window, const platform::Message& message)
         else if (message.code == static_cast<int>(ControlNotify::DblClk)) playSelectedClipArea(window);
         return 0;
     case MessageKind::MciNotify:
-        clipAreaPlayEnded();
+        clipAreaPlayEnded(outputLost(message));
         return 0;
     case MessageKind::Destroy:
         return 0;

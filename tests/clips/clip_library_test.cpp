@@ -16,6 +16,7 @@
 #include "clips/clip_storage.h"
 #include "core/program_state.h"
 #include "core/view_geometry.h"
+#include "platform/audio.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -1056,6 +1057,21 @@ TEST_F(ClipLibraryTest, ADoubleClickPlaysTheClipAreaWithTheWindowsDisabledUntilI
     ASSERT_TRUE(platform::pumpMessagesUntil([] { return !state().activity.clipAreaPlaying; }, 5000));
     EXPECT_EQ(state().activity.mciDevice, 0);
     EXPECT_TRUE(state().clips.playback.empty());
+    expectWindowsEnabled();
+
+    // A sound output lost on the way ends the play with its box, the windows enabled again.
+    test::writeFile(clip("LONG.cpa"), test::waveFileBytes(test::staircase(22050)));
+    platform::listAddString(list(), "LONG");
+    prompter().clear();
+    platform::doubleClickListItem(list(), 3);
+    ASSERT_TRUE(state().activity.clipAreaPlaying);
+    platform::simulateOutputLoss(true);
+    ASSERT_TRUE(platform::pumpMessagesUntil([] { return !state().activity.clipAreaPlaying; }, 5000));
+    platform::simulateOutputLoss(false);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().caption, "Audio Error");
+    EXPECT_EQ(prompter().lastBox().text, *platform::errorText(platform::AudioError::OutputLost));
+    EXPECT_EQ(state().activity.mciDevice, 0);
     expectWindowsEnabled();
 
     // A ClipArea whose file has gone is reported and not played.
