@@ -338,7 +338,7 @@ Bytes withFramesCut(const Bytes& data, std::size_t from, std::size_t to)
 TEST_F(ClipLibraryTest, NamedInsertedDeletedAndPlayedFramesAreTheMarkedOnesForAnyLength)
 {
     // Play Marked is heard through the disk driver, so the whole table runs there.
-    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0"})) return;
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0", "SDL_DISKAUDIOFILE=/dev/null"})) return;
     platform::overrideOutputAvailable(true);
     struct Case {
         std::uint16_t channels, bits;

@@ -378,7 +378,7 @@ TEST_F(TransportTest, PlayAndPlayMarkedPlayExactlyTheirSpan)
 TEST_F(TransportTest, AnOutputLostMidPlayIsSaidAndStopsThePlayReadyToPlayAgain)
 {
     // The disk driver's file on a disk that fills after 4 KB of a second of sound.
-    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0"})) return;
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0", "SDL_DISKAUDIOFILE=/dev/null"})) return;
     const Bytes data = staircase(kOneSecond);
     openWave(data);
     const std::string lost = dir_.file("lost.raw");
