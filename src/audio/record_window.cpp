@@ -428,7 +428,7 @@ void playPressed(Hwnd w)
 
 void playbackEnded(Hwnd w, bool lost)
 {
-    {
+    {  // the box of a lost output comes after the busy cursor
         const BusyCursorScope busy;
         enableMain(true);
         CloseRecordDevice(w);
