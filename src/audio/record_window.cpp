@@ -490,15 +490,18 @@ void playPressed(Hwnd w)
 
 // --- The end of a recording or a playback ---------------------------------------------
 
-void playbackEnded(Hwnd w)
+void playbackEnded(Hwnd w, bool lost)
 {
-    const BusyCursorScope busy;
-    enableMain(true);
-    if (recorder().takeUnsaved)
-        showIdleLook(w);
-    else
-        CloseRecordDevice(w);
-    stopTimer(w);
+    {  // the box of a lost output comes after the busy cursor
+        const BusyCursorScope busy;
+        enableMain(true);
+        if (recorder().takeUnsaved)
+            showIdleLook(w);
+        else
+            CloseRecordDevice(w);
+        stopTimer(w);
+    }
+    if (lost) reportOutputLost();
 }
 
 void refuseTooSmall()
@@ -768,7 +771,7 @@ long RECORDPROCAPP(platform::Hwnd window, const platform::Message& message)
         return 0;
     case MessageKind::MciNotify:
         if (state().activity.timerInUse == kPlaybackTimerId)
-            playbackEnded(window);
+            playbackEnded(window, outputLost(message));
         else
             recordingEnded(window);
         return 0;

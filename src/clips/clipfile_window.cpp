@@ -46,7 +46,7 @@ void playSelectedClipArea(Hwnd window)
     if (!PlayClipAreaFile(window, s.clipFile.selectedClipAreaPath)) enableWindows();
 }
 
-void clipAreaPlayEnded()
+void clipAreaPlayEnded(bool lost)
 {
     ProgramState& s = state();
     s.activity.playing = false;
@@ -55,6 +55,7 @@ void clipAreaPlayEnded()
     s.clips.playbackRate = 0;
     enableWindows();
     s.activity.clipAreaPlaying = false;
+    if (lost) reportOutputLost();
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ long CLIPAREASPROCAPP(platform::Hwnd window, const platform::Message& message)
         else if (message.code == static_cast<int>(ControlNotify::DblClk)) playSelectedClipArea(window);
         return 0;
     case MessageKind::MciNotify:
-        clipAreaPlayEnded();
+        clipAreaPlayEnded(outputLost(message));
         return 0;
     case MessageKind::Destroy:
         return 0;

@@ -195,6 +195,9 @@ struct ClipFileState {
     std::string clipFilePath;
     std::string caption = "ClipFile Window";
     bool saved = true;
+    // Names of the open ClipFile that match several ClipArea files differing only in case:
+    // not listed, but written back with the list so that the ClipFile keeps them.
+    std::vector<std::string> ambiguousNames;
 };
 
 struct RecordingDefaults {

@@ -171,9 +171,8 @@ bool CutMarkedArea()
 std::uint32_t insertionByteOffset(std::uint32_t position)
 {
     const CurrentWave& w = state().wave;
-    std::uint32_t units = scaledOffset(position);
-    units -= units % w.channels;
-    return std::min(units * w.unitBytes(), w.dataBytes);
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{channelOffset(position)} * w.unitBytes(), w.dataBytes));
 }
 
 void insertClipAreaCommand()

@@ -80,7 +80,7 @@ std::size_t mixIn(std::size_t at, const SampleBlock& source, MixSteps steps)
         converted = convertedSamples(source, w.bitsPerSample);
         mixed = samplesOf(converted, w.bitsPerSample);
     }
-    MixBytes(samplesOf(w.buffer, w.bitsPerSample), at, mixed, steps);
+    MixBytes(samplesOf(w.buffer, w.bitsPerSample), at, mixed, steps, w.channels);
     return at + mixed.units() / steps.source * steps.destination;
 }
 

@@ -5,8 +5,10 @@
 // block's output is asynchronous: it arrives as a message posted to the window named when
 // it started. The waveaudio device posts exactly one MciNotify (id = device id, code = an
 // MciNotifyCode) for every play and every recording that started: when it has played to
-// its end, when it is stopped, superseded or closed, and when it fails. Waveform output
-// posts exactly one WaveOutDone (id = its handle) per block.
+// its end, when it is stopped, superseded or closed, and when it fails; a play fails only
+// when its sound output went away before the end (AudioError::OutputLost). Waveform output
+// posts exactly one WaveOutDone (id = its handle; code = MciNotifyCode::Failure when its
+// output went away, else 0) per block.
 //
 // "The end" is when the last sample has left the output: once SDL has taken the last
 // data, the device closes its SDL output, which returns after SDL has played the buffer
@@ -32,6 +34,7 @@ enum class AudioError : int {
     NotWaveFile,        // the file is not a RIFF WAVE file with a format and a data chunk
     UnsupportedFormat,  // not 8- or 16-bit PCM, mono or stereo
     NoOutputDevice,     // SDL cannot open a sound output for the format
+    OutputLost,         // the sound output went away during a play
     NoInputDevice,      // SDL cannot open a sound input for the format
     NotNewElement,      // recording needs a new, untitled element that holds no sound yet
     DeviceBusy,         // the device is recording

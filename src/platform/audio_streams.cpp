@@ -49,6 +49,12 @@ std::atomic<std::uint64_t>& feederWakeups()
     return wakeups;
 }
 
+bool& outputLossSimulated()
+{
+    static bool lost = false;
+    return lost;
+}
+
 // Test seam for the end of a recording; -1 is unset. Read on SDL's thread.
 std::atomic<std::int64_t> recordingBlocksAllowed{-1};
 
@@ -132,11 +138,25 @@ std::size_t PieceReader::readFile(std::uint64_t at, std::uint8_t* out, std::size
 
 // --- The output stream ---------------------------------------------------------------------
 
-OutputStream::OutputStream(PieceReader source, std::function<void()> onLastData)
+OutputStream::OutputStream(PieceReader source, std::function<void()> onLastData,
+                           std::function<void()> onLost)
     : source_(std::move(source)),
       ring_(std::make_unique_for_overwrite<std::uint8_t[]>(kRingBytes)),
-      onLastData_(std::make_shared<const std::function<void()>>(std::move(onLastData)))
+      onLastData_(std::make_shared<const std::function<void()>>(std::move(onLastData))),
+      onLost_(std::make_shared<const std::function<void()>>(std::move(onLost)))
 {
+    watchdog_.setInterval(kWatchdogMs);
+    QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+        if (!outputLost()) return;
+        watchdog_.stop();
+        // Posted: the handler ends this stream, which must not happen inside its timer.
+        runOnMessageThread(onLost_);
+    });
+}
+
+bool OutputStream::outputLost() const
+{
+    return outputLossSimulated() || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
 OutputStream::~OutputStream()
@@ -161,6 +181,7 @@ bool OutputStream::start(const PcmFormat& format)
     device_ = openSdlDevice(format, false, &OutputStream::callback, this);
     if (device_ == 0) return false;
     SDL_PauseAudioDevice(device_, 0);
+    watchdog_.start();
     return true;
 }
 
@@ -242,6 +263,8 @@ void OutputStream::feed(std::uint8_t* out, std::size_t bytes)
 }
 
 std::uint64_t outputFeederWakeups() { return feederWakeups().load(std::memory_order_relaxed); }
+
+void simulateOutputLoss(bool lost) { outputLossSimulated() = lost; }
 
 // --- The capture buffer --------------------------------------------------------------------
 

@@ -169,6 +169,8 @@ void overrideInputFormats(std::function<bool(const PcmFormat&)> accepts);
 
 // How many times the feeders of all plays so far have woken to refill their read-ahead.
 std::uint64_t outputFeederWakeups();
+// While set, every running play finds its sound output gone.
+void simulateOutputLoss(bool lost);
 
 // While set, every running recording finds its sound input gone.
 void simulateInputLoss(bool lost);

@@ -2,6 +2,7 @@
 
 #include "audio/buffer_playback.h"
 #include "core/program_state.h"
+#include "core/wave_device.h"
 #include "resources/menu.h"
 #include "shell/command_handler.h"
 #include "shell/handed_over_file.h"
@@ -92,7 +93,7 @@ long WNDPROCAPP(Hwnd window, const Message& message)
         if (message.id == kHandedOverFileTimerId) openWaitingHandedOverFile();
         return 0;
     case MessageKind::WaveOutDone:
-        FinishBufferPlayback(static_cast<platform::AudioId>(message.id));
+        FinishBufferPlayback(static_cast<platform::AudioId>(message.id), outputLost(message));
         return 0;
     default:
         return platform::defWindowProc(window, message);

@@ -320,6 +320,34 @@ TEST_F(AudioDeviceTest, AnEmptyBlockIsDoneAtOnceAndABadFormatRefused)
               AudioError::UnsupportedFormat);
 }
 
+TEST_F(AudioDeviceTest, AnOutputLostMidPlayEndsThePlayOrBlockWithOneFailure)
+{
+    // Ten seconds each: only the lost output can end them within the wait.
+    const AudioId device = openSamples(waveFile("a.wav", staircase(22050 * 10), pcm(22050, 1, 8)));
+    ASSERT_EQ(play(device, 0, std::nullopt, sink_), AudioError::None);
+    simulateOutputLoss(true);
+    waitForNotices(1);
+    simulateOutputLoss(false);
+    EXPECT_EQ(notices, std::vector{mciNotice(device, MciNotifyCode::Failure)});
+
+    notices.clear();
+    const Bytes block = staircase(22050 * 10);
+    const AudioOpenResult output = waveOutPlay(block.data(), block.size(), pcm(22050, 1, 8), sink_);
+    ASSERT_TRUE(output.ok());
+    simulateOutputLoss(true);
+    waitForNotices(1);
+    simulateOutputLoss(false);
+    EXPECT_EQ(notices, (std::vector{Notice{MessageKind::WaveOutDone, output.id,
+                                           static_cast<int>(MciNotifyCode::Failure)}}));
+    EXPECT_EQ(waveOutClose(output.id), AudioError::None);
+
+    // The device plays again.
+    notices.clear();
+    ASSERT_EQ(play(device, 0, 441, sink_), AudioError::None);
+    waitForNotices(1);
+    EXPECT_EQ(notices, std::vector{mciNotice(device, MciNotifyCode::Successful)});
+}
+
 // --- Editing and saving the element ----------------------------------------------------------
 
 Bytes without(Bytes bytes, std::size_t from, std::size_t to)
