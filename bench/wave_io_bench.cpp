@@ -116,10 +116,9 @@ void BM_ReadWaveFilePlain(benchmark::State& st)
     const std::string& path = wavePathOf(st);
     if (st.range(1) == 0) ardeko::platform::overrideOutputAvailable(true);
     for (auto _ : st) {
-        ardeko::WaveBuffer buffer;
-        std::uint32_t bytes = 0, rate = 0;
-        if (!ardeko::ReadWaveFilePlain(path, buffer, bytes, rate)) st.SkipWithError("read failed");
-        benchmark::DoNotOptimize(buffer.data());
+        const ardeko::WaveRead read = ardeko::ReadWaveFile(path);
+        if (!read) st.SkipWithError("read failed");
+        benchmark::DoNotOptimize(read.buffer.data());
     }
     ardeko::platform::overrideOutputAvailable(std::nullopt);
     st.SetBytesProcessed(st.iterations() * fileBytesOf(st));

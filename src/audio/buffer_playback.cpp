@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/modal_guard.h"
+#include "core/wave_device.h"
 #include "platform/window.h"
 #include "storage/wave_file.h"
 
@@ -42,7 +43,7 @@ int StartBufferPlayback(WaveBuffer block)
     return 1;
 }
 
-void FinishBufferPlayback(platform::AudioId output)
+void FinishBufferPlayback(platform::AudioId output, bool lost)
 {
     ProgramState& s = state();
     s.activity.bufferPlayback = false;
@@ -53,6 +54,7 @@ void FinishBufferPlayback(platform::AudioId output)
         s.bufferOutput.block.reset();
     }
     enableWindows();
+    if (lost) reportOutputLost();
 }
 
 void closeBufferPlayback()

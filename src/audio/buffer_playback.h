@@ -26,8 +26,9 @@ int OpenBufferOutput(const platform::PcmFormat& format);
 int StartBufferPlayback(WaveBuffer block);
 
 // The main window's handler of WaveOutDone: clears the playing and buffer playback
-// flags, closes the output, frees the block and lifts the modal guard.
-void FinishBufferPlayback(platform::AudioId output);
+// flags, closes the output, frees the block and lifts the modal guard; then says so when
+// the output was lost.
+void FinishBufferPlayback(platform::AudioId output, bool lost);
 
 // The program is ending: a buffer playback still open is closed at once, its output before
 // its block, and its completion is not waited for.

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "core/change_notice.h"
 #include "core/control_ids.h"
+#include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
@@ -17,15 +19,18 @@
 #include "platform/audio.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
+#include "platform/file_names.h"
 #include "platform/riff.h"
 #include "resources/bitmaps.h"
 #include "storage/open_close.h"
+#include "storage/wave_document.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {
 
 namespace {
 
+using platform::AudioError;
 using platform::Canvas;
 using platform::MessageKind;
 using platform::PcmFormat;
@@ -104,6 +109,18 @@ void sendStripToTop()
                                                                       h.recordWaveScrollBar));
 }
 
+// Gray indicators, not busy, the rate and command buttons enabled.
+void showIdleLook(Hwnd w)
+{
+    ProgramState& s = state();
+    if (!(s.recorder.indicator == kIdleGrey)) setIndicators(w, kIdleGrey);
+    s.recorder.busy = false;
+    enableRateButtons(true);
+    const WindowHandles& h = s.windows;
+    for (Hwnd b : {h.recRecordButton, h.recPlayButton, h.recCloseSaveButton, h.recCloseDeleteButton})
+        if (b) platform::enableWindow(b, true);
+}
+
 void setStripRange(int maximum)
 {
     recorder().stripScrollMax = static_cast<std::int16_t>(maximum);
@@ -154,11 +171,20 @@ std::vector<ReadoutText> updateReadouts()
     }
     if (c.seconds < 10) texts.push_back({{460, 289}, "      "});
     texts.push_back({kElapsedReadout, elapsedText(c.hours, c.minutes, c.seconds, w.lengthTenths)});
-    const std::uint64_t frames = w.samplingRate / 10u * w.lengthTenths + std::uint64_t{w.samplingRate} * w.lengthSeconds;
+    // Every sample the capture holds, not whole tenths of a second of them.
+    const std::uint64_t frames = static_cast<std::uint32_t>(w.sampleFrameCount);
     c.samples = static_cast<std::uint32_t>(frames * r.format.channels);
     if (c.samples == 0) texts.push_back({{415, 254}, std::string(19, ' ')});
     texts.push_back({kSamplesReadout, std::to_string(c.samples)});
     return texts;
+}
+
+// The read-outs show what the capture holds, however fast it runs.
+void countCapturedFrames()
+{
+    ProgramState& s = state();
+    if (const auto frames = platform::playPosition(s.activity.mciDevice))
+        s.wave.sampleFrameCount = static_cast<std::int32_t>(*frames);
 }
 
 void drawReadoutTexts(Canvas& canvas, const std::vector<ReadoutText>& texts)
@@ -337,6 +363,15 @@ void StartRecording(Hwnd w)
     }
 }
 
+// Close / Delete and a new recording over it end the held take.
+void discardHeldTake()
+{
+    Recorder& r = recorder();
+    if (!r.takeUnsaved) return;
+    r.takeUnsaved = false;
+    CloseWaveDevice();
+}
+
 // The recording starts afresh: no sound held, the read-outs at zero.
 void clearForRecording(Hwnd w)
 {
@@ -354,8 +389,9 @@ void recordPressed(Hwnd w)
     ProgramState& s = state();
     Recorder& r = s.recorder;
     if (r.busy) return;
-    // A recording kept on disk unread is as much a recording as one read back.
-    if (s.wave.isOpen() || r.savedUnread) {
+    // A recording kept on disk unread, or held unsaved, is as much a recording as one
+    // read back.
+    if (s.wave.isOpen() || r.savedUnread || r.takeUnsaved) {
         enableMain(false);
         platform::enableWindow(w, false);
         const platform::Answer answer = reportMessageInsideGuard(
@@ -365,6 +401,7 @@ void recordPressed(Hwnd w)
         enableMain(true);
         platform::enableWindow(w, true);
         if (answer != platform::Answer::Yes) return;
+        discardHeldTake();
         clearForRecording(w);
         s.wave.expandedStartOffset = 0;
         setStripRange(0);
@@ -374,6 +411,13 @@ void recordPressed(Hwnd w)
     r.format = recordingFormat(r.format.samplesPerSecond, r.format.channels, chosenBits());
     rememberChoice();
     StartRecording(w);
+}
+
+bool pathTaken(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() !=
+           std::filesystem::file_type::not_found;
 }
 
 void StopRecorder()
@@ -386,8 +430,9 @@ void StopRecorder()
         ReportAudioError(error);
         return;
     }
-    if (s.activity.timerInUse == kRecordTimerId) {
-        // An empty WaveFile stands at the path until the device's save replaces it.
+    // An empty WaveFile stands at a new path until the device's save replaces it. A file
+    // already there stays whole until then: a save that fails must not have emptied it.
+    if (s.activity.timerInUse == kRecordTimerId && !pathTaken(s.recorder.path)) {
         const PcmFormat& f = s.recorder.format;
         if (WriteWaveFile(s.recorder.path, nullptr, 0, s.wave.samplingRate,
                           f.channels, f.bitsPerSample))
@@ -404,21 +449,40 @@ void stopPressed(Hwnd w)
     holdForDevice(false);
 }
 
+bool playSavedRecording(Hwnd w)
+{
+    ProgramState& s = state();
+    const Recorder& r = s.recorder;
+    std::uint32_t start = r.stripStartOffset / (s.wave.channels ? s.wave.channels : 1);
+    if (start > r.recordedLength) start = r.recordedLength - 1;
+    return OpenWaveDevice(r.path) && DevicePlayFrom(w, s.activity.mciDevice, start);
+}
+
+// The held take plays whole on the device that holds it, which stays open whatever
+// happens: it is the only copy.
+bool playHeldTake(Hwnd w)
+{
+    const AudioError error = platform::play(state().activity.mciDevice, 0, std::nullopt, w);
+    if (error == AudioError::None) return true;
+    ReportAudioError(error);
+    return false;
+}
+
 void playPressed(Hwnd w)
 {
     ProgramState& s = state();
     Recorder& r = s.recorder;
-    if (r.busy || !s.wave.isOpen()) return;
+    if (r.busy || !(s.wave.isOpen() || r.takeUnsaved)) return;
     holdForDevice(true);
 
-    std::uint32_t start = r.stripStartOffset / (s.wave.channels ? s.wave.channels : 1);
-    if (start > r.recordedLength) start = r.recordedLength - 1;
     const BusyCursorScope busy;
-    if (OpenWaveDevice(r.path) && DevicePlayFrom(w, s.activity.mciDevice, start)) {
+    if (r.takeUnsaved ? playHeldTake(w) : playSavedRecording(w)) {
         s.activity.timerInUse = kPlaybackTimerId;
         r.busy = true;
         DrawReadouts(w);
         setIndicators(w, kPlayingGreen);
+    } else if (r.takeUnsaved) {
+        showIdleLook(w);
     } else {
         CloseRecordDevice(w);
     }
@@ -426,12 +490,18 @@ void playPressed(Hwnd w)
 
 // --- The end of a recording or a playback ---------------------------------------------
 
-void playbackEnded(Hwnd w)
+void playbackEnded(Hwnd w, bool lost)
 {
-    const BusyCursorScope busy;
-    enableMain(true);
-    CloseRecordDevice(w);
-    stopTimer(w);
+    {  // the box of a lost output comes after the busy cursor
+        const BusyCursorScope busy;
+        enableMain(true);
+        if (recorder().takeUnsaved)
+            showIdleLook(w);
+        else
+            CloseRecordDevice(w);
+        stopTimer(w);
+    }
+    if (lost) reportOutputLost();
 }
 
 void refuseTooSmall()
@@ -464,8 +534,7 @@ void readBack(Hwnd w)
     }
     const WaitWindowScope wait;
     if (s.wave.measuredFileSize >= kWriteWaitBytes) ShowWaitWindow(WaitMessage::LargeFileWriting);
-    s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    r.savedUnread = !ReadWaveFile(r.path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate);
+    r.savedUnread = !readCurrentWaveFile(r.path);
     if (!r.savedUnread) {
         DrawReadouts(w);
         const std::uint32_t rate = s.wave.samplingRate;
@@ -476,28 +545,77 @@ void readBack(Hwnd w)
     }
 }
 
+constexpr const char* kInputLostText =
+    "The sound input stopped working, so the recording ended there.";
+
+// The recording as a length the user can compare with the read-out.
+std::string capturedLength()
+{
+    const CurrentWave& w = state().wave;
+    const std::uint64_t tenths =
+        std::uint64_t{static_cast<std::uint32_t>(w.sampleFrameCount)} * 10u / (w.samplingRate ? w.samplingRate : 1);
+    return std::to_string(tenths / 10u) + "." + std::to_string(tenths % 10u) + " seconds";
+}
+
+// After the device's own box on why: the device still holds the take, and this box says
+// how to keep it.
+void tellTakeNotSaved(const std::string& path, bool inputLost)
+{
+    std::string text = inputLost ? std::string(kInputLostText) + "  " : std::string();
+    text += "The " + capturedLength() + " recorded could not be saved in " + path +
+            ".  Nothing is lost: Close / Save asks for another file to save the recording in, "
+            "and Close / Delete discards it.";
+    ReportMessage("Recording Not Saved", text, platform::Icon::Warning, Beep::Yes);
+}
+
+// After a lost input: what was kept, and whether it can be read back now. With the sound
+// output gone too (the sound server ended) the reader would refuse the recording's format
+// as if the file were at fault, so it is not asked.
+bool tellInputLost(const std::string& path)
+{
+    const bool playable = QueryOutputFormat(recorder().format) == 0;
+    std::string text = std::string(kInputLostText) + "  The " + capturedLength() +
+                       " recorded until then are saved in " + path + ".";
+    if (!playable)
+        text += "  The sound output does not work either, so the recording cannot be shown or "
+                "played now; open it later with File, Open WaveFile.";
+    ReportMessage("Recording Ended", text, platform::Icon::Information, Beep::Yes);
+    return playable;
+}
+
 void recordingEnded(Hwnd w)
 {
     ProgramState& s = state();
+    Recorder& r = s.recorder;
     const BusyCursorScope busy;
+    // The last read-out shows all that was captured, also what came after the last tick.
+    countCapturedFrames();
+    DrawReadouts(w);
     holdForDevice(false);
     stopTimer(w);
-    s.recorder.savedUnread = false;
-    // A recording that ended by itself says why before what it holds is saved.
-    if (const platform::AudioError why = platform::recordingFailure(s.activity.mciDevice);
-        why != platform::AudioError::None && why != platform::AudioError::UnknownDevice) {
+    r.savedUnread = false;
+    const AudioError why = platform::recordingFailure(s.activity.mciDevice);
+    const bool inputLost = why == AudioError::InputLost;
+    // A recording that ended by itself says why before what it holds is saved; a lost
+    // input is told with what became of the recording.
+    if (why != AudioError::None && why != AudioError::UnknownDevice && !inputLost) {
         setIndicators(w, kIdleGrey);
         ReportAudioError(why);
     }
-    const bool saved = SaveDevice(s.activity.mciDevice, s.recorder.path);
-    CloseRecordDevice(w);
-    // Unsaved, the file at the path holds no recording: there is nothing to read back.
-    if (saved) {
-        s.recorder.fileWritten = true;
-        readBack(w);
-    } else {
+    if (!SaveDevice(s.activity.mciDevice, r.path)) {
         s.wave.buffer.reset();
+        r.takeUnsaved = true;
+        showIdleLook(w);
+        tellTakeNotSaved(r.path, inputLost);
+        return;
     }
+    CloseRecordDevice(w);
+    r.fileWritten = true;
+    if (inputLost && !tellInputLost(r.path)) {
+        r.savedUnread = true;
+        return;
+    }
+    readBack(w);
 }
 
 // --- Close / Save, Close / Delete -----------------------------------------------------
@@ -515,6 +633,7 @@ void leaveWithNoWaveFile()
     Recorder& r = s.recorder;
     r.fileWritten = false;
     r.savedUnread = false;
+    r.takeUnsaved = false;
     s.activity.recording = false;
     resetViewState();
     r.chosenRate = 0;
@@ -541,11 +660,38 @@ void closeKeepingUnreadRecording()
                   platform::Icon::Information, Beep::Yes);
 }
 
-void closeSavePressed()
+// Close / Save of a held take: "Record WaveFile As" once more, the take saved in the file
+// chosen and read back as after a recording. False while it is still held.
+bool saveHeldTake(Hwnd w)
+{
+    ProgramState& s = state();
+    Recorder& r = s.recorder;
+    FileChoice choice;
+    const bool chosen = recordWaveFileAsDialog(choice) && driveCheck(choice.path);
+    enableWindows();
+    if (!chosen) return false;
+    if (!SaveDevice(s.activity.mciDevice, choice.path)) {
+        tellTakeNotSaved(choice.path, false);
+        return false;
+    }
+    CloseWaveDevice();
+    r.takeUnsaved = false;
+    // The empty WaveFile that Stop left at the first path holds nothing of the take.
+    if (r.fileWritten && !platform::sameFile(r.path, choice.path)) std::remove(r.path.c_str());
+    r.path = choice.path;
+    r.title = choice.title;
+    r.fileWritten = true;
+    platform::setWindowText(w, "Record WaveFile - " + r.title);
+    readBack(w);
+    return true;
+}
+
+void closeSavePressed(Hwnd w)
 {
     ProgramState& s = state();
     Recorder& r = s.recorder;
     if (r.busy) return;
+    if (r.takeUnsaved && !saveHeldTake(w)) return;
     if (!s.wave.isOpen()) {
         if (r.savedUnread) closeKeepingUnreadRecording();
         return;
@@ -576,6 +722,7 @@ void closeDeletePressed()
 {
     const Recorder& r = recorder();
     if (r.busy) return;
+    discardHeldTake();
     // Only a file this window wrote is a recording; a file that was merely chosen stays.
     if (r.fileWritten && std::remove(r.path.c_str()) != 0 && errno != ENOENT) {
         ReportMessage("Recording Not Deleted",
@@ -595,7 +742,7 @@ void command(Hwnd w, int id)
     case ctl::RecRecord: recordPressed(w); break;
     case ctl::RecStop: stopPressed(w); break;
     case ctl::RecPlay: playPressed(w); break;
-    case ctl::RecCloseSave: closeSavePressed(); break;
+    case ctl::RecCloseSave: closeSavePressed(w); break;
     case ctl::RecCloseDelete: closeDeletePressed(); break;
     default: break;  // the check boxes are read when they matter
     }
@@ -619,12 +766,12 @@ long RECORDPROCAPP(platform::Hwnd window, const platform::Message& message)
         command(window, message.id);
         return 0;
     case MessageKind::Timer:
-        state().wave.sampleFrameCount += static_cast<std::int32_t>(state().wave.samplingRate / 10u);
+        countCapturedFrames();
         DrawReadouts(window);
         return 0;
     case MessageKind::MciNotify:
         if (state().activity.timerInUse == kPlaybackTimerId)
-            playbackEnded(window);
+            playbackEnded(window, outputLost(message));
         else
             recordingEnded(window);
         return 0;
@@ -646,6 +793,7 @@ void prepareRecordWindow(const std::string& path, const std::string& title)
     r.title = title;
     r.fileWritten = false;
     r.savedUnread = false;
+    r.takeUnsaved = false;
     r.recordedLength = 0;
     r.stripStartOffset = 0;
 
@@ -665,13 +813,7 @@ void prepareRecordWindow(const std::string& path, const std::string& title)
 
 void CloseRecordDevice(Hwnd w)
 {
-    ProgramState& s = state();
-    if (!(s.recorder.indicator == kIdleGrey)) setIndicators(w, kIdleGrey);
-    s.recorder.busy = false;
-    enableRateButtons(true);
-    const WindowHandles& h = s.windows;
-    for (Hwnd b : {h.recRecordButton, h.recPlayButton, h.recCloseSaveButton, h.recCloseDeleteButton})
-        if (b) platform::enableWindow(b, true);
+    showIdleLook(w);
     CloseWaveDevice();
 }
 

@@ -73,6 +73,7 @@ void forgetList()
     c.clipFilePath.clear();
     c.clipAreaDirectory.clear();
     c.selectedClipAreaPath.clear();
+    c.ambiguousNames.clear();
     setCaption(kClipFileWindowCaption);
 }
 
@@ -103,13 +104,41 @@ void noticeDropped(const std::string& name)
                   Beep::Yes);
 }
 
-// Lists the names that are valid, new to the list and name a WaveFile in the ClipArea
-// directory; each other name is dropped after its notice. Returns whether any was dropped.
+// "a, b, c"
+std::string commaSeparated(const std::vector<std::string>& files)
+{
+    std::string text;
+    for (const std::string& file : files) text += (text.empty() ? "" : ", ") + file;
+    return text;
+}
+
+void noticeAmbiguous(const std::string& name, const std::vector<std::string>& files)
+{
+    ReportMessage("ClipArea Name Ambiguous",
+                  name + ", which this ClipFile lists, matches several ClipArea files whose "
+                         "names differ only in case: " + commaSeparated(files) + ".  It stays in the "
+                         "ClipFile but is not listed; rename all but one of these files to use it.",
+                  Icon::Information, Beep::Yes);
+}
+
+// Lists the names of a ClipFile that are valid, new to the list and name a WaveFile in the
+// ClipArea directory. A name that several files match in case alone is held aside after its
+// notice, staying in the ClipFile; each other name is dropped after its notice. Returns
+// whether any was dropped.
 bool listUsableNames(const std::vector<std::string>& names)
 {
     std::set<std::string> listed;
+    std::vector<std::string>& ambiguous = state().clipFile.ambiguousNames;
+    ambiguous.clear();
     bool dropped = false;
     for (const std::string& name : names) {
+        const std::vector<std::string> files = clipFilesNamed(name, kClipAreaExtension);
+        if (files.size() > 1 && !listed.contains(lowered(name))) {
+            noticeAmbiguous(name, files);
+            ambiguous.push_back(name);
+            listed.insert(lowered(name));
+            continue;
+        }
         const bool usable = isValidClipName(name) && !listed.contains(lowered(name)) &&
                             isWaveFile(ClipAreaPath(name, kClipAreaExtension));
         if (!usable) {
@@ -135,6 +164,32 @@ bool chosenOnAllowedDrive(bool chosen, const FileChoice& choice)
     const bool allowed = chosen && driveCheck(choice.path);
     enableWindows();
     return allowed;
+}
+
+// The files of the ClipAreas the list shows.
+std::vector<std::string> listedClipAreaFiles()
+{
+    std::vector<std::string> paths;
+    for (const std::string& name : listedNames()) {
+        const std::string path = ClipAreaPath(name, kClipAreaExtension);
+        if (!path.empty()) paths.push_back(path);
+    }
+    return paths;
+}
+
+bool isListed(const std::string& path, const std::vector<std::string>& listedFiles)
+{
+    return std::any_of(listedFiles.begin(), listedFiles.end(),
+                       [&](const std::string& listedFile) { return platform::sameFile(path, listedFile); });
+}
+
+void noticeKeptForList(const std::vector<std::string>& files)
+{
+    ReportMessage("ClipArea Kept",
+                  "The ClipFile Window lists " + commaSeparated(files) + ", so " +
+                      (files.size() == 1 ? "it has" : "they have") +
+                      " not been deleted with this ClipFile.",
+                  Icon::Information, Beep::Yes);
 }
 
 // The open ClipFile is deleted and none is open any more; false (told) when it stays.
@@ -297,18 +352,27 @@ void deleteClipFileCommand()
 
     ProgramState& s = state();
     const bool isOpen = clipFileOpen() && platform::sameFile(choice.path, s.clipFile.clipFilePath);
+    // Another ClipFile's entry may name a file of the list, as the same name or a case twin.
+    const std::vector<std::string> listFiles = isOpen ? std::vector<std::string>{} : listedClipAreaFiles();
     // The ClipFile goes first: when it cannot be deleted nothing else is.
     if (!platform::deleteFileOrReport(choice.path)) return;
     // The ClipFile's ClipAreas lie beside it; only valid names are made into paths. The
     // first that cannot be deleted ends the deleting.
     bool allDeleted = true;
+    std::vector<std::string> kept;
     const std::string directory = s.clipFile.clipAreaDirectory;
     s.clipFile.clipAreaDirectory = std::filesystem::path(choice.path).parent_path().string();
     for (const std::string& name : names.value_or(std::vector<std::string>{})) {
+        const std::string path = ClipAreaPath(name, kClipAreaExtension);
+        if (!path.empty() && isListed(path, listFiles)) {
+            kept.push_back(titleOf(path));
+            continue;
+        }
         allDeleted = deleteClipArea(name);
         if (!allDeleted) break;
     }
     s.clipFile.clipAreaDirectory = directory;
+    if (!kept.empty()) noticeKeptForList(kept);
     if (isOpen && allDeleted) {
         // Its ClipAreas are gone; deleting their names again would take a twin left in
         // another case for them.

@@ -56,6 +56,8 @@ std::vector<std::string> listEntries()
     const Hwnd list = state().windows.clipList;
     if (!list) return names;
     for (int i = 0; i < platform::listCount(list); ++i) names.push_back(platform::listText(list, i));
+    const std::vector<std::string>& ambiguous = state().clipFile.ambiguousNames;
+    names.insert(names.end(), ambiguous.begin(), ambiguous.end());
     return names;
 }
 
@@ -85,13 +87,19 @@ std::string ClipAreaPath(const std::string& name, const std::string& extension)
     const std::string& directory = state().clipFile.clipAreaDirectory;
     const std::string separator = directory == "/" ? "" : "/";
     // "Drum" of a ClipFile may lie on disk as DRUM.CPA.
-    const std::vector<std::string> found = filesNamedInClipAreaDirectory(name + extension);
+    const std::vector<std::string> found = clipFilesNamed(name, extension);
     return directory + separator + (found.size() == 1 ? found.front() : name + extension);
 }
 
 bool clipNameTaken(const std::string& name, const std::string& extension)
 {
-    return isValidClipName(name) && !filesNamedInClipAreaDirectory(name + extension).empty();
+    return !clipFilesNamed(name, extension).empty();
+}
+
+std::vector<std::string> clipFilesNamed(const std::string& name, const std::string& extension)
+{
+    if (!isValidClipName(name)) return {};
+    return filesNamedInClipAreaDirectory(name + extension);
 }
 
 std::vector<std::uint8_t> clipFileImage(const std::vector<std::string>& names)
@@ -190,15 +198,6 @@ std::optional<std::vector<std::string>> ReadClipFile(const std::string& path)
     return names;
 }
 
-bool ReadClipArea(ReadPurpose purpose, WaveBuffer& buffer, std::uint32_t& dataBytes,
-                  std::uint32_t& samplesPerSecond)
-{
-    ProgramState& s = state();
-    s.slots.purpose = purpose;
-    const bool read =
-        ReadWaveFile(s.clipFile.selectedClipAreaPath, buffer, dataBytes, samplesPerSecond);
-    s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    return read;
-}
+WaveRead ReadClipArea() { return ReadWaveFile(state().clipFile.selectedClipAreaPath); }
 
 }  // namespace ardeko

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "storage/wave_file.h"
 
 namespace ardeko {
 
@@ -37,6 +38,10 @@ bool isValidClipName(const std::string& name);
 std::string ClipAreaPath(const std::string& name, const std::string& extension);
 // A file of the name and extension lies in the ClipArea directory, in any case.
 bool clipNameTaken(const std::string& name, const std::string& extension);
+// The file names in the ClipArea directory that the name and extension mean: the one of
+// exactly that spelling, else every one that differs only in case (several: ambiguous).
+// None for a name that is not valid.
+std::vector<std::string> clipFilesNamed(const std::string& name, const std::string& extension);
 
 // The bytes of a ClipFile listing the names.
 std::vector<std::uint8_t> clipFileImage(const std::vector<std::string>& names);
@@ -45,12 +50,12 @@ std::vector<std::uint8_t> clipFileImage(const std::vector<std::string>& names);
 // names counted than stored, or a name without its NUL.
 std::optional<std::vector<std::string>> parseClipFile(const std::vector<std::uint8_t>& image);
 
-// Whether a ClipFile of the ClipFile list box's entries and the name after them stays
-// within 32,767 bytes, so that it can be read back.
+// Whether a ClipFile of the ClipFile list box's entries (and the open ClipFile's ambiguous
+// names) and the name after them stays within 32,767 bytes, so that it can be read back.
 bool clipFileHoldsAnother(const std::string& name);
 
-// Replaces the ClipFile at path with the entries of the ClipFile list box, as a whole or
-// not at all. A failure is told in a box; false then.
+// Replaces the ClipFile at path with the entries of the ClipFile list box and then the
+// open ClipFile's ambiguous names, as a whole or not at all. A failure is told in a box; false then.
 bool WriteClipFile(const std::string& path);
 // The names of the ClipFile at path. A file that cannot be read or is not a ClipFile is
 // refused with a box naming it; nullopt then.
@@ -58,9 +63,7 @@ std::optional<std::vector<std::string>> ReadClipFile(const std::string& path);
 // The same without a word to the user.
 std::optional<std::vector<std::string>> clipFileNames(const std::string& path);
 
-// Reads the selected ClipArea as a WaveFile with the read purpose (whose format slot gets
-// its channels and bits); the reader tells the user of a failure.
-bool ReadClipArea(ReadPurpose purpose, WaveBuffer& buffer, std::uint32_t& dataBytes,
-                  std::uint32_t& samplesPerSecond);
+// Reads the selected ClipArea as a WaveFile; the reader tells the user of a failure.
+WaveRead ReadClipArea();
 
 }  // namespace ardeko

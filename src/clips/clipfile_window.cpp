@@ -1,5 +1,7 @@
 #include "clips/clipfile_window.h"
 
+#include <utility>
+
 #include "clips/clip_storage.h"
 #include "core/control_ids.h"
 #include "core/modal_guard.h"
@@ -34,16 +36,17 @@ void playSelectedClipArea(Hwnd window)
     ProgramState& s = state();
     selectClipArea();
     disableWindows();
-    std::uint32_t bytes = 0;
-    if (!ReadWaveFilePlain(s.clipFile.selectedClipAreaPath, s.clips.playback,
-                           bytes, s.clips.playbackRate)) {
+    WaveRead read = ReadWaveFile(s.clipFile.selectedClipAreaPath);
+    if (!read) {
         enableWindows();
         return;
     }
+    s.clips.playback = std::move(read.buffer);
+    s.clips.playbackRate = read.format->samplesPerSecond;
     if (!PlayClipAreaFile(window, s.clipFile.selectedClipAreaPath)) enableWindows();
 }
 
-void clipAreaPlayEnded()
+void clipAreaPlayEnded(bool lost)
 {
     ProgramState& s = state();
     s.activity.playing = false;
@@ -52,6 +55,7 @@ void clipAreaPlayEnded()
     s.clips.playbackRate = 0;
     enableWindows();
     s.activity.clipAreaPlaying = false;
+    if (lost) reportOutputLost();
 }
 
 }  // namespace
@@ -66,7 +70,7 @@ long CLIPAREASPROCAPP(platform::Hwnd window, const platform::Message& message)
         else if (message.code == static_cast<int>(ControlNotify::DblClk)) playSelectedClipArea(window);
         return 0;
     case MessageKind::MciNotify:
-        clipAreaPlayEnded();
+        clipAreaPlayEnded(outputLost(message));
         return 0;
     case MessageKind::Destroy:
         return 0;

@@ -1,7 +1,6 @@
 #include "core/byte_arithmetic.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/program_state.h"
 
@@ -10,17 +9,6 @@ namespace ardeko {
 std::uint32_t channelOffset(std::uint32_t position)
 {
     return state().wave.channels * position;
-}
-
-std::uint32_t scaledOffset(std::uint32_t position)
-{
-    const CurrentWave& w = state().wave;
-    if (w.lengthInSamples == 0) return 0;
-    // Evaluated left to right, as the views size the Marked Area.
-    const double offset =
-        static_cast<double>(w.dataUnits()) / static_cast<double>(w.lengthInSamples) *
-        static_cast<double>(position);
-    return static_cast<std::uint32_t>(std::trunc(offset));
 }
 
 std::uint8_t volumeScale(std::uint8_t v, int percent)

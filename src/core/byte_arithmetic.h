@@ -11,14 +11,10 @@
 
 namespace ardeko {
 
-// channel count x position: where the frame of a position starts (the begin of a Marked
-// Area saved as a ClipArea, the start of a mix).
+// channel count x position: the units of that many whole frames, so where the frame of a
+// position starts (the begin of a Marked Area saved as a ClipArea, the start of a mix, an
+// insertion) and the size of a Marked Area given the distance between its marks.
 std::uint32_t channelOffset(std::uint32_t position);
-
-// D / L x position in double precision, truncated toward zero (D the data size in units,
-// L the length in samples): where an insertion goes, and the size of a Marked Area when
-// given the distance between its marks. 0 when no length is known (L = 0).
-std::uint32_t scaledOffset(std::uint32_t position);
 
 // 128 + (v - 128) x percent / 100, the quotient truncated toward zero and the result held
 // within 0..255. percent runs from 0 to 200.

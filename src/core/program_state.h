@@ -25,21 +25,6 @@ using platform::Rect;
 
 inline constexpr const char* kNoFileSelected = "No File Selected";
 
-// Which Wave Format slot a read for an edit fills (the current WaveFile's by default).
-enum class ReadPurpose {
-    CurrentWaveFile,
-    MixFile,
-    InsertedClipArea,
-    EchoedClipArea,
-    MixedClipArea,
-    VolumeClipArea,
-};
-
-struct FormatSlot {
-    std::uint32_t channels = 0;       // 1 or 2
-    std::uint32_t bitsPerSample = 0;  // 8 or 16
-};
-
 // A data chunk held whole in one block. Allocation leaves the bytes uninitialised (the
 // read fills them at once) and throws std::bad_alloc when memory runs out.
 class WaveBuffer {
@@ -194,11 +179,6 @@ struct Activity {
     bool resumeAfterStep = false;        // Rew or FF stopped the play: restart from the new position
 };
 
-struct FormatSlots {
-    ReadPurpose purpose = ReadPurpose::CurrentWaveFile;
-    FormatSlot mixFile, insertedClipArea, echoedClipArea, mixedClipArea, volumeClipArea;
-};
-
 // A sound played from memory (Rev Clip): its bytes stay here, unmoved, until the output
 // reports that it is done.
 struct BufferOutput {
@@ -218,6 +198,9 @@ struct ClipFileState {
     std::string clipFilePath;
     std::string caption = "ClipFile Window";
     bool saved = true;
+    // Names of the open ClipFile that match several ClipArea files differing only in case:
+    // not listed, but written back with the list so that the ClipFile keeps them.
+    std::vector<std::string> ambiguousNames;
 };
 
 struct RecordingDefaults {
@@ -327,6 +310,7 @@ struct Recorder {
     bool readoutReset = false;  // the next read-out drawing shows zeros
     bool fileWritten = false;   // this session wrote the recording path
     bool savedUnread = false;   // the recording was saved but could not be read back
+    bool takeUnsaved = false;   // its save failed: the open device holds the only copy
     std::uint32_t chosenRate = 0;      // becomes the sampling rate when a recording starts
     platform::PcmFormat format{};      // what the next recording records
     std::string path;                  // chosen with "Record WaveFile As"
@@ -344,7 +328,6 @@ struct ProgramState {
     Marks marks;
     EditLevels edits;
     Activity activity;
-    FormatSlots slots;
     ClipAreaBuffers clips;
     BufferOutput bufferOutput;
     ClipFileState clipFile;

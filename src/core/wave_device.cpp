@@ -53,6 +53,13 @@ void ReportAudioError(AudioError error)
     ReportMessage(kAudioErrorCaption, text, platform::Icon::Information, Beep::Yes);
 }
 
+bool outputLost(const platform::Message& notice)
+{
+    return notice.code == static_cast<int>(platform::MciNotifyCode::Failure);
+}
+
+void reportOutputLost() { ReportAudioError(AudioError::OutputLost); }
+
 int OpenWaveDevice(const std::string& element)
 {
     const platform::AudioOpenResult opened = platform::openWaveDevice(element);

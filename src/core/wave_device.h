@@ -12,6 +12,7 @@
 
 #include "platform/audio.h"
 #include "platform/types.h"
+#include "platform/window.h"
 
 namespace ardeko {
 
@@ -25,6 +26,12 @@ inline constexpr int kPlayTimerMs = 100;
 // Beep and an information box with the device's text for the error. The modal guard
 // around it leaves the main window and the five view windows enabled.
 void ReportAudioError(platform::AudioError error);
+// Whether a play's notification (MciNotify or WaveOutDone) says that its sound output went
+// away before the end.
+bool outputLost(const platform::Message& notice);
+// Says so in the Audio Error box; the handler has ended the play first, so that the
+// program is ready to play again behind the box.
+void reportOutputLost();
 
 // Opens the WAVE file at element (empty: a new untitled element, for recording) and
 // stores the device ID. A failure is reported and leaves the ID as it was.

@@ -41,14 +41,14 @@ void echoClipAreaCommand()
 
     BusyCursorScope busy;
     WaitWindowScope wait;
-    WaveBuffer block;
-    std::uint32_t bytes = 0, rate = 0;
-    if (!ReadClipArea(ReadPurpose::EchoedClipArea, block, bytes, rate)) return;
-    ShowEditWait(bytes);
-    const FormatSlot format = s.slots.echoedClipArea;
-    EchoBytes(samplesOf(block, format.bitsPerSample), echoDelay(rate, format.channels));
-    const bool written = WriteWaveFile(s.clipFile.selectedClipAreaPath, block.data(),
-                                       bytes, rate, format.channels, format.bitsPerSample);
+    WaveRead read = ReadClipArea();
+    if (!read) return;
+    ShowEditWait(read.dataBytes());
+    const WaveFormat format = *read.format;
+    const std::uint32_t rate = format.samplesPerSecond;
+    EchoBytes(samplesOf(read.buffer, format.bitsPerSample), echoDelay(rate, format.channels));
+    const bool written = WriteWaveFile(s.clipFile.selectedClipAreaPath, read.buffer.data(),
+                                       read.dataBytes(), rate, format.channels, format.bitsPerSample);
     busy.hide();
     wait.hide();
     // A failed write has told the user; the ClipArea is as it was, so it was not echoed.

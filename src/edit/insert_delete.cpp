@@ -42,10 +42,10 @@ void insertLowOnMemory()
 }
 
 // True when the ClipArea may go into the current WaveFile; otherwise the user has been told.
-bool clipAreaFits(std::uint32_t clipRate, const FormatSlot& clip)
+bool clipAreaFits(const WaveFormat& clip)
 {
     const CurrentWave& w = state().wave;
-    if (clipRate != w.samplingRate) {
+    if (clip.samplesPerSecond != w.samplingRate) {
         refuse("Sampling Rates Not The Same",
                "The selected ClipArea's sample rate is not the same as the sample rate of the "
                "current WaveFile.  Please choose another ClipArea.");
@@ -82,11 +82,10 @@ Splice SpliceClipArea(std::uint32_t offsetBytes)
 {
     ProgramState& s = state();
     CurrentWave& w = s.wave;
-    WaveBuffer clip;
-    std::uint32_t clipBytes = 0, clipRate = 0;
-    if (!ReadClipArea(ReadPurpose::InsertedClipArea, clip, clipBytes, clipRate)) return Splice::Failed;
-    const FormatSlot format = s.slots.insertedClipArea;
-    if (!clipAreaFits(clipRate, format)) return Splice::Failed;
+    WaveRead read = ReadClipArea();
+    if (!read || !clipAreaFits(*read.format)) return Splice::Failed;
+    const WaveFormat format = *read.format;
+    WaveBuffer clip = std::move(read.buffer);
     ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(editSourceFile())) +
                  static_cast<std::uint64_t>(MeasureFileSize(s.clipFile.selectedClipAreaPath)));
     try {
@@ -172,9 +171,8 @@ bool CutMarkedArea()
 std::uint32_t insertionByteOffset(std::uint32_t position)
 {
     const CurrentWave& w = state().wave;
-    std::uint32_t units = scaledOffset(position);
-    units -= units % w.channels;
-    return std::min(units * w.unitBytes(), w.dataBytes);
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{channelOffset(position)} * w.unitBytes(), w.dataBytes));
 }
 
 void insertClipAreaCommand()

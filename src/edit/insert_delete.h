@@ -13,8 +13,8 @@ void insertClipAreaCommand();
 // by the waveaudio device.
 void deleteMarkedAreaCommand();
 
-// Where the insertion goes, in bytes of the Wave Buffer: the scaled offset of the
-// position, moved back to the start of its sample frame.
+// Where the insertion goes, in bytes of the Wave Buffer: the start of the position's
+// sample frame, at most the end of the data.
 std::uint32_t insertionByteOffset(std::uint32_t position);
 
 }  // namespace ardeko

@@ -44,7 +44,7 @@ constexpr ChannelRefusals kMixClipRefusals{
     "stereo WaveFile.  Please choose a stereo ClipArea to mix."};
 
 // True when the source's channels match; otherwise the user has been told.
-bool channelsMatch(const FormatSlot& source, const ChannelRefusals& refusals)
+bool channelsMatch(const WaveFormat& source, const ChannelRefusals& refusals)
 {
     const std::uint32_t channels = state().wave.channels;
     if (source.channels == 2 && channels == 1) {
@@ -80,7 +80,7 @@ std::size_t mixIn(std::size_t at, const SampleBlock& source, MixSteps steps)
         converted = convertedSamples(source, w.bitsPerSample);
         mixed = samplesOf(converted, w.bitsPerSample);
     }
-    MixBytes(samplesOf(w.buffer, w.bitsPerSample), at, mixed, steps);
+    MixBytes(samplesOf(w.buffer, w.bitsPerSample), at, mixed, steps, w.channels);
     return at + mixed.units() / steps.source * steps.destination;
 }
 
@@ -105,10 +105,11 @@ constexpr std::size_t kMixPieceBytes = std::size_t{1} << 20;
 
 // The mix file, piece by piece. False when a piece could not be read or converted (the
 // user has been told); the Wave Buffer may then hold part of the mix.
-bool mixFileInPieces(const WaveDataFile& file, const FormatSlot& format)
+bool mixFileInPieces(const WaveDataFile& file)
 {
     const CurrentWave& w = state().wave;
-    const MixSteps steps = mixStepsFor(w.samplingRate, file.samplesPerSecond());
+    const WaveFormat& format = file.format();
+    const MixSteps steps = mixStepsFor(w.samplingRate, format.samplesPerSecond);
     try {
         WaveBuffer piece(kMixPieceBytes);
         std::size_t at = mixStart();
@@ -140,12 +141,10 @@ void mixWaveFileCommand()
     WaitWindowScope wait;
     s.marks.mixingPosition = static_cast<std::int32_t>(IndicatedPosition());
 
-    s.slots.purpose = ReadPurpose::MixFile;
     const std::unique_ptr<WaveDataFile> file = openWaveDataFile(choice.path);
-    s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    if (file && channelsMatch(s.slots.mixFile, kMixFileRefusals)) {
+    if (file && channelsMatch(file->format(), kMixFileRefusals)) {
         ShowEditWait(std::uint64_t{s.wave.dataBytes} + file->bytes());
-        if (mixFileInPieces(*file, s.slots.mixFile)) {
+        if (mixFileInPieces(*file)) {
             commitMix();
         } else {
             // Part of the mix may be in the Wave Buffer: the state before it comes back.
@@ -165,21 +164,19 @@ void mixClipAreaCommand()
     WaitWindowScope wait;
     s.marks.mixingPosition = static_cast<std::int32_t>(IndicatedPosition());
     if (!BeginEdit()) return;
-    WaveBuffer clip;
-    std::uint32_t bytes = 0, rate = 0;
+    WaveRead clip = ReadClipArea();
     bool mixed = false;
-    if (ReadClipArea(ReadPurpose::MixedClipArea, clip, bytes, rate) &&
-        channelsMatch(s.slots.mixedClipArea, kMixClipRefusals)) {
+    if (clip && channelsMatch(*clip.format, kMixClipRefusals)) {
         ShowEditWait(s.wave.dataBytes);
         try {
-            mixIn(mixStart(), samplesOf(clip, s.slots.mixedClipArea.bitsPerSample),
-                  mixStepsFor(s.wave.samplingRate, rate));
+            mixIn(mixStart(), samplesOf(clip.buffer, clip.format->bitsPerSample),
+                  mixStepsFor(s.wave.samplingRate, clip.format->samplesPerSecond));
             mixed = true;
         } catch (const std::bad_alloc&) {
             lowOnMemory();  // before any sample was mixed
         }
     }
-    clip.reset();
+    clip.buffer.reset();
     if (mixed)
         commitMix();
     else

@@ -42,37 +42,35 @@ void lowOnMemory()
 // Reads and reverses the ClipArea into block; false after its one message.
 bool readReversed(const std::string& path, WaveBuffer& block)
 {
+    using platform::WaveFault;
     const platform::InputFile file(path);
-    if (!file.isOpen()) {
+    const platform::WaveHeader header = platform::readWaveHeader(file);
+    switch (header.fault) {
+    case WaveFault::CannotOpen:
+    case WaveFault::NotRiffWave:
+    case WaveFault::NotPcm:
         notValid();
         return false;
-    }
-    const platform::WaveLayout layout = platform::scanWaveFile(file.fd(), file.size());
-    if (!layout.isRiffWave) {
-        notValid();
-        return false;
-    }
-    if (!layout.format) {
+    case WaveFault::NoFormat:
         damaged();
         return false;
-    }
-    const std::optional<platform::PcmFormat> format =
-        platform::readFormatRecord(file.fd(), file.size(), *layout.format);
-    if (!format || !layout.formatComplete) {
+    case WaveFault::ShortFormat:
         lowOnMemory();  // fewer bytes of the format chunk arrived than it declares
         return false;
+    case WaveFault::NoData:
+    case WaveFault::EmptyData:
+    case WaveFault::DataPastEnd:
+    case WaveFault::None:
+        break;
     }
-    if (format->formatTag != 1) {
-        notValid();
-        return false;
-    }
-    if (QueryOutputFormat(*format) != 0) {
+    const std::optional<platform::PcmFormat> format = platform::heldFormat(header.format);
+    if (!format || QueryOutputFormat(*format) != 0) {
         tell("Card Cannot Play ClipArea",
              "The sound card installed in your system cannot reverse this ClipArea.  Please try "
              "reversing another ClipArea.");
         return false;
     }
-    if (!layout.data || layout.data->size == 0) {
+    if (header.fault == WaveFault::NoData || header.fault == WaveFault::EmptyData) {
         damaged();
         return false;
     }
@@ -80,25 +78,23 @@ bool readReversed(const std::string& path, WaveBuffer& block)
         reportBufferPlaybackFailure();
         return false;
     }
-    // The frame the output plays, whatever the block align field claims.
-    const std::size_t frameBytes = static_cast<std::size_t>(format->channels) * format->bitsPerSample / 8;
-    const std::uint32_t size = layout.data->size;
     // A chunk that claims more than the file holds could never arrive whole.
-    if (layout.data->offset + size > file.size()) {
+    if (header.fault == WaveFault::DataPastEnd) {
         reportBufferPlaybackFailure();
         return false;
     }
+    const std::uint32_t size = header.data.size;
     try {
         block = WaveBuffer(size);
     } catch (const std::bad_alloc&) {
         lowOnMemory();
         return false;
     }
-    if (!platform::readExactly(file.fd(), layout.data->offset, block.data(), size)) {
+    if (!platform::readExactly(file.fd(), header.data.offset, block.data(), size)) {
         reportBufferPlaybackFailure();
         return false;
     }
-    reverseFrames(block.data(), block.size(), frameBytes);
+    reverseFrames(block.data(), block.size(), format->blockAlign);
     return true;
 }
 

@@ -55,30 +55,34 @@ MixSteps mixStepsFor(std::uint32_t currentRate, std::uint32_t sourceRate)
     return sourceRate == 22050 ? MixSteps{2, 1} : MixSteps{4, 1};
 }
 
-void MixBytes(SampleBlock destination, std::size_t start, const SampleBlock& source, MixSteps steps)
+void MixBytes(SampleBlock destination, std::size_t start, const SampleBlock& source, MixSteps steps,
+              std::uint32_t channels)
 {
     const std::size_t destUnits = destination.units();
     const std::size_t sourceUnits = source.units();
     if (start >= destUnits || sourceUnits == 0) return;
-    // Units mixed: as many as both blocks hold at their steps.
-    const std::size_t count = std::min((destUnits - start + steps.destination - 1) / steps.destination,
-                                       (sourceUnits + steps.source - 1) / steps.source);
     const bool wide = destination.bits == 16;
     if (steps.source == 1 && steps.destination == 1) {
+        const std::size_t count = std::min(destUnits - start, sourceUnits);
         if (wide)
             averageInto16(destination.data + 2 * start, source.data, count);
         else
             averageInto(destination.data + start, source.data, count);
         return;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t d = start + i * steps.destination;
-        const std::size_t s = i * steps.source;
-        if (wide)
-            store16(destination.data + 2 * d,
-                    average(sample16(destination.data + 2 * d), sample16(source.data + 2 * s)));
-        else
-            destination.data[d] = static_cast<std::uint8_t>(average(destination.data[d], source.data[s]));
+    // Frame by frame: stepping single units would put a stereo source's left and right
+    // samples into one channel in turn.
+    const std::size_t frame = std::max<std::uint32_t>(channels, 1);
+    for (std::size_t d = start, s = 0; d < destUnits && s < sourceUnits;
+         d += steps.destination * frame, s += steps.source * frame) {
+        for (std::size_t c = 0; c < frame && d + c < destUnits && s + c < sourceUnits; ++c) {
+            if (wide)
+                store16(destination.data + 2 * (d + c),
+                        average(sample16(destination.data + 2 * (d + c)), sample16(source.data + 2 * (s + c))));
+            else
+                destination.data[d + c] =
+                    static_cast<std::uint8_t>(average(destination.data[d + c], source.data[s + c]));
+        }
     }
 }
 

@@ -39,10 +39,11 @@ struct MixSteps {
 MixSteps mixStepsFor(std::uint32_t currentRate, std::uint32_t sourceRate);
 
 // destination[d] = average(destination[d], source[s]) from d = start, s = 0, stepping by
-// steps, while both lie inside their blocks. The average is floor((a + b) / 2). Both blocks
-// hold the same kind of unit.
+// steps of whole frames of `channels` units, so each channel meets only its own, while both
+// lie inside their blocks. The average is floor((a + b) / 2). Both blocks hold the same
+// kind of unit and channel count.
 void MixBytes(SampleBlock destination, std::size_t start, const SampleBlock& source,
-              MixSteps steps);
+              MixSteps steps, std::uint32_t channels);
 
 // unit[delay + i] = average(unit[delay + i], unit[i]) for i = 0, 1, ... while i + delay is
 // inside the block, running forward so that every echo is echoed again. A delay of 0 or

@@ -26,15 +26,13 @@ void ScaleClipArea()
 {
     ProgramState& s = state();
     BusyCursorScope busy;
-    WaveBuffer block;
-    std::uint32_t bytes = 0, rate = 0;
-    if (ReadClipArea(ReadPurpose::VolumeClipArea, block, bytes, rate)) {
+    if (WaveRead read = ReadClipArea()) {
         WaitWindowScope wait;
-        ShowEditWait(bytes);
-        const FormatSlot format = s.slots.volumeClipArea;
-        scaleBytes(samplesOf(block, format.bitsPerSample), volumeFactor());
-        WriteWaveFile(s.clipFile.selectedClipAreaPath, block.data(), bytes, rate,
-                      format.channels, format.bitsPerSample);
+        ShowEditWait(read.dataBytes());
+        const WaveFormat format = *read.format;
+        scaleBytes(samplesOf(read.buffer, format.bitsPerSample), volumeFactor());
+        WriteWaveFile(s.clipFile.selectedClipAreaPath, read.buffer.data(), read.dataBytes(),
+                      format.samplesPerSecond, format.channels, format.bitsPerSample);
     }
     s.volume.mode = VolumeMode::None;
     s.volume.clipAreaTarget = false;

@@ -5,8 +5,10 @@
 // block's output is asynchronous: it arrives as a message posted to the window named when
 // it started. The waveaudio device posts exactly one MciNotify (id = device id, code = an
 // MciNotifyCode) for every play and every recording that started: when it has played to
-// its end, when it is stopped, superseded or closed, and when it fails. Waveform output
-// posts exactly one WaveOutDone (id = its handle) per block.
+// its end, when it is stopped, superseded or closed, and when it fails; a play fails only
+// when its sound output went away before the end (AudioError::OutputLost). Waveform output
+// posts exactly one WaveOutDone (id = its handle; code = MciNotifyCode::Failure when its
+// output went away, else 0) per block.
 //
 // "The end" is when the last sample has left the output: once SDL has taken the last
 // data, the device closes its SDL output, which returns after SDL has played the buffer
@@ -32,6 +34,7 @@ enum class AudioError : int {
     NotWaveFile,        // the file is not a RIFF WAVE file with a format and a data chunk
     UnsupportedFormat,  // not 8- or 16-bit PCM, mono or stereo
     NoOutputDevice,     // SDL cannot open a sound output for the format
+    OutputLost,         // the sound output went away during a play
     NoInputDevice,      // SDL cannot open a sound input for the format
     NotNewElement,      // recording needs a new, untitled element that holds no sound yet
     DeviceBusy,         // the device is recording
@@ -92,6 +95,9 @@ AudioError recordingFailure(AudioId device);
 // memory the system reports falls below this, so that ending it, telling the user, saving
 // it and reading it back still find memory.
 inline constexpr std::uint64_t kRecordingMemoryMargin = std::uint64_t{256} << 20;
+// Frames the current or last play has handed to the output, as an element position, or
+// the frames the element holds with what the current recording captured so far.
+std::optional<std::uint64_t> playPosition(AudioId device);
 // Returns once the device has stopped; a pending play or recording notifies Aborted.
 // Harmless when the device is idle.
 AudioError stop(AudioId device);

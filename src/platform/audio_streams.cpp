@@ -49,6 +49,12 @@ std::atomic<std::uint64_t>& feederWakeups()
     return wakeups;
 }
 
+bool& outputLossSimulated()
+{
+    static bool lost = false;
+    return lost;
+}
+
 // Test seam for the end of a recording; -1 is unset. Read on SDL's thread.
 std::atomic<std::int64_t> recordingBlocksAllowed{-1};
 
@@ -63,6 +69,13 @@ bool& inputLossSimulated()
 {
     static bool lost = false;
     return lost;
+}
+
+// What a sound input that went away looks like: SDL stops a capture device it has lost
+// (the sound server gone, the device unplugged) and hands over silence, or nothing.
+bool captureDeviceLost(SDL_AudioDeviceID device)
+{
+    return inputLossSimulated() || SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
 }
 
 std::function<bool(const PcmFormat&)>& inputFormatsOverride()
@@ -125,11 +138,25 @@ std::size_t PieceReader::readFile(std::uint64_t at, std::uint8_t* out, std::size
 
 // --- The output stream ---------------------------------------------------------------------
 
-OutputStream::OutputStream(PieceReader source, std::function<void()> onLastData)
+OutputStream::OutputStream(PieceReader source, std::function<void()> onLastData,
+                           std::function<void()> onLost)
     : source_(std::move(source)),
       ring_(std::make_unique_for_overwrite<std::uint8_t[]>(kRingBytes)),
-      onLastData_(std::make_shared<const std::function<void()>>(std::move(onLastData)))
+      onLastData_(std::make_shared<const std::function<void()>>(std::move(onLastData))),
+      onLost_(std::make_shared<const std::function<void()>>(std::move(onLost)))
 {
+    watchdog_.setInterval(kWatchdogMs);
+    QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+        if (!outputLost()) return;
+        watchdog_.stop();
+        // Posted: the handler ends this stream, which must not happen inside its timer.
+        runOnMessageThread(onLost_);
+    });
+}
+
+bool OutputStream::outputLost() const
+{
+    return outputLossSimulated() || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
 OutputStream::~OutputStream()
@@ -154,6 +181,7 @@ bool OutputStream::start(const PcmFormat& format)
     device_ = openSdlDevice(format, false, &OutputStream::callback, this);
     if (device_ == 0) return false;
     SDL_PauseAudioDevice(device_, 0);
+    watchdog_.start();
     return true;
 }
 
@@ -236,6 +264,8 @@ void OutputStream::feed(std::uint8_t* out, std::size_t bytes)
 
 std::uint64_t outputFeederWakeups() { return feederWakeups().load(std::memory_order_relaxed); }
 
+void simulateOutputLoss(bool lost) { outputLossSimulated() = lost; }
+
 // --- The capture buffer --------------------------------------------------------------------
 
 std::uint64_t recordingMemoryRoom()
@@ -314,7 +344,7 @@ CaptureStream::CaptureStream(CaptureBuffer& into, std::function<void(AudioError)
     QObject::connect(&watchdog_, &QTimer::timeout, [this] {
         if (full_.load(std::memory_order_acquire)) {
             failure_ = into_.stoppedBy();
-        } else if (inputLossSimulated() || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        } else if (captureDeviceLost(device_)) {
             failure_ = AudioError::InputLost;
         } else {
             into_.lowerMemoryLimit(into_.bytes() + recordingMemoryRoom());

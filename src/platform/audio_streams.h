@@ -66,10 +66,13 @@ private:
 // the ring and, once it has taken the last of them, asks the message-loop thread to run
 // onLastData. Closing the stream then lets the sound play out: SDL's thread still plays
 // the buffer it holds, and SDL_CloseAudioDevice waits two more buffer periods for the
-// output to drain before it returns.
+// output to drain before it returns. A check every 100 ms on the message-loop thread runs
+// onLost, once, when the output has stopped working before the end (SDL stopped the
+// device: a disk driver's file that cannot be written, a sound server that went away);
+// SDL then never asks for the rest, so onLastData would never come.
 class OutputStream {
 public:
-    OutputStream(PieceReader source, std::function<void()> onLastData);
+    OutputStream(PieceReader source, std::function<void()> onLastData, std::function<void()> onLost);
     // Returns once SDL's thread and the feeder have stopped and the output has drained.
     ~OutputStream();
     OutputStream(const OutputStream&) = delete;
@@ -87,6 +90,10 @@ private:
     // How long SDL's thread waits for a feeder that is behind before it plays a gap of
     // silence instead (a stalled disk must not hang the output).
     static constexpr auto kStallLimit = std::chrono::milliseconds(250);
+    static constexpr int kWatchdogMs = 100;
+
+    // The watchdog's check: the device has stopped, or a test says the output is gone.
+    bool outputLost() const;
 
     // Reads up to `limit` bytes into the free part of the ring; marks the end once the
     // source has given its last byte.
@@ -122,6 +129,8 @@ private:
     bool lastDataTaken_ = false;
     std::atomic<std::uint64_t> delivered_{0};
     SharedHandler onLastData_;
+    SharedHandler onLost_;
+    QTimer watchdog_;
     SDL_AudioDeviceID device_ = 0;
     std::jthread feeder_;
 };

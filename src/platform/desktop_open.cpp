@@ -11,7 +11,11 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <filesystem>
+#include <system_error>
+
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/qt_internal.h"
@@ -27,6 +31,9 @@ const QByteArray kTaken = QByteArrayLiteral("taken\n");
 // A sender gets this long to finish, so a stuck one cannot hold a connection open.
 constexpr int kConnectionMs = 5000;
 constexpr int kSenderWaitMs = 5000;
+// Senders served at once; as many more are accepted and wait their turn.
+constexpr int kServedConnections = 8;
+constexpr int kSocketWatchMs = 1000;
 
 std::string socketPathOf(const std::string& name)
 {
@@ -60,30 +67,72 @@ void handLater(const PathHandler& handler, std::string path)
 }  // namespace
 
 struct PathReceiver::Impl {
+    QString path;
     QLocalServer server;
     PathHandler handler;
-    bool listening = false;
+    int served = 0;
+    ino_t socketInode = 0;
+    QTimer watch;
+
+    // The lock is ours, so whatever is at the path was left by a run that is gone.
+    void listen()
+    {
+        server.close();
+        QLocalServer::removeServer(path);
+        struct stat info {};
+        socketInode = server.listen(path) && lstat(path.toLocal8Bit().constData(), &info) == 0
+                          ? info.st_ino
+                          : 0;
+    }
+
+    // Qt closes the server for good when an accept fails, and the socket file may be
+    // removed under it; either way later starts would find nobody.
+    bool socketLost() const
+    {
+        struct stat info {};
+        return !server.isListening() || lstat(path.toLocal8Bit().constData(), &info) != 0 ||
+               !S_ISSOCK(info.st_mode) || info.st_ino != socketInode;
+    }
+
+    // Beyond kServedConnections, senders wait in the kernel's queue rather than each
+    // holding a descriptor here.
+    void takeWaitingConnections()
+    {
+        while (served < kServedConnections) {
+            QLocalSocket* socket = server.nextPendingConnection();
+            if (!socket) return;
+            ++served;
+            QObject::connect(socket, &QObject::destroyed, &server, [this] {
+                --served;
+                takeWaitingConnections();
+            });
+            serve(socket);
+        }
+    }
 
     void serve(QLocalSocket* socket)
     {
-        if (!sameUser(*socket)) {
+        const auto hangUp = [socket] {
             socket->abort();
             socket->deleteLater();
+        };
+        if (!sameUser(*socket)) {
+            hangUp();
             return;
         }
         auto received = std::make_shared<QByteArray>();
-        QTimer::singleShot(kConnectionMs, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(kConnectionMs, socket, hangUp);
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, received] {
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, received, hangUp] {
             received->append(socket->readAll());
             const qsizetype end = received->indexOf('\0');
             if (end < 0) {
-                if (received->size() > static_cast<qsizetype>(kMaxHandedPathBytes)) socket->abort();
+                if (received->size() > static_cast<qsizetype>(kMaxHandedPathBytes)) hangUp();
                 return;
             }
             std::string path = received->left(end).toStdString();
             if (!acceptablePath(path)) {
-                socket->abort();
+                hangUp();
                 return;
             }
             socket->write(kTaken);
@@ -103,21 +152,23 @@ PathReceiver::PathReceiver(const std::string& name, PathHandler handler)
     : impl_(std::make_unique<Impl>())
 {
     impl_->handler = std::move(handler);
-    const QString path = QString::fromStdString(socketPathOf(name));
+    impl_->path = QString::fromStdString(socketPathOf(name));
     impl_->server.setSocketOptions(QLocalServer::UserAccessOption);
-    // The lock is ours, so whatever is at the path was left by a run that is gone.
-    QLocalServer::removeServer(path);
-    impl_->listening = impl_->server.listen(path);
-    QObject::connect(&impl_->server, &QLocalServer::newConnection, [impl = impl_.get()] {
-        while (QLocalSocket* socket = impl->server.nextPendingConnection()) impl->serve(socket);
+    impl_->server.setMaxPendingConnections(kServedConnections);
+    QObject::connect(&impl_->server, &QLocalServer::newConnection,
+                     [impl = impl_.get()] { impl->takeWaitingConnections(); });
+    impl_->listen();
+    QObject::connect(&impl_->watch, &QTimer::timeout, [impl = impl_.get()] {
+        if (impl->socketLost()) impl->listen();
     });
+    impl_->watch.start(kSocketWatchMs);
 }
 
 PathReceiver::~PathReceiver() = default;
 
-bool PathReceiver::listening() const { return impl_->listening; }
+bool PathReceiver::listening() const { return !impl_->socketLost(); }
 
-std::string PathReceiver::socketPath() const { return impl_->server.fullServerName().toStdString(); }
+std::string PathReceiver::socketPath() const { return impl_->path.toStdString(); }
 
 bool handPathToRunningInstance(const std::string& name, const std::string& path)
 {
@@ -145,8 +196,20 @@ std::optional<std::string> firstLocalFile(const QMimeData* data)
     return std::nullopt;
 }
 
+// The file a drop would open: its first local file, when that is one (a folder or a
+// vanished file would only end in a box), and only when the source lets it be copied.
+std::optional<std::string> fileToOpen(const QDropEvent& drop)
+{
+    if (!(drop.possibleActions() & Qt::CopyAction)) return std::nullopt;
+    std::optional<std::string> path = firstLocalFile(drop.mimeData());
+    std::error_code error;
+    if (!path || !std::filesystem::is_regular_file(*path, error)) return std::nullopt;
+    return path;
+}
+
 // The main window takes every drop: the tool windows and their controls accept none, so
-// the window system hands a drop on any of them up to it.
+// the window system hands a drop on any of them up to it. A drop is always taken as a
+// copy: a source told "moved" deletes the user's file.
 class DropTaker final : public QObject {
 public:
     DropTaker(QObject* parent, PathHandler handler) : QObject(parent), handler_(std::move(handler)) {}
@@ -156,21 +219,17 @@ protected:
     {
         switch (event->type()) {
         case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (firstLocalFile(drag->mimeData())) drag->acceptProposedAction();
-            else drag->ignore();
-            return true;
-        }
+        case QEvent::DragMove:
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const std::optional<std::string> path = firstLocalFile(drop->mimeData());
+            const std::optional<std::string> path = fileToOpen(*drop);
             if (!path) {
                 drop->ignore();
                 return true;
             }
-            drop->acceptProposedAction();
-            handLater(handler_, *path);
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (event->type() == QEvent::Drop) handLater(handler_, *path);
             return true;
         }
         default:
@@ -193,13 +252,14 @@ void acceptDroppedFiles(Hwnd mainWindow, PathHandler handler)
     widget->installEventFilter(new DropTaker(widget, std::move(handler)));
 }
 
-bool dropFiles(Hwnd window, Point point, const std::vector<std::string>& paths)
+DropAction dropFiles(Hwnd window, Point point, const std::vector<std::string>& paths,
+                     DropAction proposed)
 {
     detail::WindowRecord* record = detail::findWindow(window);
-    if (!record || !record->clientHost) return false;
+    if (!record || !record->clientHost) return DropAction::Refused;
     QWidget* top = record->clientHost->window();
     QWindow* screenWindow = top ? top->windowHandle() : nullptr;
-    if (!screenWindow) return false;
+    if (!screenWindow) return DropAction::Refused;
     const QPointF at =
         record->clientHost->mapTo(top, detail::clientOrigin(*record) + QPoint(point.x, point.y));
 
@@ -207,16 +267,27 @@ bool dropFiles(Hwnd window, Point point, const std::vector<std::string>& paths)
     QList<QUrl> urls;
     for (const std::string& path : paths) urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
     data.setUrls(urls);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Qt derives the proposal from the keys held, as for a drag between applications.
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    const Qt::KeyboardModifiers keys = proposed == DropAction::Move   ? Qt::ShiftModifier
+                                       : proposed == DropAction::Link ? Qt::AltModifier
+                                                                      : Qt::ControlModifier;
+    QDragEnterEvent enter(at.toPoint(), offered, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(screenWindow, &enter);
     if (!enter.isAccepted()) {
         QDragLeaveEvent leave;
         QApplication::sendEvent(screenWindow, &leave);
-        return false;
+        return DropAction::Refused;
     }
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(screenWindow, &drop);
-    return drop.isAccepted();
+    if (!drop.isAccepted()) return DropAction::Refused;
+    switch (drop.dropAction()) {
+    case Qt::CopyAction: return DropAction::Copy;
+    case Qt::MoveAction: return DropAction::Move;
+    case Qt::LinkAction: return DropAction::Link;
+    default: return DropAction::Refused;
+    }
 }
 
 }  // namespace ardeko::platform

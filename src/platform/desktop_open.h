@@ -20,7 +20,8 @@ inline constexpr std::size_t kMaxHandedPathBytes = 4096;
 // The first instance's end of the socket named name in the runtime directory, open to the
 // same user only. Take it only while holding the instance lock: a socket left there by a
 // crashed run is replaced. Every absolute path received is handed to the handler from the
-// message loop, after the sender has been answered and the main window raised.
+// message loop, after the sender has been answered and the main window raised. A few
+// senders are served at a time, and a socket that is lost is made again.
 class PathReceiver {
 public:
     struct Impl;
@@ -39,7 +40,8 @@ private:
 bool handPathToRunningInstance(const std::string& name, const std::string& path);
 
 // Files dropped on the main window or any of its tool windows reach the handler from the
-// message loop, the first local file of a drop only.
+// message loop, the first local file of a drop only. A drop is taken as a copy, never a
+// move, and refused when that file is not a regular file.
 void acceptDroppedFiles(Hwnd mainWindow, PathHandler handler);
 
 }  // namespace ardeko::platform

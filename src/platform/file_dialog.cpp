@@ -1,6 +1,7 @@
 // The real prompter's file dialog: the standard controls of the caller's template, worked
 // over the platform's own dialogs, list boxes and directory listing.
 #include <fnmatch.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -149,6 +150,13 @@ void chooseFile(Session& s, const fs::path& directory, const std::string& name)
 {
     const fs::path file = directory / name;
     std::error_code error;
+    // A file to be made needs a directory that takes new files; asked of the system, so
+    // that read-only drives and access lists count too.
+    if (s.request.mode == FileDialogMode::Save && ::access(directory.c_str(), W_OK | X_OK) != 0) {
+        warn(s, "The directory " + directory.string() + " cannot be written.  Choose a directory "
+                "where you can make files.");
+        return focusFileName(s);
+    }
     if (s.request.mode == FileDialogMode::Save && s.request.confirmOverwrite &&
         fs::exists(file, error)) {
         const Answer replace = messageBox(s.dialog, s.request.caption,

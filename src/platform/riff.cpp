@@ -173,6 +173,73 @@ std::optional<PcmFormat> readFormatRecord(int fd, std::uint64_t fileSize, const 
     return format;
 }
 
+namespace {
+
+constexpr std::uint16_t kPcmTag = 1;
+constexpr std::uint16_t kExtensibleTag = 0xFFFE;
+constexpr std::uint32_t kExtensibleBytes = 40;
+// The PCM sub-format's GUID as it stands in the file.
+constexpr std::uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                            0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// Whether an extensible format chunk names PCM as its sub-format.
+bool isExtensiblePcm(int fd, std::uint64_t fileSize, const ChunkSpan& chunk)
+{
+    if (chunk.size < kExtensibleBytes || chunk.offset + kExtensibleBytes > fileSize) return false;
+    std::uint8_t extension[kExtensibleBytes - 16];
+    if (!readExactly(fd, chunk.offset + 16, extension, sizeof extension)) return false;
+    const std::uint16_t extensionSize = le16(extension);
+    return extensionSize >= sizeof extension - 2 &&
+           std::memcmp(extension + 8, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
+}
+
+WaveHeader faulty(WaveFault fault)
+{
+    WaveHeader header;
+    header.fault = fault;
+    return header;
+}
+
+}  // namespace
+
+WaveHeader readWaveHeader(const InputFile& file)
+{
+    if (!file.isOpen()) return faulty(WaveFault::CannotOpen);
+    const WaveLayout layout = scanWaveFile(file.fd(), file.size());
+    if (!layout.isRiffWave) return faulty(WaveFault::NotRiffWave);
+    if (!layout.format) return faulty(WaveFault::NoFormat);
+    const std::optional<PcmFormat> format = readFormatRecord(file.fd(), file.size(), *layout.format);
+    if (!format || !layout.formatComplete) return faulty(WaveFault::ShortFormat);
+    WaveHeader header;
+    header.format = *format;
+    if (format->formatTag == kExtensibleTag && isExtensiblePcm(file.fd(), file.size(), *layout.format))
+        header.format.formatTag = kPcmTag;
+    if (header.format.formatTag != kPcmTag) return faulty(WaveFault::NotPcm);
+
+    if (!layout.data) {
+        header.fault = WaveFault::NoData;
+        return header;
+    }
+    header.data = *layout.data;
+    if (header.data.size == 0)
+        header.fault = WaveFault::EmptyData;
+    else if (header.data.offset + header.data.size > file.size())
+        header.fault = WaveFault::DataPastEnd;
+    return header;
+}
+
+std::optional<PcmFormat> heldFormat(const PcmFormat& format)
+{
+    if (format.formatTag != kPcmTag || (format.channels != 1 && format.channels != 2)) return std::nullopt;
+    if (format.bitsPerSample == 0 || format.bitsPerSample > 16) return std::nullopt;
+    const std::uint16_t containerBytes = static_cast<std::uint16_t>((format.bitsPerSample + 7) / 8);
+    if (format.blockAlign != format.channels * containerBytes) return std::nullopt;
+    PcmFormat held = format;
+    held.bitsPerSample = static_cast<std::uint16_t>(containerBytes * 8);
+    held.avgBytesPerSecond = held.samplesPerSecond * held.blockAlign;
+    return held;
+}
+
 std::array<std::uint8_t, kWaveHeaderBytes> waveHeader(const PcmFormat& format,
                                                       std::uint32_t dataBytes)
 {

@@ -64,6 +64,36 @@ WaveLayout scanWaveFile(int fd, std::uint64_t fileSize);
 // The first 16 bytes of the format chunk. Nullopt when the chunk or the file holds fewer.
 std::optional<PcmFormat> readFormatRecord(int fd, std::uint64_t fileSize, const ChunkSpan& chunk);
 
+// What stands in the way of reading a file as a WAVE file, in the order the checks run.
+enum class WaveFault {
+    None,
+    CannotOpen,   // not a regular file that can be read
+    NotRiffWave,  // no RIFF chunk of form type "WAVE" at the start
+    NoFormat,     // no "fmt " chunk inside it
+    ShortFormat,  // a format record under 16 bytes, or a chunk running past the RIFF chunk
+    NotPcm,       // neither PCM nor the extensible layout with the PCM sub-format
+    NoData,       // no "data" chunk after the format chunk
+    EmptyData,    // a data chunk of size 0
+    DataPastEnd,  // a data chunk that claims more bytes than the file holds
+};
+
+// One scan of a WAVE file's header: the chunks, the format record and the data chunk.
+struct WaveHeader {
+    WaveFault fault = WaveFault::None;
+    // The format record; an extensible one reads as the plain PCM record it describes
+    // (tag 1, the container's bits). Set when the fault is None or one of the data's.
+    PcmFormat format;
+    // The data chunk as declared; set when the fault is None, EmptyData or DataPastEnd.
+    ChunkSpan data;
+};
+
+WaveHeader readWaveHeader(const InputFile& file);
+
+// The format as the program holds its samples: one or two channels in 8- or 16-bit
+// containers (a 12-bit file is 16-bit data), the derived fields made to agree. Nullopt
+// for every other format, so that nothing is ever held as something it is not.
+std::optional<PcmFormat> heldFormat(const PcmFormat& format);
+
 // Reads exactly `bytes` bytes at `offset`, looping over partial reads. False on an error
 // or an early end of file.
 bool readExactly(int fd, std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes);

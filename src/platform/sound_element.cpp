@@ -9,23 +9,32 @@ namespace ardeko::platform {
 AudioError Element::open(const std::string& path, std::unique_ptr<Element>& element)
 {
     auto file = std::make_unique<InputFile>(path);
-    if (!file->isOpen()) return AudioError::CannotOpenFile;
+    const WaveHeader header = readWaveHeader(*file);
+    switch (header.fault) {
+    case WaveFault::CannotOpen: return AudioError::CannotOpenFile;
+    case WaveFault::NotRiffWave:
+    case WaveFault::NoFormat:
+    case WaveFault::ShortFormat:
+    case WaveFault::NoData: return AudioError::NotWaveFile;
+    case WaveFault::NotPcm: return AudioError::UnsupportedFormat;
+    case WaveFault::EmptyData:
+    case WaveFault::DataPastEnd:
+    case WaveFault::None: break;
+    }
+    const std::optional<PcmFormat> format = heldFormat(header.format);
+    if (!format || !isSupportedPcm(*format)) return AudioError::UnsupportedFormat;
     const std::uint64_t fileSize = file->size();
-    const WaveLayout layout = scanWaveFile(file->fd(), fileSize);
-    if (!layout.isRiffWave || !layout.format || !layout.data) return AudioError::NotWaveFile;
-    const std::optional<PcmFormat> format = readFormatRecord(file->fd(), fileSize, *layout.format);
-    if (!format) return AudioError::NotWaveFile;
-    if (!isSupportedPcm(*format)) return AudioError::UnsupportedFormat;
+    const ChunkSpan data = header.data;
 
     auto result = std::make_unique<Element>(*format);
     // A data chunk that claims more than the file holds plays what is there. Bytes
     // after the last whole frame are no sound, but they are the file's data: a save
     // keeps them at the end.
-    std::uint64_t bytes = std::min<std::uint64_t>(layout.data->size, fileSize - layout.data->offset);
+    std::uint64_t bytes = std::min<std::uint64_t>(data.size, fileSize - data.offset);
     const std::uint64_t partFrame = bytes % result->frameBytes();
     bytes -= partFrame;
-    if (bytes > 0) result->pieces_.push_back({nullptr, layout.data->offset, bytes});
-    if (partFrame > 0) result->partFrame_ = Piece{nullptr, layout.data->offset + bytes, partFrame};
+    if (bytes > 0) result->pieces_.push_back({nullptr, data.offset, bytes});
+    if (partFrame > 0) result->partFrame_ = Piece{nullptr, data.offset + bytes, partFrame};
     result->bytes_ = bytes;
     result->file_ = std::move(file);
     element = std::move(result);

@@ -92,8 +92,12 @@ Hwnd activeDialog();
 void setPrompter(std::unique_ptr<Prompter> prompter);
 
 // Files dragged from the desktop and dropped at a point in the window's client
-// coordinates, as the window system delivers them. False when nothing took them.
-bool dropFiles(Hwnd window, Point point, const std::vector<std::string>& paths);
+// coordinates, as the window system delivers them: the source offers a copy, a move or a
+// link and proposes one (as a file manager does for the keys held). What the drop was
+// taken as; Refused when nothing took it.
+enum class DropAction { Refused, Copy, Move, Link };
+DropAction dropFiles(Hwnd window, Point point, const std::vector<std::string>& paths,
+                     DropAction proposed = DropAction::Copy);
 
 // --- The help window ------------------------------------------------------------------------
 
@@ -163,11 +167,10 @@ void overrideOutputAvailable(std::optional<bool> available);
 // function ends it.
 void overrideInputFormats(std::function<bool(const PcmFormat&)> accepts);
 
-// Frames the current or last play has handed to the output, as an element position, or
-// the frames the element holds with what the current recording captured so far.
-std::optional<std::uint64_t> playPosition(AudioId device);
 // How many times the feeders of all plays so far have woken to refill their read-ahead.
 std::uint64_t outputFeederWakeups();
+// While set, every running play finds its sound output gone.
+void simulateOutputLoss(bool lost);
 
 // While set, every running recording finds its sound input gone.
 void simulateInputLoss(bool lost);

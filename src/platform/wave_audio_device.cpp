@@ -50,7 +50,8 @@ public:
         std::unique_ptr<OutputStream> stream;
         if (first < last) {
             stream = std::make_unique<OutputStream>(element_->reader(first, last),
-                                                    [this] { finish(MciNotifyCode::Successful); });
+                                                    [this] { finish(MciNotifyCode::Successful); },
+                                                    [this] { finish(MciNotifyCode::Failure); });
             if (!stream->start(element_->format())) return AudioError::NoOutputDevice;
         }
         begin(notifyWindow, first);
@@ -202,6 +203,9 @@ std::optional<std::string> errorText(AudioError error)
                "PCM, mono or stereo, can be played or recorded.";
     case AudioError::NoOutputDevice:
         return "No sound output is available for this sound's format.";
+    case AudioError::OutputLost:
+        return "The sound output stopped working during the play, so the play has been "
+               "stopped.  Make sure the sound output works and play again.";
     case AudioError::NoInputDevice:
         return "No sound input is available for this recording format.";
     case AudioError::NotNewElement:

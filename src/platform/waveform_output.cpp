@@ -24,7 +24,8 @@ public:
             return AudioError::None;
         }
         stream_ = std::make_unique<OutputStream>(PieceReader(-1, {{data, 0, bytes}}, frameBytes),
-                                                 [this] { finish(); });
+                                                 [this] { finish(); },
+                                                 [this] { finish(true); });
         if (stream_->start(format)) return AudioError::None;
         stream_.reset();
         playing_ = false;
@@ -32,12 +33,13 @@ public:
     }
 
     // Ends the output, if it still plays, and posts its one completion.
-    void finish()
+    void finish(bool outputLost = false)
     {
         if (!playing_) return;
         stream_.reset();
         playing_ = false;
-        postMessage(notifyWindow_, Message::of(MessageKind::WaveOutDone, id_));
+        const int code = outputLost ? static_cast<int>(MciNotifyCode::Failure) : 0;
+        postMessage(notifyWindow_, Message::of(MessageKind::WaveOutDone, id_, code));
     }
 
 private:

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "clips/clip_commands.h"
+#include "core/command_table.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "edit/echo.h"
 #include "edit/insert_delete.h"
 #include "edit/mix.h"
 #include "edit/volume_window.h"
-#include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "resources/menu.h"
@@ -24,19 +24,6 @@
 namespace ardeko {
 
 namespace {
-
-// The preconditions a command checks, in this order, before it runs. A failed
-// precondition does nothing and shows nothing.
-enum Precondition : unsigned {
-    None = 0,
-    Open = 1u << 0,          // a WaveFile is open
-    NotPlaying = 1u << 1,    // the playing flag is clear
-    Visible = 1u << 2,       // the ClipFile Window is visible
-    Selection = 1u << 3,     // the ClipFile list has a selected entry
-    MarkedArea = 1u << 4,    // a complete Marked Area exists
-    Altered = 1u << 5,       // the unaltered flag is clear
-    BeginOnly = 1u << 6,     // the begin mark is set and the Marked Area flag is clear
-};
 
 struct Refusal {
     const char* caption;
@@ -74,79 +61,49 @@ constexpr PositionRefusals kMixClipRefusals{
      "finish the operation with the currently marked area before proceeding."},
     kMixPositionNotIndicated};
 
-struct CommandRow {
+// What each command runs; when it may run is its row in the command table.
+struct CommandAction {
     int id;
-    unsigned preconditions;
-    void (*run)();  // nullptr: the command has no behaviour of its own here
+    void (*run)();
     const PositionRefusals* refusals = nullptr;
 };
 
-const std::vector<CommandRow>& commandTable()
+const std::vector<CommandAction>& commandActions()
 {
-    static const std::vector<CommandRow> table = {
-        {cmd::OpenWaveFile, NotPlaying, openWaveFileCommand},
-        {cmd::CloseCurrentWaveFile, NotPlaying, closeCurrentWaveFileCommand},
-        {cmd::DeleteWaveFile, NotPlaying, deleteWaveFileCommand},
-        {cmd::SavePreferences, None, savePreferencesCommand},
-        {cmd::Exit, NotPlaying, exitCommand},
-        {cmd::UndoLastEdit, NotPlaying, undoLastWaveFileEditCommand},
-        {cmd::SaveNewWaveFile, NotPlaying | Altered, saveNewWaveFileCommand},
-        {cmd::MixWaveFile, Open | NotPlaying, mixWaveFileCommand, &kMixFileRefusals},
-        {cmd::EchoWaveFile, Open | NotPlaying, echoCurrentWaveFileCommand},
-        {cmd::IncreaseWaveFileVolume, Open | NotPlaying,
-         [] { showVolumeWindow(VolumeMode::Increase, false); }},
-        {cmd::DecreaseWaveFileVolume, Open | NotPlaying,
-         [] { showVolumeWindow(VolumeMode::Decrease, false); }},
-        {cmd::ZoomMarkedLeft, None, zoomMarkedLeftCommand},
-        {cmd::ZoomMarkedRight, None, zoomMarkedRightCommand},
-        {cmd::OpenClipFile, NotPlaying, openClipFileCommand},
-        {cmd::CloseClipFile, NotPlaying, closeClipFileCommand},
-        {cmd::SaveClipFile, NotPlaying, saveClipFileCommand},
-        {cmd::DeleteClipFile, NotPlaying, deleteClipFileCommand},
-        {cmd::NameMarkedArea, MarkedArea | NotPlaying, nameMarkedAreaCommand},
-        {cmd::ClearMarkedArea, Open | NotPlaying | MarkedArea, clearMarkedAreaCommand},
-        {cmd::DeleteMarkedArea, MarkedArea | NotPlaying, deleteMarkedAreaCommand},
-        {cmd::InsertClipArea, Open | NotPlaying | Visible | Selection, insertClipAreaCommand,
-         &kInsertRefusals},
-        {cmd::DeleteClipArea, NotPlaying | Visible | Selection, deleteClipAreaCommand},
-        {cmd::MixClipArea, Open | NotPlaying | Visible | Selection, mixClipAreaCommand,
-         &kMixClipRefusals},
-        {cmd::EchoClipArea, Open | NotPlaying | Visible | Selection, echoClipAreaCommand},
-        {cmd::IncreaseClipAreaVolume, Open | NotPlaying | Selection,
-         [] { showVolumeWindow(VolumeMode::Increase, true); }},
-        {cmd::DecreaseClipAreaVolume, Open | NotPlaying | Selection,
-         [] { showVolumeWindow(VolumeMode::Decrease, true); }},
-        {cmd::UndoMarkBegin, Open | NotPlaying | BeginOnly, UndoBeginMark},
-        {cmd::MidiControlPanel, NotPlaying, midiControlPanelCommand},
-        {cmd::DeleteMidiFile, NotPlaying, deleteMidiFileCommand},
-        {cmd::HelpContents, NotPlaying, helpContentsCommand},
-        {cmd::AboutArdeko, NotPlaying, aboutArdekoCommand},
+    static const std::vector<CommandAction> actions = {
+        {cmd::OpenWaveFile, openWaveFileCommand},
+        {cmd::CloseCurrentWaveFile, closeCurrentWaveFileCommand},
+        {cmd::DeleteWaveFile, deleteWaveFileCommand},
+        {cmd::SavePreferences, savePreferencesCommand},
+        {cmd::Exit, exitCommand},
+        {cmd::UndoLastEdit, undoLastWaveFileEditCommand},
+        {cmd::SaveNewWaveFile, saveNewWaveFileCommand},
+        {cmd::MixWaveFile, mixWaveFileCommand, &kMixFileRefusals},
+        {cmd::EchoWaveFile, echoCurrentWaveFileCommand},
+        {cmd::IncreaseWaveFileVolume, [] { showVolumeWindow(VolumeMode::Increase, false); }},
+        {cmd::DecreaseWaveFileVolume, [] { showVolumeWindow(VolumeMode::Decrease, false); }},
+        {cmd::ZoomMarkedLeft, zoomMarkedLeftCommand},
+        {cmd::ZoomMarkedRight, zoomMarkedRightCommand},
+        {cmd::OpenClipFile, openClipFileCommand},
+        {cmd::CloseClipFile, closeClipFileCommand},
+        {cmd::SaveClipFile, saveClipFileCommand},
+        {cmd::DeleteClipFile, deleteClipFileCommand},
+        {cmd::NameMarkedArea, nameMarkedAreaCommand},
+        {cmd::ClearMarkedArea, clearMarkedAreaCommand},
+        {cmd::DeleteMarkedArea, deleteMarkedAreaCommand},
+        {cmd::InsertClipArea, insertClipAreaCommand, &kInsertRefusals},
+        {cmd::DeleteClipArea, deleteClipAreaCommand},
+        {cmd::MixClipArea, mixClipAreaCommand, &kMixClipRefusals},
+        {cmd::EchoClipArea, echoClipAreaCommand},
+        {cmd::IncreaseClipAreaVolume, [] { showVolumeWindow(VolumeMode::Increase, true); }},
+        {cmd::DecreaseClipAreaVolume, [] { showVolumeWindow(VolumeMode::Decrease, true); }},
+        {cmd::UndoMarkBegin, UndoBeginMark},
+        {cmd::MidiControlPanel, midiControlPanelCommand},
+        {cmd::DeleteMidiFile, deleteMidiFileCommand},
+        {cmd::HelpContents, helpContentsCommand},
+        {cmd::AboutArdeko, aboutArdekoCommand},
     };
-    return table;
-}
-
-bool preconditionHolds(Precondition condition)
-{
-    const ProgramState& s = state();
-    switch (condition) {
-    case Open: return s.wave.isOpen();
-    case NotPlaying: return !s.activity.playing;
-    case Visible: return platform::isWindowVisible(s.windows.clipFileWindow);
-    case Selection: return s.windows.clipList && platform::listCurSel(s.windows.clipList) != -1;
-    case MarkedArea: return s.marks.markedArea;
-    case Altered: return !s.edits.unaltered;
-    case BeginOnly: return s.marks.beginMarked && !s.marks.markedArea;
-    case None: return true;
-    }
-    return true;
-}
-
-bool preconditionsHold(unsigned preconditions)
-{
-    for (Precondition p : {Open, NotPlaying, Visible, Selection, MarkedArea, Altered, BeginOnly}) {
-        if ((preconditions & p) && !preconditionHolds(p)) return false;
-    }
-    return true;
+    return actions;
 }
 
 void refuse(const Refusal& refusal)
@@ -171,24 +128,24 @@ bool positionReady(const PositionRefusals& refusals)
 
 }  // namespace
 
-void openWaveFileFromDesktop(const std::string& path)
+bool commandCouldBeChosenNow(int commandId)
 {
     const Hwnd main = state().windows.main;
     if (!platform::isWindow(main) || !platform::isWindowEnabled(main) ||
-        !platform::isMenuItemEnabled(main, cmd::OpenWaveFile))
-        return;
-    for (const CommandRow& row : commandTable())
-        if (row.id == cmd::OpenWaveFile && !preconditionsHold(row.preconditions)) return;
-    openWaveFileAt(path);
+        !platform::isMenuItemEnabled(main, commandId))
+        return false;
+    const CommandRule* rule = commandRule(commandId);
+    return rule && preconditionsHold(*rule);
 }
 
 long commandHandler(int commandId)
 {
-    for (const CommandRow& row : commandTable()) {
-        if (row.id != commandId) continue;
-        if (!preconditionsHold(row.preconditions)) return 0;
-        if (row.refusals && !positionReady(*row.refusals)) return 0;
-        if (row.run) row.run();
+    const CommandRule* rule = commandRule(commandId);
+    if (!rule || !preconditionsHold(*rule)) return 0;
+    for (const CommandAction& action : commandActions()) {
+        if (action.id != commandId) continue;
+        if (action.refusals && !positionReady(*action.refusals)) return 0;
+        action.run();
         return 0;
     }
     return 0;

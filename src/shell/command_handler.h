@@ -2,16 +2,13 @@
 // that owns it.
 #pragma once
 
-#include <string>
-
 #include "platform/types.h"
 
 namespace ardeko {
 
 long commandHandler(int commandId);
-// A file that the desktop hands over (another start, a drop) opens as File, Open WaveFile
-// would open it, and only when that command could be chosen now: not while something
-// plays, a box or dialog is up, or a mode greys the item.
-void openWaveFileFromDesktop(const std::string& path);
+// True when the user could choose the command now: no box or dialog is up, no mode greys
+// its menu item and its preconditions hold (for Open WaveFile: nothing plays).
+bool commandCouldBeChosenNow(int commandId);
 
 }  // namespace ardeko

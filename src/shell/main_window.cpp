@@ -2,8 +2,10 @@
 
 #include "audio/buffer_playback.h"
 #include "core/program_state.h"
+#include "core/wave_device.h"
 #include "resources/menu.h"
 #include "shell/command_handler.h"
+#include "shell/handed_over_file.h"
 #include "shell/window_table.h"
 #include "views/compressed_view.h"
 
@@ -75,6 +77,7 @@ long WNDPROCAPP(Hwnd window, const Message& message)
     case MessageKind::NcLButtonDblClk:
         return 0;
     case MessageKind::Destroy:
+        forgetHandedOverFile();
         closeBufferPlayback();
         releaseWaveBuffers();
         platform::postQuitMessage(0);
@@ -86,8 +89,11 @@ long WNDPROCAPP(Hwnd window, const Message& message)
         return commandHandler(message.id);
     case MessageKind::SysCommand:
         return filterSystemCommand(window, message);
+    case MessageKind::Timer:
+        if (message.id == kHandedOverFileTimerId) openWaitingHandedOverFile();
+        return 0;
     case MessageKind::WaveOutDone:
-        FinishBufferPlayback(static_cast<platform::AudioId>(message.id));
+        FinishBufferPlayback(static_cast<platform::AudioId>(message.id), outputLost(message));
         return 0;
     default:
         return platform::defWindowProc(window, message);

@@ -5,6 +5,7 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/view_geometry.h"
+#include "core/window_modes.h"
 #include "edit/insert_delete.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
@@ -13,7 +14,7 @@
 #include "platform/window.h"
 #include "resources/bitmaps.h"
 #include "resources/menu.h"
-#include "shell/command_handler.h"
+#include "shell/handed_over_file.h"
 #include "shell/preferences.h"
 #include "shell/view_responses.h"
 #include "shell/window_table.h"
@@ -117,9 +118,7 @@ Startup startArdeko(const std::optional<std::string>& file)
     platform::setMenu(main, ardekoMenu());
     platform::showWindow(main, platform::Show::Maximize);
 
-    for (int id : {cmd::UndoLastEdit, cmd::SaveNewWaveFile, cmd::ZoomMarkedLeft,
-                   cmd::ZoomMarkedRight})
-        platform::enableMenuItem(main, id, false);
+    greyItemsWithOwnState();
 
     const WindowHandles& w = s.windows;
     if (w.volumeScrollBar) platform::setScrollRange(w.volumeScrollBar, 0, 100);

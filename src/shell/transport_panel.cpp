@@ -196,8 +196,9 @@ void playAgain(Hwnd window)
         endLoopPlay();
 }
 
-// The device reports the end of a play started here, whatever the reason.
-void playbackEnded(Hwnd window)
+// The device reports the end of a play started here, whatever the reason. A lost output
+// ends a loop or a resumption as well, and says so.
+void playbackEnded(Hwnd window, bool lost)
 {
     ProgramState& s = state();
     CloseWaveDevice();
@@ -207,6 +208,13 @@ void playbackEnded(Hwnd window)
     eraseProgressBar(s.view.progressOrigin, progressRight() - 2);
     repaintPositionCursor();
 
+    if (lost) {
+        s.activity.resumeAfterStep = false;
+        endLoopPlay();
+        setPlayWindowsEnabled(true);
+        reportOutputLost();
+        return;
+    }
     if (s.activity.looping) {
         countLoopPass();
     } else if (s.activity.resumeAfterStep) {
@@ -280,7 +288,7 @@ long WAVEMANIPPROCAPP(platform::Hwnd window, const platform::Message& message)
         command(window, message.id);
         return 0;
     case MessageKind::MciNotify:
-        playbackEnded(window);
+        playbackEnded(window, outputLost(message));
         return 0;
     case MessageKind::Create:
     case MessageKind::Destroy:

@@ -7,7 +7,6 @@
 #include "core/program_state.h"
 #include "core/view_geometry.h"
 #include "core/wait_window.h"
-#include "platform/controls.h"
 #include "platform/menu.h"
 #include "platform/system.h"
 #include "resources/menu.h"
@@ -50,9 +49,7 @@ void enterUnaltered()
 bool loadCurrentWaveFile(const std::string& path)
 {
     ProgramState& s = state();
-    s.slots.purpose = ReadPurpose::CurrentWaveFile;
-    if (!ReadWaveFile(path, s.wave.buffer, s.wave.dataBytes, s.wave.samplingRate))
-        return false;
+    if (!readCurrentWaveFile(path)) return false;
     deriveLength();
     if (!waveFileTooShort()) return true;
     reportWaveFileTooSmall();
@@ -68,8 +65,9 @@ void showCurrentWaveBuffer()
     announce(Change::Loaded);
 }
 
-// Nothing could be read back: no WaveFile open, no Edit Levels, the ClipFile list closed,
-// as Close Current WaveFile leaves it.
+// Nothing could be read back: no WaveFile open and no Edit Levels, as Close Current
+// WaveFile leaves it. The ClipFile list stays: nobody was asked about its unsaved
+// ClipAreas, and they are files of their own, needing no WaveFile.
 void closeAfterFailedReload()
 {
     ProgramState& s = state();
@@ -80,8 +78,6 @@ void closeAfterFailedReload()
     deriveLength();
     closeDocument();
     resetViewState();
-    if (s.windows.clipList && platform::listCount(s.windows.clipList) != 0)
-        platform::sendMessage(s.windows.main, platform::Message::command(cmd::CloseClipFile));
 }
 
 // The writer tells the user about its own failure.

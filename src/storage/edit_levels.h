@@ -24,7 +24,8 @@ enum class Reload {
 // cannot be read (the reader has told the user) or that is under a tenth of a second
 // (refused as Open refuses it) is not used: the file at fallback, the state shown before,
 // is read back in its place, under the same path and name. When there is no fallback or it
-// cannot be read either, the program is left as after Close Current WaveFile.
+// cannot be read either, the program is left as after Close Current WaveFile, but with
+// the ClipFile list kept.
 Reload ReloadWaveFileState(const std::string& path, const std::string& fallback = {});
 
 // What a reload of a file does, for a Wave Buffer that already holds the bytes just

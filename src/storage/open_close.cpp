@@ -21,7 +21,6 @@
 #include "resources/menu.h"
 #include "storage/edit_levels.h"
 #include "storage/wave_document.h"
-#include "storage/wave_file.h"
 
 namespace ardeko {
 
@@ -143,6 +142,7 @@ void openWaveFileCommand()
 void openWaveFileAt(const std::string& path)
 {
     ProgramState& s = state();
+    if (!unsavedClipAreasMayGo()) return;
     if (!s.edits.unaltered && !saveChangesPrompt()) return;
     const int entryCount = clipListCount();
     s.wave.previousPath = s.wave.path;
@@ -184,9 +184,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     s.wave.expandedStartOffset = 0;
     BusyCursorScope busy;
 
-    const bool read = ReadWaveFile(s.wave.path, s.wave.buffer, s.wave.dataBytes,
-                                   s.wave.samplingRate);
-    if (!read) {
+    if (!readCurrentWaveFile(s.wave.path)) {
         wait.hide();
         busy.hide();
         s.wave.buffer.reset();

@@ -11,7 +11,7 @@ namespace ardeko {
 // Loads the chosen WaveFile whole, after the drive, memory and length checks.
 void openWaveFileCommand();
 // Open WaveFile for a file chosen outside its dialog (the command line, another start, a
-// drop): the Save Changes Prompt, then the same checks and load.
+// drop): the same questions (ClipFile Not Saved, the Save Changes Prompt), checks and load.
 void openWaveFileAt(const std::string& path);
 void closeCurrentWaveFileCommand();
 void deleteWaveFileCommand();

@@ -1,10 +1,13 @@
 #include "storage/wave_document.h"
 
+#include <utility>
+
 #include "core/change_notice.h"
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/window.h"
 #include "resources/menu.h"
+#include "storage/wave_file.h"
 
 namespace ardeko {
 
@@ -36,6 +39,34 @@ void closeDocument()
     s.wave.buffer.reset();
     s.wave.displayedName = kNoFileSelected;
     announce(Change::Closed);
+}
+
+bool readCurrentWaveFile(const std::string& path)
+{
+    WaveRead read = ReadWaveFile(path);
+    CurrentWave& w = state().wave;
+    if (read.format) {
+        w.channels = read.format->channels;
+        w.bitsPerSample = read.format->bitsPerSample;
+    }
+    switch (read.failure) {
+    case ReadFailure::None:
+        w.dataBytes = read.dataBytes();
+        w.samplingRate = read.format->samplesPerSecond;
+        w.buffer = std::move(read.buffer);
+        return true;
+    case ReadFailure::NotWaveFile:
+    case ReadFailure::FormatNotSupported:
+        closeDocument();
+        return false;
+    case ReadFailure::NoMemory:
+        closeCurrentWaveFile();
+        return false;
+    case ReadFailure::CannotOpen:
+    case ReadFailure::ReadError:
+        return false;
+    }
+    return false;
 }
 
 }  // namespace ardeko

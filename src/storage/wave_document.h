@@ -1,7 +1,15 @@
-// The current WaveFile as a document: closing it.
+// The current WaveFile as a document: reading it in and closing it.
 #pragma once
 
+#include <string>
+
 namespace ardeko {
+
+// Reads the file as the current WaveFile: its data, size, rate, channels and bits become
+// current. A file that is not a WAVE file, or whose format is refused, closes the
+// document; a block that cannot be had closes the current WaveFile; a format read before
+// the data failed stays current. False after a failure, which has been told.
+bool readCurrentWaveFile(const std::string& path);
 
 // Frees the current Wave Buffer and leaves every view showing "No File Selected"; the
 // ClipFile list goes with the WaveFile. Does nothing when no WaveFile is open.

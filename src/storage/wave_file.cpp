@@ -4,7 +4,6 @@
 
 #include "core/modal_guard.h"
 #include "platform/riff.h"
-#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -35,157 +34,88 @@ constexpr const char* kCannotCreateText =
 constexpr const char* kWriteErrorText =
     "An error occured while trying to write this WaveFile.  Please try again.";
 
-enum class Reader { Full, Plain };
-
 using platform::InputFile;
+using platform::WaveFault;
 
 void reportReadError() { ReportMessage(kUnknownError, kReadErrorText, Icon::Information, Beep::No); }
 
-bool readsCurrentWaveFile(Reader reader)
+ReadFailure reportFailure(ReadFailure failure)
 {
-    return reader == Reader::Full && state().slots.purpose == ReadPurpose::CurrentWaveFile;
-}
-
-FormatSlot* slotFor(ReadPurpose purpose)
-{
-    FormatSlots& slots = state().slots;
-    switch (purpose) {
-    case ReadPurpose::CurrentWaveFile: return nullptr;
-    case ReadPurpose::MixFile: return &slots.mixFile;
-    case ReadPurpose::InsertedClipArea: return &slots.insertedClipArea;
-    case ReadPurpose::EchoedClipArea: return &slots.echoedClipArea;
-    case ReadPurpose::MixedClipArea: return &slots.mixedClipArea;
-    case ReadPurpose::VolumeClipArea: return &slots.volumeClipArea;
+    switch (failure) {
+    case ReadFailure::CannotOpen:
+        ReportMessage(kUnknownError, kCannotOpenText, Icon::Information, Beep::Yes);
+        break;
+    case ReadFailure::NotWaveFile:
+        ReportMessage(kInvalidCaption, kInvalidText, Icon::Error, Beep::Yes);
+        break;
+    case ReadFailure::FormatNotSupported:
+        ReportMessage(kUnsupportedCaption, kUnsupportedText, Icon::Warning, Beep::Yes);
+        break;
+    case ReadFailure::ReadError:
+        reportReadError();
+        break;
+    case ReadFailure::NoMemory:
+        ReportMessage(kNoMemoryCaption, kNoMemoryText, Icon::Information, Beep::No);
+        break;
+    case ReadFailure::None:
+        break;
     }
-    return nullptr;
+    return failure;
 }
 
-// Any channel count but 2 plays as mono, any bit depth but 8 as 16-bit.
-platform::PcmFormat playedFormat(const platform::PcmFormat& record)
-{
-    platform::PcmFormat played = record;
-    played.channels = record.channels == 2 ? 2 : 1;
-    played.bitsPerSample = record.bitsPerSample == 8 ? 8 : 16;
-    played.blockAlign = static_cast<std::uint16_t>(played.channels * played.bitsPerSample / 8);
-    played.avgBytesPerSecond = played.samplesPerSecond * played.blockAlign;
-    return played;
-}
-
-void storeFormat(const platform::PcmFormat& played)
-{
-    ProgramState& s = state();
-    if (FormatSlot* slot = slotFor(s.slots.purpose)) {
-        slot->channels = played.channels;
-        slot->bitsPerSample = played.bitsPerSample;
-    } else {
-        s.wave.channels = played.channels;
-        s.wave.bitsPerSample = played.bitsPerSample;
-    }
-}
-
-// What stands in the way of reading a file as a WAVE file, checked in the order the
-// reader reports it; the format and the data chunk are set when nothing does.
-enum class WaveProblem { None, CannotOpen, NotRiffWave, BadFormat, Unplayable, BadData };
-
-struct WaveCheck {
-    WaveProblem problem = WaveProblem::None;
-    platform::PcmFormat format;  // as recorded in the file
+// The header checks in the reader's order, each failure told; on success the format as
+// held and the data chunk, which lies inside the file.
+struct CheckedWave {
+    ReadFailure failure = ReadFailure::None;
+    std::optional<WaveFormat> format;
     platform::ChunkSpan data;
 };
 
-WaveCheck failed(WaveProblem problem)
+CheckedWave checkWave(const InputFile& file, bool askOutput)
 {
-    WaveCheck check;
-    check.problem = problem;
+    const platform::WaveHeader header = platform::readWaveHeader(file);
+    CheckedWave check;
+    switch (header.fault) {
+    case WaveFault::CannotOpen: check.failure = ReadFailure::CannotOpen; return check;
+    case WaveFault::NotRiffWave: check.failure = ReadFailure::NotWaveFile; return check;
+    case WaveFault::NoFormat:
+    case WaveFault::ShortFormat:
+    case WaveFault::NotPcm: check.failure = ReadFailure::ReadError; return check;
+    case WaveFault::NoData:
+    case WaveFault::EmptyData:
+    case WaveFault::DataPastEnd:
+    case WaveFault::None: break;
+    }
+    // Only what can be held exactly is read: a 24-bit or a 4-channel file held as 16-bit
+    // or mono would be noise, and saved over the user's file.
+    const std::optional<platform::PcmFormat> held = platform::heldFormat(header.format);
+    if (askOutput && (!held || QueryOutputFormat(*held) != 0)) {
+        check.failure = ReadFailure::FormatNotSupported;
+        return check;
+    }
+    if (held) check.format = WaveFormat{held->channels, held->bitsPerSample, held->samplesPerSecond};
+    // A data chunk that claims more than the file holds could never be read whole: refused
+    // before the memory is asked for.
+    if (header.fault != WaveFault::None) {
+        check.failure = ReadFailure::ReadError;
+        return check;
+    }
+    check.data = header.data;
     return check;
 }
 
-WaveCheck checkWave(const InputFile& file, bool askOutput)
+// The data chunk into a new block of its size.
+ReadFailure readData(const InputFile& file, const platform::ChunkSpan& data, WaveBuffer& block)
 {
-    WaveCheck check;
-    if (!file.isOpen()) return failed(WaveProblem::CannotOpen);
-    const platform::WaveLayout layout = platform::scanWaveFile(file.fd(), file.size());
-    if (!layout.isRiffWave) return failed(WaveProblem::NotRiffWave);
-    if (!layout.format) return failed(WaveProblem::BadFormat);
-    const std::optional<platform::PcmFormat> format =
-        platform::readFormatRecord(file.fd(), file.size(), *layout.format);
-    if (!format || !layout.formatComplete || format->formatTag != 1)
-        return failed(WaveProblem::BadFormat);
-    check.format = *format;
-    // Ask about the format as it will be played, so an odd channel or bit field reads as
-    // mono or 16-bit instead of being refused.
-    if (askOutput && QueryOutputFormat(playedFormat(*format)) != 0) {
-        check.problem = WaveProblem::Unplayable;
-        return check;
-    }
-    // A data chunk that claims more than the file holds could never be read whole: refuse
-    // it before asking for the memory.
-    if (!layout.data || layout.data->size == 0 ||
-        layout.data->offset + layout.data->size > file.size()) {
-        check.problem = WaveProblem::BadData;
-        return check;
-    }
-    check.data = *layout.data;
-    return check;
-}
-
-// Tells the user why the file cannot be read, if anything stands in the way, and stores
-// the format where the read purpose says; true when the data chunk can be read.
-bool acceptWave(Reader reader, const WaveCheck& check)
-{
-    switch (check.problem) {
-    case WaveProblem::CannotOpen:
-        ReportMessage(kUnknownError, kCannotOpenText, Icon::Information, Beep::Yes);
-        return false;
-    case WaveProblem::NotRiffWave:
-        ReportMessage(kInvalidCaption, kInvalidText, Icon::Error, Beep::Yes);
-        if (readsCurrentWaveFile(reader)) closeDocument();
-        return false;
-    case WaveProblem::BadFormat:
-        reportReadError();
-        return false;
-    case WaveProblem::Unplayable:
-        ReportMessage(kUnsupportedCaption, kUnsupportedText, Icon::Warning, Beep::Yes);
-        if (readsCurrentWaveFile(reader)) closeDocument();
-        return false;
-    case WaveProblem::BadData:
-    case WaveProblem::None:
-        break;
-    }
-    const platform::PcmFormat played = playedFormat(check.format);
-    if (reader == Reader::Full) storeFormat(played);
-    if (check.problem == WaveProblem::BadData) {
-        reportReadError();
-        return false;
-    }
-    return true;
-}
-
-bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
-              std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)
-{
-    const InputFile file(path);
-    const WaveCheck check = checkWave(file, true);
-    if (!acceptWave(reader, check)) return false;
-    const std::uint32_t size = check.data.size;
-
-    WaveBuffer block;
     try {
-        block = WaveBuffer(size);
+        block = WaveBuffer(data.size);
     } catch (const std::bad_alloc&) {
-        ReportMessage(kNoMemoryCaption, kNoMemoryText, Icon::Information, Beep::No);
-        if (readsCurrentWaveFile(reader)) closeCurrentWaveFile();
-        return false;
+        return ReadFailure::NoMemory;
     }
-    if (!platform::readExactlyInParallel(file.fd(), check.data.offset, block.data(), size)) {
-        reportReadError();
-        return false;
-    }
-
-    buffer = std::move(block);
-    dataBytes = size;
-    samplesPerSecond = check.format.samplesPerSecond;
-    return true;
+    if (platform::readExactlyInParallel(file.fd(), data.offset, block.data(), data.size))
+        return ReadFailure::None;
+    block.reset();
+    return ReadFailure::ReadError;
 }
 
 }  // namespace
@@ -204,10 +134,10 @@ bool WaveDataFile::read(std::uint32_t offset, std::uint8_t* out, std::size_t byt
 std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path)
 {
     auto opened = std::make_unique<WaveDataFile>(path);
-    const WaveCheck check = checkWave(opened->file_, true);
-    if (!acceptWave(Reader::Full, check)) return nullptr;
+    const CheckedWave check = checkWave(opened->file_, true);
+    if (reportFailure(check.failure) != ReadFailure::None) return nullptr;
     opened->data_ = check.data;
-    opened->samplesPerSecond_ = check.format.samplesPerSecond;
+    opened->format_ = *check.format;
     return opened;
 }
 
@@ -215,19 +145,19 @@ int QueryOutputFormat(const platform::PcmFormat& format) { return platform::quer
 
 bool isWaveFile(const std::string& path)
 {
-    return checkWave(InputFile(path), false).problem == WaveProblem::None;
+    return checkWave(InputFile(path), false).failure == ReadFailure::None;
 }
 
-bool ReadWaveFile(const std::string& path, WaveBuffer& buffer, std::uint32_t& dataBytes,
-                  std::uint32_t& samplesPerSecond)
+WaveRead ReadWaveFile(const std::string& path)
 {
-    return readWave(Reader::Full, path, buffer, dataBytes, samplesPerSecond);
-}
-
-bool ReadWaveFilePlain(const std::string& path, WaveBuffer& buffer, std::uint32_t& dataBytes,
-                       std::uint32_t& samplesPerSecond)
-{
-    return readWave(Reader::Plain, path, buffer, dataBytes, samplesPerSecond);
+    const InputFile file(path);
+    const CheckedWave check = checkWave(file, true);
+    WaveRead read;
+    read.format = check.format;
+    read.failure = check.failure;
+    if (read.failure == ReadFailure::None) read.failure = readData(file, check.data, read.buffer);
+    reportFailure(read.failure);
+    return read;
 }
 
 bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint32_t dataBytes,

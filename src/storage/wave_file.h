@@ -1,10 +1,12 @@
 // Reading and writing RIFF WAVE files. Each operation tells the user about its own
-// failures with one message box and returns false; results are stored only on success.
+// failures with one message box. Reading changes nothing in the program: the caller
+// decides what becomes current and what is closed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/program_state.h"
@@ -17,19 +19,40 @@ namespace ardeko {
 // 0 when the sound output can play the format.
 int QueryOutputFormat(const platform::PcmFormat& format);
 
+// The format a WAVE file's samples are held in.
+struct WaveFormat {
+    std::uint32_t channels = 0;          // 1 or 2
+    std::uint32_t bitsPerSample = 0;     // 8 or 16: the sample's container (12-bit data is 16)
+    std::uint32_t samplesPerSecond = 0;  // sample frames a second, as the file gives it
+};
+
+// Why a read failed; the user has already been told, in one box.
+enum class ReadFailure {
+    None,
+    CannotOpen,
+    NotWaveFile,         // "WaveFile Invalid"
+    FormatNotSupported,  // a format the program cannot hold exactly, or the output cannot play
+    ReadError,
+    NoMemory,
+};
+
+// What a read gives: the whole data chunk and its format, or the failure.
+struct WaveRead {
+    ReadFailure failure = ReadFailure::None;
+    // Known once the format was accepted, so also after a failure of the data that follows.
+    std::optional<WaveFormat> format;
+    WaveBuffer buffer;  // the data chunk's bytes, exactly; empty after a failure
+
+    explicit operator bool() const { return failure == ReadFailure::None; }
+    std::uint32_t dataBytes() const { return static_cast<std::uint32_t>(buffer.size()); }
+};
+
 // Whether the file is a PCM WAVE file whose data chunk can be read whole; asks nothing of
 // the sound output and shows nothing.
 bool isWaveFile(const std::string& path);
 
-// Reads the data chunk into a new buffer and stores the channels and bits where the read
-// purpose says. A file that is not a WAVE file, or whose format cannot be played, closes
-// the current WaveFile when it was being read as the current WaveFile.
-bool ReadWaveFile(const std::string& path, WaveBuffer& buffer, std::uint32_t& dataBytes,
-                  std::uint32_t& samplesPerSecond);
-
-// The same checks and messages, but the Program State is never touched.
-bool ReadWaveFilePlain(const std::string& path, WaveBuffer& buffer, std::uint32_t& dataBytes,
-                       std::uint32_t& samplesPerSecond);
+// Reads the data chunk into a new buffer. Every failure is told in its box.
+WaveRead ReadWaveFile(const std::string& path);
 
 // A WAVE file's data chunk left on disk, for an edit that reads a large file piece by
 // piece rather than holding a second copy of it in memory.
@@ -37,7 +60,7 @@ class WaveDataFile {
 public:
     explicit WaveDataFile(const std::string& path);
     std::uint32_t bytes() const { return data_.size; }
-    std::uint32_t samplesPerSecond() const { return samplesPerSecond_; }
+    const WaveFormat& format() const { return format_; }
     // Bytes [offset, offset + bytes) of the data chunk. A read that fails, or runs past the
     // chunk, is told in the reader's box; false then.
     bool read(std::uint32_t offset, std::uint8_t* out, std::size_t bytes) const;
@@ -46,11 +69,11 @@ private:
     friend std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path);
     platform::InputFile file_;
     platform::ChunkSpan data_;
-    std::uint32_t samplesPerSecond_ = 0;
+    WaveFormat format_;
 };
 
-// The checks, messages and format slot of ReadWaveFile, without reading the data; null
-// when the file cannot be read.
+// The checks and messages of ReadWaveFile, without reading the data; null when the file
+// cannot be read.
 std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path);
 
 // Writes the 44-byte header and the data. The file at the path is replaced only once the

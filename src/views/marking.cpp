@@ -1,8 +1,8 @@
 #include "views/marking.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "core/byte_arithmetic.h"
 #include "core/change_notice.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -86,9 +86,7 @@ void showMarkedArea()
     ViewState& v = s.view;
     Marks& m = s.marks;
     v.expandedBand = bandBetween(v.beginColumn, v.endColumn);
-    m.markedAreaSize = static_cast<std::int64_t>(
-        std::trunc(s.wave.dataUnits() * 1.0 / (s.wave.lengthInSamples * 1.0) *
-                   (m.endMark * 1.0 - m.beginMark * 1.0)));
+    m.markedAreaSize = channelOffset(m.endMark - m.beginMark);
     v.compressedBand = {v.compressedBeginColumn, 0, v.compressedEndColumn, kCompressedBandBottom};
     repaintNow(s.windows.expandedView, v.expandedBand);
     repaintNow(s.windows.compressedView, v.compressedBand);

@@ -301,6 +301,7 @@ long ZOOMCONTROLSPROCAPP(Hwnd window, const platform::Message& message)
     case MessageKind::MciNotify:
         CloseWaveDevice();
         state().activity.playing = false;
+        if (outputLost(message)) reportOutputLost();
         return 0;
     default:
         return toolWindowDefaultNoScreenSaver(window, message);

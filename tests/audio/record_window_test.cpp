@@ -117,6 +117,13 @@ protected:
         EXPECT_TRUE(prompter().beepBefore(prompter().boxes().size() - 1));
     }
 
+    // How the boxes name the length of frames at rate.
+    static std::string lengthOf(std::uint64_t frames, std::uint32_t rate)
+    {
+        const std::uint64_t tenths = frames * 10 / rate;
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " seconds";
+    }
+
     std::vector<Hwnd> viewWindows() const
     {
         return {w().compressedView, w().expandedView, w().manipControls, w().attributes,
@@ -204,33 +211,31 @@ TEST_F(RecordTest, ACancelledRecordWaveFileAsClosesTheCurrentWaveFileAndStaysInT
 
 // --- Read-outs and rate buttons ---------------------------------------------------------
 
-TEST_F(RecordTest, TheReadoutsCountTimerTicks)
+TEST_F(RecordTest, TheReadoutsShowTheFramesCountedInTheirFormat)
 {
     platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
-    struct Tick {
+    struct Count {
         Hwnd button;
         bool stereo;
-        std::int32_t framesBefore;  // what the frame count holds before the ticks
-        int ticks;
+        std::int32_t frames;
         std::vector<std::string> shown;
     };
     enterRecordWindow();
-    const std::vector<Tick> cases = {
-        // 25 x 1102 frames = 2.498 s: the tenths are truncated.
-        {w().rate11Button, false, 0, 25, {"26458", "0 : 0 : 2.4"}},
+    const std::vector<Count> cases = {
+        // 2.498 s: every sample counts, the tenths are truncated.
+        {w().rate11Button, false, 27550, {"27550", "0 : 0 : 2.4"}},
         // Stereo counts both channels' samples.
-        {w().rate22Button, true, 0, 12, {"52920", "0 : 0 : 1.2"}},
+        {w().rate22Button, true, 26460, {"52920", "0 : 0 : 1.2"}},
         // An hour and more: minutes are not reduced, and frames x 100 needs 64 bits.
-        {w().rate44Button, false, 44100 * 3725 - 4410, 1, {"164272500", "1 : 62 : 5.0"}},
+        {w().rate44Button, false, 44100 * 3725, {"164272500", "1 : 62 : 5.0"}},
     };
-    for (const Tick& c : cases) {
+    for (const Count& c : cases) {
         SCOPED_TRACE(c.shown[1]);
         platform::setChecked(w().stereoCheck, c.stereo);
         press(c.button);
         state().wave.samplingRate = rec().chosenRate;
-        state().wave.sampleFrameCount = c.framesBefore;
-        for (int i = 0; i < c.ticks; ++i)
-            platform::sendMessage(w().record, platform::Message::of(platform::MessageKind::Timer, kRecordTimerId));
+        state().wave.sampleFrameCount = c.frames;
+        DrawReadouts(w().record);
         EXPECT_EQ(recordReadoutTexts(), c.shown);
     }
 }
@@ -417,8 +422,8 @@ TEST_F(RecordTest, ARecordingLargerThanFreeMemoryIsRefusedAndStaysOnDisk)
     expectClosedKeeping(path, saved);
 }
 
-// The sound server goes away: the input is lost, the recording is saved, and reading it
-// back fails on the output's format check.
+// The sound server goes away: the input is lost and the output with it. The recording is
+// saved, and the box says so instead of letting the reader blame the file's format.
 TEST_F(RecordTest, ARecordingThatCannotBeReadBackIsKeptByCloseSave)
 {
     const std::string path = enterRecordWindow();
@@ -427,12 +432,18 @@ TEST_F(RecordTest, ARecordingThatCannotBeReadBackIsKeptByCloseSave)
     platform::overrideOutputAvailable(false);
     platform::simulateInputLoss(true);
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
-    ASSERT_EQ(prompter().boxes().size(), 2u);
-    EXPECT_EQ(prompter().boxes()[0].text, platform::errorText(platform::AudioError::InputLost));
-    EXPECT_EQ(prompter().boxes()[1].caption, "WaveFile Format Not Supported");
-    EXPECT_FALSE(state().wave.isOpen());
     const Bytes saved = readFile(path);
     ASSERT_GE(saved.size(), 44u + 2205u);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    const platform::MessageBoxRequest box = prompter().lastBox();
+    EXPECT_EQ(box.caption, "Recording Ended");
+    EXPECT_EQ(box.text, "The sound input stopped working, so the recording ended there.  The " +
+                            lengthOf(saved.size() - 44, rec().format.samplesPerSecond) + " recorded until then are saved in " +
+                            path + ".  The sound output does not work either, so the recording "
+                            "cannot be shown or played now; open it later with File, Open WaveFile.");
+    EXPECT_EQ(box.icon, Icon::Information);
+    EXPECT_TRUE(prompter().beepBefore(0));
+    EXPECT_FALSE(state().wave.isOpen());
 
     // Another Record asks before it records over the kept file; No keeps it.
     press(w().recRecordButton);
@@ -473,37 +484,53 @@ TEST_F(RecordTest, CloseDeleteBeforeAnyRecordingLeavesAnExistingFileAlone)
     EXPECT_FALSE(platform::isWindowVisible(w().record));
 }
 
-TEST_F(RecordTest, ARecordingPathThatCannotBeWrittenIsToldAndNothingIsAdopted)
+// The directory went away after the dialog: the take stays with the device, and Close /
+// Delete is a way out that discards it.
+TEST_F(RecordTest, ARecordingPathThatCannotBeWrittenKeepsTheTakeUntilCloseDelete)
 {
     const std::string path = enterRecordWindow("gone/rec.wav");
     press(w().recRecordButton);
     waitFor([&] { return devicePosition() >= 2205; });
     press(w().recStopButton);
-    waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
+    waitFor([&] { return !rec().busy; });
     ASSERT_FALSE(prompter().boxes().empty());
-    EXPECT_EQ(prompter().lastBox().caption, "Audio Error");
-    EXPECT_EQ(prompter().lastBox().text, platform::errorText(platform::AudioError::CannotSave));
+    EXPECT_EQ(prompter().lastBox().caption, "Recording Not Saved");
     EXPECT_FALSE(state().wave.isOpen());
-    expectIdleLook();
+    EXPECT_TRUE(rec().takeUnsaved);
+    EXPECT_NE(state().activity.mciDevice, 0);
+    // A new recording over it asks first; No keeps the take.
+    prompter().answer(platform::Answer::No);
+    press(w().recRecordButton);
+    EXPECT_EQ(prompter().lastBox().caption, "WaveFile Contains Sound Data");
+    EXPECT_FALSE(rec().busy);
+    EXPECT_TRUE(rec().takeUnsaved);
     press(w().recCloseDeleteButton);
+    EXPECT_EQ(state().activity.mciDevice, 0);
+    EXPECT_FALSE(rec().takeUnsaved);
     for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
 }
 
-TEST_F(RecordTest, AnInputThatVanishesWhileRecordingIsToldAndWhatItRecordedIsKept)
+TEST_F(RecordTest, AnInputThatVanishesWhileRecordingIsToldWithWhatItRecorded)
 {
     const std::string path = enterRecordWindow();
     press(w().recRecordButton);
     waitFor([&] { return devicePosition() >= 2205; });
     platform::simulateInputLoss(true);
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
-    ASSERT_EQ(prompter().boxes().size(), 1u);
-    EXPECT_EQ(prompter().lastBox().caption, "Audio Error");
-    EXPECT_EQ(prompter().lastBox().text, platform::errorText(platform::AudioError::InputLost));
     expectIdleLook();
     EXPECT_FALSE(platform::isTimerRunning(w().record, kRecordTimerId));
     ASSERT_TRUE(state().wave.isOpen());
     EXPECT_GE(state().wave.dataBytes, 2205u);
     EXPECT_EQ(readFile(path).size(), 44u + state().wave.dataBytes);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    const platform::MessageBoxRequest box = prompter().lastBox();
+    EXPECT_EQ(box.caption, "Recording Ended");
+    EXPECT_EQ(box.text, "The sound input stopped working, so the recording ended there.  The " +
+                            lengthOf(state().wave.dataBytes, rec().format.samplesPerSecond) + " recorded until then are saved in " +
+                            path + ".");
+    EXPECT_EQ(box.icon, Icon::Information);
+    EXPECT_TRUE(prompter().beepBefore(0));
+    EXPECT_EQ(recordReadoutTexts().at(0), std::to_string(state().wave.dataBytes));
 }
 
 // --- The recorded waveform strip ----------------------------------------------------------
@@ -749,6 +776,139 @@ TEST_F(RecordTest, ARecordingThatEndsByItselfSavesExactlyWhatItCaptured)
         platform::overrideRecordingSizeLimit(std::nullopt);
         press(w().recCloseDeleteButton);
     }
+}
+
+// The disk fills while the take is saved: the device keeps it, Play plays it, and Close /
+// Save asks for a file until one takes it. Nothing is lost on the way.
+TEST_F(RecordTest, ATakeWhoseSaveFailsIsKeptUntilCloseSaveSavesItElsewhere)
+{
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1"})) return;
+    platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
+    setenv("SDL_DISKAUDIOFILE", dir_.file("played.raw").c_str(), 1);
+    const Bytes input = noise(30000);
+    test::writeFile(dir_.file("input.raw"), input);
+    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    const std::string path = enterRecordWindow("take.wav");
+    press(w().recRecordButton);
+    waitFor([&] { return devicePosition() >= input.size(); });
+    platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::NoSpace, 100});
+    press(w().recStopButton);
+    waitFor([&] { return !rec().busy; });
+    const std::uint64_t captured = devicePosition();
+
+    // The device's box says why, the window's what now.
+    const auto expectNotSavedBoxes = [&](const std::string& where) {
+        const std::vector<platform::MessageBoxRequest>& boxes = prompter().boxes();
+        ASSERT_GE(boxes.size(), 2u);
+        const platform::MessageBoxRequest& why = boxes[boxes.size() - 2];
+        EXPECT_EQ(why.caption, "Audio Error");
+        EXPECT_EQ(why.text, platform::errorText(platform::AudioError::CannotSave));
+        const platform::MessageBoxRequest& box = boxes.back();
+        EXPECT_EQ(box.caption, "Recording Not Saved");
+        EXPECT_EQ(box.text, "The " + lengthOf(captured, 11025) + " recorded could not be saved in " +
+                                where + ".  Nothing is lost: Close / Save asks for another file to "
+                                "save the recording in, and Close / Delete discards it.");
+        EXPECT_EQ(box.icon, Icon::Warning);
+        EXPECT_TRUE(prompter().beepBefore(boxes.size() - 1));
+    };
+    ASSERT_EQ(prompter().boxes().size(), 2u);
+    expectNotSavedBoxes(path);
+    EXPECT_EQ(readFile(path).size(), 44u) << "only the empty WaveFile of the Stop";
+    EXPECT_TRUE(rec().takeUnsaved);
+    EXPECT_EQ(recordReadoutTexts().at(0), std::to_string(captured));
+    EXPECT_EQ(platform::surfacePixel(w().record, kLeftIndicator.x, kLeftIndicator.y), kGrey);
+    EXPECT_TRUE(platform::isWindowEnabled(w().recCloseSaveButton));
+
+    // The take plays from the device that holds it, which stays open.
+    press(w().recPlayButton);
+    EXPECT_TRUE(rec().busy);
+    waitFor([&] { return !rec().busy; });
+    const Bytes played = readFile(dir_.file("played.raw"));
+    EXPECT_NE(std::search(played.begin(), played.end(), input.begin(), input.end()), played.end());
+    EXPECT_NE(state().activity.mciDevice, 0);
+
+    // Another file on the full disk fails the same way; a cancelled dialog changes nothing.
+    prompter().chooseFile(dir_.file("other.wav"));
+    press(w().recCloseSaveButton);
+    ASSERT_EQ(prompter().boxes().size(), 4u);
+    expectNotSavedBoxes(dir_.file("other.wav"));
+    EXPECT_EQ(prompter().dialogs().back().caption, "Record WaveFile As");
+    prompter().cancelFileDialog();
+    press(w().recCloseSaveButton);
+    EXPECT_EQ(prompter().boxes().size(), 4u);
+    EXPECT_TRUE(platform::isWindowVisible(w().record));
+    EXPECT_TRUE(rec().takeUnsaved);
+
+    platform::overrideDiskFault(std::nullopt);
+    const std::string kept = dir_.file("kept.wav");
+    prompter().chooseFile(kept);
+    press(w().recCloseSaveButton);
+    Bytes expected = input;
+    expected.resize(captured, 0x80);  // the silence the driver captures after its input
+    EXPECT_EQ(readFile(kept), waveFileBytes(expected, 11025, 1, 8));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the empty WaveFile is removed";
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("other.wav")));
+    EXPECT_EQ(prompter().boxes().size(), 4u);
+    EXPECT_FALSE(platform::isWindowVisible(w().record));
+    EXPECT_EQ(state().activity.mciDevice, 0);
+    ASSERT_TRUE(state().wave.isOpen());
+    EXPECT_EQ(state().wave.path, kept);
+    EXPECT_EQ(state().wave.displayedName, "kept.wav");
+    EXPECT_EQ(state().wave.dataBytes, captured);
+}
+
+// Recording over a file the user chose to replace: until a save succeeds it stays whole.
+TEST_F(RecordTest, AFileChosenToBeReplacedSurvivesASaveThatFails)
+{
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1"})) return;
+    platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
+    setenv("SDL_DISKAUDIOFILE", dir_.file("played.raw").c_str(), 1);
+    const Bytes input = noise(20000);
+    test::writeFile(dir_.file("input.raw"), input);
+    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    const Bytes users = waveFileBytes(noise(5000), 22050, 1, 8);
+    test::writeFile(dir_.file("take.wav"), users);
+    const std::string path = enterRecordWindow("take.wav");
+    press(w().recRecordButton);
+    waitFor([&] { return devicePosition() >= input.size(); });
+    platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::NoSpace, 100});
+    press(w().recStopButton);
+    waitFor([&] { return !rec().busy; });
+    platform::overrideDiskFault(std::nullopt);
+
+    EXPECT_EQ(prompter().lastBox().caption, "Recording Not Saved");
+    EXPECT_TRUE(rec().takeUnsaved);
+    EXPECT_EQ(readFile(path), users);
+    press(w().recCloseDeleteButton);
+    EXPECT_EQ(readFile(path), users) << "Close / Delete discards the take, not the user's file";
+}
+
+// A capture many times faster than the 100 ms ticks: the read-outs count what it holds.
+TEST_F(RecordTest, TheReadoutsShowWhatTheCaptureHolds)
+{
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1"})) return;
+    platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
+    test::writeFile(dir_.file("input.raw"), staircase(4000));
+    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    enterRecordWindow();
+    platform::setChecked(w().stereoCheck, true);
+    press(w().rate22Button);
+    press(w().recRecordButton);
+    // Running, each tick shows at least what was captured before it.
+    waitFor([&] { return devicePosition() >= 22050; });
+    platform::sendMessage(w().record, platform::Message::of(platform::MessageKind::Timer, kRecordTimerId));
+    EXPECT_GE(std::stoull(recordReadoutTexts().at(0)), 2u * 22050u);
+    waitFor([&] { return devicePosition() >= 5 * 22050; });
+    press(w().recStopButton);
+    waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
+    ASSERT_TRUE(state().wave.isOpen());
+    const std::uint32_t samples = state().wave.dataBytes;
+    EXPECT_EQ(readFile(rec().path).size(), 44u + samples);
+    const std::uint32_t tenths = samples / 2 * 10 / 22050;
+    EXPECT_EQ(recordReadoutTexts(), (std::vector<std::string>{std::to_string(samples),
+                                                              "0 : 0 : " + std::to_string(tenths / 10) +
+                                                                  "." + std::to_string(tenths % 10)}));
+    EXPECT_EQ(rec().recordedLength, 22050u / 10 * (tenths % 10) + 22050u * (tenths / 10));
 }
 
 // Stopped before the input gives its first bytes (the disk driver waits a second for each

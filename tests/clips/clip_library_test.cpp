@@ -16,6 +16,7 @@
 #include "clips/clip_storage.h"
 #include "core/program_state.h"
 #include "core/view_geometry.h"
+#include "platform/audio.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -26,6 +27,8 @@
 #include "platform/window.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"
+#include "support/child_process.h"
+#include "support/disk_audio_capture.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
 
@@ -274,29 +277,6 @@ protected:
                                             30070, static_cast<int>(platform::ControlNotify::SelChange), list()));
     }
 
-    // 22,075 stereo frames make 1.0 s: 2.0023 units of data per position, so many Marked
-    // Areas size to an odd count of units, which would end a ClipArea inside a frame.
-    // Names one such area and checks that the ClipArea holds its whole frames.
-    void nameAnOddSizedStereoArea(std::uint16_t bits)
-    {
-        const std::size_t unit = bits / 8u;
-        const Bytes data = test::staircase(22075 * 2 * unit);
-        openWave(data, 2, 22050, bits);
-        std::size_t units = 0;
-        for (int endX = 300; endX < 600 && units % 2 == 0; ++endX) {
-            platform::sendMessage(main(), platform::Message::command(cmd::ClearMarkedArea));
-            markArea(100, endX);
-            units = static_cast<std::size_t>(state().marks.markedAreaSize);
-        }
-        ASSERT_EQ(units % 2, 1u) << "no Marked Area of an odd size";
-
-        name("ODD");
-        EXPECT_TRUE(prompter().boxes().empty());
-        const auto from = static_cast<long>(2 * state().marks.beginMark * unit);
-        const Bytes expected(data.begin() + from, data.begin() + from + static_cast<long>((units - 1) * unit));
-        EXPECT_EQ(test::readFile(clip("ODD.cpa")), test::waveFileBytes(expected, 22050, 2, bits));
-    }
-
     test::TempDir dir_;
     std::string clips_;
 };
@@ -332,14 +312,89 @@ TEST_F(ClipLibraryTest, NameMarkedAreaWritesTheMarkedBytesOfAStereoFileFromTheCh
     expectWindowsEnabled();
 }
 
-TEST_F(ClipLibraryTest, NameMarkedAreaWritesWholeFramesOfAnEightBitStereoFile)
+// Data whose every unit names its index: 8-bit bytes count modulo 251 (a prime, so no
+// shift of whole frames hides), 16-bit samples count from 1.
+Bytes unitsNamingTheirIndex(std::size_t units, std::uint16_t bits)
 {
-    nameAnOddSizedStereoArea(8);
+    Bytes data;
+    for (std::size_t u = 0; u < units; ++u) {
+        if (bits == 8) {
+            data.push_back(static_cast<std::uint8_t>(u % 251));
+        } else {
+            data.push_back(static_cast<std::uint8_t>((u + 1) & 0xFF));
+            data.push_back(static_cast<std::uint8_t>((u + 1) >> 8));
+        }
+    }
+    return data;
 }
 
-TEST_F(ClipLibraryTest, NameMarkedAreaWritesWholeFramesOfASixteenBitStereoFile)
+Bytes withFramesCut(const Bytes& data, std::size_t from, std::size_t to)
 {
-    nameAnOddSizedStereoArea(16);
+    Bytes out(data.begin(), data.begin() + static_cast<long>(from));
+    out.insert(out.end(), data.begin() + static_cast<long>(to), data.end());
+    return out;
+}
+
+TEST_F(ClipLibraryTest, NamedInsertedDeletedAndPlayedFramesAreTheMarkedOnesForAnyLength)
+{
+    // Play Marked is heard through the disk driver, so the whole table runs there.
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0", "SDL_DISKAUDIOFILE=/dev/null"})) return;
+    platform::overrideOutputAvailable(true);
+    struct Case {
+        std::uint16_t channels, bits;
+        std::uint32_t rate;
+        std::size_t frames;  // a whole tenth of a second, or not
+    };
+    for (const Case c : {Case{1, 8, 22050, 22050}, Case{1, 8, 22050, 23000}, Case{2, 8, 22050, 22075},
+                         Case{2, 16, 22050, 22075}, Case{2, 16, 11025, 12000}, Case{1, 16, 44100, 13230}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " x " << c.bits << "-bit, " << c.frames << " frames at "
+                                        << c.rate);
+        const std::size_t frame = c.channels * c.bits / 8u;
+        const Bytes data = unitsNamingTheirIndex(c.frames * c.channels, c.bits);
+        openWave(data, c.channels, c.rate, c.bits);
+        markArea(100, 400);
+        const std::size_t begin = state().marks.beginMark * frame, end = state().marks.endMark * frame;
+        ASSERT_LT(end, data.size());
+        const Bytes marked(data.begin() + static_cast<long>(begin), data.begin() + static_cast<long>(end));
+
+        name("AREA");
+        EXPECT_TRUE(prompter().boxes().empty());
+        EXPECT_EQ(test::readFile(clip("AREA.cpa")), test::waveFileBytes(marked, c.rate, c.channels, c.bits));
+
+        {
+            const test::DiskAudioCapture capture(dir_.file("out.fifo"));
+            platform::clickControl(state().windows.playMarkedButton);
+            EXPECT_TRUE(platform::pumpMessagesUntil(
+                [] { return !state().activity.playing && state().activity.mciDevice == 0; }, 10000));
+            const std::uint8_t silence = c.bits == 8 ? 0x80 : 0x00;
+            EXPECT_EQ(test::copiesAfterSilence(capture.bytes(), marked, silence).size(), 1u);
+        }
+        fs::remove(dir_.file("out.fifo"));
+
+        platform::chooseMenuItem(main(), cmd::DeleteMarkedArea);
+        const WaveBuffer& buffer = state().wave.buffer;
+        EXPECT_EQ(Bytes(buffer.data(), buffer.data() + buffer.size()), withFramesCut(data, begin, end));
+        platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+        ASSERT_EQ(Bytes(buffer.data(), buffer.data() + buffer.size()), data);
+
+        // Insert at the indicated line on a column's frame.
+        platform::sendMessage(main(), platform::Message::command(cmd::ClearMarkedArea));
+        const Hwnd view = state().windows.expandedView;
+        platform::sendMessage(view, platform::Message::mouse(platform::MessageKind::LButtonDown, {500, 40}));
+        platform::sendMessage(view, platform::Message::mouse(platform::MessageKind::LButtonUp, {500, 40}));
+        const std::size_t at = ColumnToPosition(500) * frame;
+        selectEntry(0);
+        platform::chooseMenuItem(main(), cmd::InsertClipArea);
+        EXPECT_TRUE(prompter().boxes().empty());
+        Bytes inserted(data.begin(), data.begin() + static_cast<long>(at));
+        inserted.insert(inserted.end(), marked.begin(), marked.end());
+        inserted.insert(inserted.end(), data.begin() + static_cast<long>(at), data.end());
+        EXPECT_EQ(Bytes(buffer.data(), buffer.data() + buffer.size()), inserted);
+
+        platform::chooseMenuItem(main(), cmd::UndoLastEdit);
+        platform::chooseMenuItem(main(), cmd::CloseClipFile);
+        prompter().clear();
+    }
 }
 
 TEST_F(ClipLibraryTest, NameMarkedAreaRefusesNamesAndKeepsTheDialogOpenOrEndsTheNaming)
@@ -721,7 +776,8 @@ TEST_F(ClipLibraryTest, OpenAndDeleteClipFileTakeTheNameTypedOrItsOneTwin)
 
 // A ClipFile names its ClipAreas as they were typed; on disk they may be written in
 // another case. The look-up takes the exact file, else its one twin; with several twins,
-// none exact, the entry cannot be told apart from a missing one and touches no file.
+// none exact, the entry is ambiguous: it is said so, not listed, kept in the ClipFile, and
+// touches no file.
 TEST_F(ClipLibraryTest, ClipAreasOfAClipFileAreFoundWhateverTheirCaseOnDisk)
 {
     const Bytes wave = test::waveFileBytes(test::staircase(4000));
@@ -746,9 +802,19 @@ TEST_F(ClipLibraryTest, ClipAreasOfAClipFileAreFoundWhateverTheirCaseOnDisk)
 
         if (meant.empty()) {
             ASSERT_EQ(prompter().boxes().size(), 1u);
-            EXPECT_EQ(prompter().lastBox().caption, "ClipArea Not Found");
-            EXPECT_EQ(prompter().lastBox().text, "Drum" + std::string(kDropped));
+            const auto& box = prompter().lastBox();
+            EXPECT_EQ(box.caption, "ClipArea Name Ambiguous");
+            EXPECT_EQ(box.text, "Drum, which this ClipFile lists, matches several ClipArea files whose "
+                                "names differ only in case: DRUM.CPA, drum.cpa.  It stays in the "
+                                "ClipFile but is not listed; rename all but one of these files to use it.");
+            EXPECT_EQ(box.icon, Icon::Information);
+            EXPECT_TRUE(prompter().beepBefore(0));
             EXPECT_EQ(entries(), std::vector<std::string>{"BASS"});
+            EXPECT_TRUE(state().clipFile.saved);
+            EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"Drum", "BASS"}));
+            // Written again, the ClipFile still holds the name.
+            platform::chooseMenuItem(main(), cmd::SaveClipFile);
+            EXPECT_EQ(test::readFile(clip("LIB.cpf")), clipFileImage({"BASS", "Drum"}));
         } else {
             EXPECT_TRUE(prompter().boxes().empty());
             EXPECT_EQ(entries(), (std::vector<std::string>{"Drum", "BASS"}));
@@ -768,6 +834,36 @@ TEST_F(ClipLibraryTest, ClipAreasOfAClipFileAreFoundWhateverTheirCaseOnDisk)
         left.erase(meant);
         EXPECT_EQ(test::namesIn(clips_), left);
         EXPECT_TRUE(entries().empty());
+    }
+}
+
+TEST_F(ClipLibraryTest, DeleteClipFileKeepsAClipAreaOfTheListThatAnotherClipFileNames)
+{
+    // zz.cpf lists B (or b itself) and C; the unsaved list holds b, named beside it.
+    const Bytes wave = test::waveFileBytes(test::staircase(4000));
+    for (const char* entry : {"B", "b"}) {
+        SCOPED_TRACE(entry);
+        nameClipAreas({"b"});
+        test::writeFile(clip("zz.cpf"), clipFileImage({entry, "C"}));
+        test::writeFile(clip("C.cpa"), wave);
+        const Bytes unsaved = test::readFile(clip("b.cpa"));
+        prompter().clear();
+        prompter().chooseFile(clip("zz.cpf"));
+        prompter().answer(Answer::Yes);
+        platform::chooseMenuItem(main(), cmd::DeleteClipFile);
+
+        ASSERT_EQ(prompter().boxes().size(), 2u);
+        EXPECT_EQ(prompter().boxes()[0].caption, "Delete " + clip("zz.cpf"));
+        const auto& box = prompter().boxes()[1];
+        EXPECT_EQ(box.caption, "ClipArea Kept");
+        EXPECT_EQ(box.text, "The ClipFile Window lists b.cpa, so it has not been deleted with this ClipFile.");
+        EXPECT_EQ(box.icon, Icon::Information);
+        EXPECT_TRUE(prompter().beepBefore(1));
+        EXPECT_EQ(test::namesIn(clips_), std::set<std::string>{"b.cpa"});
+        EXPECT_EQ(test::readFile(clip("b.cpa")), unsaved);
+        EXPECT_EQ(entries(), std::vector<std::string>{"b"});
+        EXPECT_FALSE(state().clipFile.saved);
+        platform::chooseMenuItem(main(), cmd::CloseClipFile);
     }
 }
 
@@ -961,6 +1057,21 @@ TEST_F(ClipLibraryTest, ADoubleClickPlaysTheClipAreaWithTheWindowsDisabledUntilI
     ASSERT_TRUE(platform::pumpMessagesUntil([] { return !state().activity.clipAreaPlaying; }, 5000));
     EXPECT_EQ(state().activity.mciDevice, 0);
     EXPECT_TRUE(state().clips.playback.empty());
+    expectWindowsEnabled();
+
+    // A sound output lost on the way ends the play with its box, the windows enabled again.
+    test::writeFile(clip("LONG.cpa"), test::waveFileBytes(test::staircase(22050)));
+    platform::listAddString(list(), "LONG");
+    prompter().clear();
+    platform::doubleClickListItem(list(), 3);
+    ASSERT_TRUE(state().activity.clipAreaPlaying);
+    platform::simulateOutputLoss(true);
+    ASSERT_TRUE(platform::pumpMessagesUntil([] { return !state().activity.clipAreaPlaying; }, 5000));
+    platform::simulateOutputLoss(false);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    EXPECT_EQ(prompter().lastBox().caption, "Audio Error");
+    EXPECT_EQ(prompter().lastBox().text, *platform::errorText(platform::AudioError::OutputLost));
+    EXPECT_EQ(state().activity.mciDevice, 0);
     expectWindowsEnabled();
 
     // A ClipArea whose file has gone is reported and not played.

@@ -15,6 +15,7 @@
 #include "platform/prompter.h"
 #include "platform/testing.h"
 #include "platform/window.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/test_prompter.h"
 
@@ -517,6 +518,36 @@ TEST_F(RealFileDialogTest, AMissingDirectoryIsNamedAndTheDialogStays)
     EXPECT_EQ(prompter_->lastBox().caption, "Mix WaveFile");
     EXPECT_EQ(prompter_->lastBox().text, "The directory " + (home_ / "nowhere").string() + " does not exist.");
     EXPECT_EQ(prompter_->lastBox().icon, platform::Icon::Warning);
+}
+
+// A directory that cannot take the new file is refused as a missing one is, before the
+// recording has been made into it.
+TEST_F(RealFileDialogTest, RecordWaveFileAsRefusesADirectoryTheUserCannotWrite)
+{
+    if (!test::continueAsOrdinaryUser()) return;
+    fs::create_directory(home_ / "locked");
+    fs::permissions(home_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    whenDialogIsUp([&](Hwnd dialog) {
+        const Hwnd name = platform::dialogItem(dialog, item::kFileName);
+        platform::setWindowText(name, "locked/take.wav");
+        platform::setFocus(name);
+        platform::keyInput(platform::Key::Return);
+        EXPECT_EQ(platform::activeDialog(), dialog);
+        EXPECT_EQ(fs::current_path(), home_);
+        platform::setWindowText(name, "take.wav");
+        platform::keyInput(platform::Key::Return);
+    });
+    FileChoice choice;
+    EXPECT_TRUE(recordWaveFileAsDialog(choice));
+    EXPECT_EQ(choice.path, (home_ / "take.wav").string());
+    ASSERT_EQ(prompter_->boxes().size(), 1u);
+    EXPECT_EQ(prompter_->lastBox().caption, "Record WaveFile As");
+    EXPECT_EQ(prompter_->lastBox().text, "The directory " + (home_ / "locked").string() +
+                                             " cannot be written.  Choose a directory where you "
+                                             "can make files.");
+    EXPECT_EQ(prompter_->lastBox().icon, platform::Icon::Warning);
+    EXPECT_EQ(prompter_->beeps(), 0);
+    fs::permissions(home_ / "locked", fs::perms::owner_all);
 }
 
 INSTANTIATE_TEST_SUITE_P(EightDialogs, RealFileDialogsTest, ::testing::ValuesIn(kCases),

@@ -90,5 +90,66 @@ TEST_F(WindowModesTest, EachModeGivesBackWhatItTookSaveWhatFollowsItsOwnState)
     state().edits.count = 0;
 }
 
+// Every item each mode takes away, as the menus have always shown them.
+TEST_F(WindowModesTest, EachModeGreysExactlyItsItems)
+{
+    startApp();
+    const std::set<int> everyMode{
+        cmd::OpenWaveFile,     cmd::CloseCurrentWaveFile,   cmd::DeleteWaveFile,
+        cmd::Exit,             cmd::MixWaveFile,            cmd::EchoWaveFile,
+        cmd::IncreaseWaveFileVolume, cmd::DecreaseWaveFileVolume, cmd::OpenClipFile,
+        cmd::CloseClipFile,    cmd::SaveClipFile,           cmd::DeleteClipFile,
+        cmd::NameMarkedArea,   cmd::ClearMarkedArea,        cmd::DeleteMarkedArea,
+        cmd::InsertClipArea,   cmd::DeleteClipArea,         cmd::MixClipArea,
+        cmd::EchoClipArea,     cmd::IncreaseClipAreaVolume, cmd::DecreaseClipAreaVolume,
+        cmd::UndoMarkBegin,    cmd::MidiControlPanel};
+    const auto with = [&](std::initializer_list<int> more) {
+        std::set<int> items = everyMode;
+        items.insert(more);
+        return items;
+    };
+    const struct {
+        const char* name;
+        MenuMode mode;
+        std::set<int> greyed;
+    } cases[] = {
+        {"recording", MenuMode::Recording,
+         with({cmd::ZoomMarkedLeft, cmd::ZoomMarkedRight, cmd::DeleteMidiFile})},
+        {"MIDI panel", MenuMode::MidiPanel,
+         with({cmd::ZoomMarkedLeft, cmd::ZoomMarkedRight, cmd::SavePreferences})},
+        {"zoom", MenuMode::Zoom,
+         with({cmd::UndoLastEdit, cmd::SaveNewWaveFile, cmd::DeleteMidiFile, cmd::HelpContents,
+               cmd::AboutArdeko})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        enableAll();
+        greyMenuFor(c.mode);
+        EXPECT_EQ(greyItems(), c.greyed);
+    }
+}
+
+TEST_F(WindowModesTest, EveryMenuItemHasOneRowInTheCommandTable)
+{
+    startApp();
+    std::set<int> items;
+    for (int id : allItems()) {
+        EXPECT_NE(commandRule(id), nullptr) << id;
+        items.insert(id);
+    }
+    std::set<int> rows;
+    for (const CommandRule& rule : commandRules()) {
+        EXPECT_TRUE(items.count(rule.id)) << rule.id;
+        EXPECT_TRUE(rows.insert(rule.id).second) << "twice: " << rule.id;
+    }
+}
+
+TEST_F(WindowModesTest, ANewMainWindowGreysTheItemsThatFollowTheirOwnState)
+{
+    startApp();
+    EXPECT_EQ(greyItems(), (std::set<int>{cmd::UndoLastEdit, cmd::SaveNewWaveFile,
+                                          cmd::ZoomMarkedLeft, cmd::ZoomMarkedRight}));
+}
+
 }  // namespace
 }  // namespace ardeko

@@ -48,10 +48,10 @@ Bytes spliced(const Bytes& data, std::size_t at, const Bytes& clip)
     return out;
 }
 
-TEST_F(ClipEditTest, InsertPutsTheClipAreaAtTheScaledOffsetOfTheBeginMark)
+TEST_F(ClipEditTest, InsertPutsTheClipAreaAtTheFrameOfTheBeginMark)
 {
-    // 100,000 bytes at 11025: the length in samples is 99,225, so position 50,000 lies at
-    // byte 50,390.
+    // 100,000 bytes at 11025: the length in samples is 99,225, and position 50,000 still
+    // lies at byte 50,000.
     const Bytes original = test::staircase(100000);
     openWave(original, 11025);
     const Bytes clip(3000, 7);
@@ -62,7 +62,7 @@ TEST_F(ClipEditTest, InsertPutsTheClipAreaAtTheScaledOffsetOfTheBeginMark)
     choose(cmd::InsertClipArea);
     EXPECT_TRUE(prompter().boxes().empty());
     expectLevels(1);
-    const Bytes result = spliced(original, 50390, clip);
+    const Bytes result = spliced(original, 50000, clip);
     EXPECT_EQ(levelFile(1), waveFileBytes(result, 11025));
     EXPECT_EQ(buffer(), result);
     EXPECT_FALSE(state().marks.positionIndicated);
@@ -82,12 +82,14 @@ TEST_F(ClipEditTest, InsertAtTheEndsAndIntoSixteenBitStereoOnWholeFrames)
     setBeginMark(0);
     choose(cmd::InsertClipArea);
     EXPECT_EQ(buffer(), spliced(original, 0, clip));
+    // The length counts whole tenths: 22,053 bytes are 22,050 samples long, and the last
+    // position is frame 22,050, before the three frames after it.
     setBeginMark(state().wave.lengthInSamples);
+    ASSERT_EQ(state().wave.lengthInSamples, 22050u);
     choose(cmd::InsertClipArea);
-    EXPECT_EQ(buffer(), spliced(spliced(original, 0, clip), 22053, clip));
+    EXPECT_EQ(buffer(), spliced(spliced(original, 0, clip), 22050, clip));
 
-    // 16-bit stereo: 4 bytes a frame. 46,100 units over a length of 22,050: position 1,005
-    // scales to unit 2,101, inside the frame that starts at unit 2,100, byte 4,200.
+    // 16-bit stereo: 4 bytes a frame, so position 1,005 is byte 4,020 whatever the length.
     choose(cmd::UndoLastEdit);
     choose(cmd::UndoLastEdit);
     const Bytes wide = test::staircase(4 * 23050);
@@ -97,7 +99,7 @@ TEST_F(ClipEditTest, InsertAtTheEndsAndIntoSixteenBitStereoOnWholeFrames)
     setBeginMark(1005);
     choose(cmd::InsertClipArea);
     EXPECT_TRUE(prompter().boxes().empty());
-    EXPECT_EQ(levelFile(1), waveFileBytes(spliced(wide, 4200, frames), 22050, 2, 16));
+    EXPECT_EQ(levelFile(1), waveFileBytes(spliced(wide, 4020, frames), 22050, 2, 16));
 }
 
 // Stereo frames of one left and one right value (8-bit bytes, or 16-bit samples around
@@ -243,6 +245,70 @@ TEST_F(ClipEditTest, SixteenBitStereoMixAveragesSignedSamplesAndAnEightBitSource
     EXPECT_EQ(Samples(twice.begin(), twice.begin() + 4), (Samples{-2, -2, (-2 + 32512) >> 1, (16382 - 32768) >> 1}));
 }
 
+// A stereo file of 16-bit frames whose left sample is 1000 + its frame and whose right
+// sample is the negative of that, or 8-bit frames 128 + and - (frame mod 100 + 1).
+Bytes namedStereoFrames(std::size_t frames, std::uint16_t bits)
+{
+    Samples units;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const int name = bits == 16 ? 1000 + static_cast<int>(f) : static_cast<int>(f % 100) + 1;
+        units.push_back(static_cast<std::int16_t>((bits == 16 ? 0 : 128) + name));
+        units.push_back(static_cast<std::int16_t>((bits == 16 ? 0 : 128) - name));
+    }
+    return bits == 16 ? bytesOf(units) : Bytes(units.begin(), units.end());
+}
+
+TEST_F(ClipEditTest, StereoMixesAtEveryRatePairKeepEachChannelInItsOwn)
+{
+    // Into silence from frame 100: destination frame 100 + i x destStep gets the average of
+    // silence and source frame i x sourceStep, left from left and right from right.
+    struct Pair {
+        std::uint32_t current, source;
+        std::size_t sourceStep, destStep;
+    };
+    const Pair pairs[] = {{44100, 44100, 1, 1}, {44100, 22050, 1, 2}, {44100, 11025, 1, 4},
+                          {22050, 44100, 2, 1}, {22050, 22050, 1, 1}, {22050, 11025, 1, 2},
+                          {11025, 44100, 4, 1}, {11025, 22050, 2, 1}, {11025, 11025, 1, 1}};
+    for (const std::uint16_t bits : {std::uint16_t{16}, std::uint16_t{8}}) {
+        for (const Pair p : pairs) {
+            for (const bool clipArea : {false, true}) {
+                SCOPED_TRACE(testing::Message() << bits << "-bit " << p.source << " into " << p.current
+                                                << (clipArea ? " ClipArea" : " WaveFile"));
+                prompter().clear();
+                const std::size_t destFrames = p.current / 5, sourceFrames = p.source / 10;
+                const int silence = bits == 16 ? 0 : 128;
+                const Samples silent(2 * destFrames, static_cast<std::int16_t>(silence));
+                openWave(bits == 16 ? bytesOf(silent) : Bytes(2 * destFrames, 128), p.current, 2, bits);
+                const Bytes source = namedStereoFrames(sourceFrames, bits);
+                if (clipArea) {
+                    selectClipArea("MIX", source, p.source, 2, bits);
+                } else {
+                    const std::string mixFile = dir_.file("mix.wav");
+                    test::writeFile(mixFile, waveFileBytes(source, p.source, 2, bits));
+                    prompter().chooseFile(mixFile);
+                }
+                setBeginMark(100);
+                choose(clipArea ? cmd::MixClipArea : cmd::MixWaveFile);
+                EXPECT_TRUE(prompter().boxes().empty());
+                expectLevels(1);
+
+                const Bytes result = buffer();
+                const Samples mixed = bits == 16 ? samplesOf(result) : Samples(result.begin(), result.end());
+                const Samples from = bits == 16 ? samplesOf(source) : Samples(source.begin(), source.end());
+                Samples expected(2 * destFrames, static_cast<std::int16_t>(silence));
+                for (std::size_t d = 100, s = 0; d < destFrames && s < sourceFrames;
+                     d += p.destStep, s += p.sourceStep) {
+                    expected[2 * d] = static_cast<std::int16_t>((silence + from[2 * s]) >> 1);
+                    expected[2 * d + 1] = static_cast<std::int16_t>((silence + from[2 * s + 1]) >> 1);
+                }
+                ASSERT_EQ(mixed, expected);
+                EXPECT_EQ(levelFile(1), waveFileBytes(result, p.current, 2, bits));
+                choose(cmd::UndoLastEdit);
+            }
+        }
+    }
+}
+
 TEST_F(ClipEditTest, EchoClipAreaAsksFirstAndWritesTheEchoIntoTheClipAreaFile)
 {
     const Bytes original = test::staircase(22050);
@@ -327,6 +393,28 @@ TEST_F(ClipEditTest, ClipAreaVolumeWarnsAndChangesTheFileButNotTheWaveFile)
     expectLevels(1);
     EXPECT_EQ(readFile(path), waveFileBytes({191, 64, 128, 160, 114}, 8000));
     EXPECT_EQ(buffer()[255], 191);
+}
+
+TEST_F(ClipEditTest, AFailedEditWhoseWaveFileHasGoneKeepsTheUnsavedClipAreas)
+{
+    // The WaveFile moved away, then the edit's level cannot be written: nothing can be read
+    // back, so no WaveFile stays open, but the ClipAreas named so far stay listed and on disk.
+    const std::string wave = openWave(test::staircase(22050));
+    const std::string clipPath = selectClipArea("KEEP", Bytes(3000, 7));
+    state().clipFile.saved = false;
+    std::filesystem::rename(wave, dir_.file("moved.wav"));
+    {
+        const test::FileSizeLimit full(100);
+        choose(cmd::EchoWaveFile);
+    }
+    std::vector<std::string> captions;
+    for (const auto& box : prompter().boxes()) captions.push_back(box.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Unknown Error", "Unknown Error"}));
+    EXPECT_FALSE(state().wave.isOpen());
+    ASSERT_EQ(platform::listCount(state().windows.clipList), 1);
+    EXPECT_EQ(platform::listText(state().windows.clipList, 0), "KEEP");
+    EXPECT_FALSE(state().clipFile.saved);
+    EXPECT_EQ(readFile(clipPath), waveFileBytes(Bytes(3000, 7)));
 }
 
 TEST_F(ClipEditTest, ClipCommandsDoNothingWithoutASelection)

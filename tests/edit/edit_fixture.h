@@ -3,15 +3,13 @@
 // Window.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "core/program_state.h"
 #include "platform/prompter.h"
+#include "support/disk_faults.h"
 #include "support/playback_fixture.h"
 
 namespace ardeko::test {
@@ -49,25 +47,6 @@ protected:
     // Adjust Volume: the percentage set on the scroll bar, then OK or Cancel.
     static void setVolumePercentage(int percent);
     static void pressVolumeOk();
-};
-
-// While it lives, writes that would make a file larger than the limit fail.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
 };
 
 Bytes bytesOf(const Samples& samples);

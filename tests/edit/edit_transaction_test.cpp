@@ -107,15 +107,14 @@ protected:
     std::string path_;
 };
 
-TEST_F(EditTransactionTest, ScaledAndChannelOffsetsOfTheCurrentWaveFile)
+TEST_F(EditTransactionTest, ChannelOffsetsOfTheCurrentWaveFile)
 {
-    // 100,000 bytes at 11025: 9.0 s, so the length in samples is 99,225.
+    // 100,000 bytes at 11025: 9.0 s, so the length in samples is 99,225; offsets stay
+    // frames, not frames scaled by the data over that length.
     open(test::staircase(100000), 11025);
     ASSERT_EQ(state().wave.lengthInSamples, 99225u);
-    EXPECT_EQ(scaledOffset(50000), 50390u);
     EXPECT_EQ(channelOffset(50000), 50000u);
-    EXPECT_EQ(scaledOffset(0), 0u);
-    EXPECT_EQ(scaledOffset(99225), 100000u);
+    EXPECT_EQ(channelOffset(0), 0u);
 
     open(test::staircase(44100), 22050, 2);
     EXPECT_EQ(channelOffset(1000), 2000u);

@@ -39,25 +39,25 @@ TEST(MixBytesTest, AveragesFromTheStartAndStopsAtTheEndOfEitherBlock)
 {
     Bytes dest = {10, 1, 255, 128, 129, 50};
     Bytes source = {0, 255, 128, 100};  // runs past the end of dest
-    MixBytes(block8(dest), 3, block8(source), {1, 1});
+    MixBytes(block8(dest), 3, block8(source), {1, 1}, 1);
     EXPECT_EQ(dest, (Bytes{10, 1, 255, 64, 192, 89}));
 
     // A quarter-rate source lands on every fourth unit only.
     Bytes wide(12, 100);
     Bytes quarter = {200, 0, 50, 7};
-    MixBytes(block8(wide), 0, block8(quarter), {1, 4});
+    MixBytes(block8(wide), 0, block8(quarter), {1, 4}, 1);
     EXPECT_EQ(wide, (Bytes{150, 100, 100, 100, 50, 100, 100, 100, 75, 100, 100, 100}));
 
     // A double-rate source gives every second of its units.
     Bytes narrow = {0, 0, 0};
     Bytes fast = {255, 1, 127, 1, 3, 1};
-    MixBytes(block8(narrow), 0, block8(fast), {2, 1});
+    MixBytes(block8(narrow), 0, block8(fast), {2, 1}, 1);
     EXPECT_EQ(narrow, (Bytes{127, 63, 1}));
 
     // The edges of the byte average: (255, 255), (0, 1), (128, 129).
     Bytes edges = {255, 1, 128};
     Bytes over = {255, 0, 129};
-    MixBytes(block8(edges), 0, block8(over), {1, 1});
+    MixBytes(block8(edges), 0, block8(over), {1, 1}, 1);
     EXPECT_EQ(edges, (Bytes{255, 0, 128}));
 }
 
@@ -66,7 +66,7 @@ TEST(MixBytesTest, SixteenBitSamplesAverageSignedAndRoundDown)
     Bytes dest = bytesOf({-3, 32767, -32768, 1000});
     dest.push_back(0x55);  // an odd last byte is no sample
     Bytes source = bytesOf({0, 32767, -32768, -1001});
-    MixBytes({dest.data(), dest.size(), 16}, 0, {source.data(), source.size(), 16}, {1, 1});
+    MixBytes({dest.data(), dest.size(), 16}, 0, {source.data(), source.size(), 16}, {1, 1}, 1);
     EXPECT_EQ(samplesOf(dest), (Samples{-2, 32767, -32768, -1}));
     EXPECT_EQ(dest.back(), 0x55);
 }

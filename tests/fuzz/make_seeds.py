@@ -13,9 +13,18 @@ def chunk(cid, body, declared=None):
     return cid + struct.pack("<I", size) + body + (b"\0" if len(body) % 2 else b"")
 
 
-def fmt(channels=1, rate=22050, bits=8, tag=1, extra=b""):
-    align = channels * bits // 8
+def fmt(channels=1, rate=22050, bits=8, tag=1, extra=b"", align=None):
+    align = channels * bits // 8 if align is None else align
     return chunk(b"fmt ", struct.pack("<HHIIHH", tag, channels, rate, rate * align, align, bits) + extra)
+
+
+PCM_GUID = bytes.fromhex("0100000000001000800000aa00389b71")
+
+
+def extensible(channels, bits, valid, sub_format=PCM_GUID, rate=22050):
+    align = channels * ((bits + 7) // 8)
+    return chunk(b"fmt ", struct.pack("<HHIIHHHHI", 0xFFFE, channels, rate, rate * align, align, bits,
+                                      22, valid, 3 if channels == 2 else 4) + sub_format)
 
 
 def riff(chunks, form=b"WAVE", declared=None):
@@ -42,6 +51,13 @@ def wave_seeds():
         "float_tag": riff([fmt(tag=3, bits=32), chunk(b"data", ramp[:64])]),
         "three_channels": riff([fmt(channels=3), chunk(b"data", ramp[:66])]),
         "twelve_bits": riff([fmt(bits=12), chunk(b"data", ramp[:64])]),
+        "twelve_bits_in_16": riff([fmt(bits=12, align=2), chunk(b"data", ramp[:64])]),
+        "twenty_four_bits": riff([fmt(2, 22050, 24), chunk(b"data", ramp[:60])]),
+        "extensible_pcm16": riff([extensible(2, 16, 16), chunk(b"data", ramp[:64])]),
+        "extensible_24": riff([extensible(1, 24, 24), chunk(b"data", ramp[:63])]),
+        "extensible_float": riff([extensible(2, 32, 32, sub_format=b"\3" + PCM_GUID[1:]),
+                                  chunk(b"data", ramp[:64])]),
+        "extensible_cut": riff([fmt(2, 22050, 16, tag=0xFFFE, extra=b"\x16\0"), chunk(b"data", ramp[:64])]),
         "zero_rate": riff([fmt(rate=0), chunk(b"data", ramp[:64])]),
         "not_wave": riff([fmt()], form=b"AVI "),
         "not_riff": b"RIFX" + ramp[:40],

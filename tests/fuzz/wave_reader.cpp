@@ -7,6 +7,7 @@
 #include "platform/prompter.h"
 #include "platform/system.h"
 #include "platform/testing.h"
+#include "storage/wave_document.h"
 #include "storage/wave_file.h"
 
 namespace ardeko::fuzz {
@@ -39,19 +40,28 @@ void prepare()
     (void)prepared;
 }
 
-void readOnce(const MemoryFile& file, bool plain, ReadPurpose purpose)
+void readOnce(const MemoryFile& file)
 {
     resetProgramState();
-    state().slots.purpose = purpose;
-    WaveBuffer buffer;
-    std::uint32_t bytes = 0, rate = 0;
-    const bool read = plain ? ReadWaveFilePlain(file.path(), buffer, bytes, rate)
-                            : ReadWaveFile(file.path(), buffer, bytes, rate);
+    const WaveRead read = ReadWaveFile(file.path());
     if (read) {
-        require(bytes > 0 && bytes == buffer.size(), "the buffer and the data size differ");
-        require(std::uint64_t{bytes} + 44 <= file.size(), "more data than the file can hold");
+        require(read.dataBytes() > 0 && read.format.has_value(), "a read without data or format");
+        require(std::uint64_t{read.dataBytes()} + 44 <= file.size(), "more data than the file can hold");
     } else {
-        require(buffer.size() == 0, "a failed read handed over a buffer");
+        require(read.buffer.empty(), "a failed read handed over a buffer");
+    }
+    require(!state().wave.isOpen() && state().wave.bitsPerSample == 0 && state().wave.dataBytes == 0,
+            "the reader changed the program");
+}
+
+void readAsCurrentWaveFile(const MemoryFile& file)
+{
+    resetProgramState();
+    if (readCurrentWaveFile(file.path())) {
+        const CurrentWave& w = state().wave;
+        require(w.dataBytes > 0 && w.dataBytes == w.buffer.size(), "the buffer and the data size differ");
+        require(w.channels == 1 || w.channels == 2, "a channel count the program cannot hold");
+        require(w.bitsPerSample == 8 || w.bitsPerSample == 16, "a sample width the program cannot hold");
     }
 }
 
@@ -61,9 +71,8 @@ int waveReader(const std::uint8_t* data, std::size_t size)
 {
     prepare();
     const MemoryFile file(data, size);
-    readOnce(file, false, ReadPurpose::CurrentWaveFile);
-    readOnce(file, false, ReadPurpose::MixFile);
-    readOnce(file, true, ReadPurpose::CurrentWaveFile);
+    readOnce(file);
+    readAsCurrentWaveFile(file);
     resetProgramState();
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build and checks what apt would see: dependencies on
 # the libraries the program links, found by dpkg-shlibdeps, and on a General MIDI
-# SoundFont; and the installed files under /usr.
+# SoundFont; the installed files under /usr, in directories of mode 0755 whatever the
+# umask, with the copyright file and the changelog.
 #   package_test.sh BUILD_DIR
 # Exit 77 (skipped) only when dpkg-shlibdeps is not installed.
 set -euo pipefail
@@ -10,7 +11,8 @@ command -v dpkg-shlibdeps >/dev/null || { echo "SKIP: dpkg-shlibdeps (dpkg-dev) 
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-(cd "$build" && cpack -G DEB -B "$out" >/dev/null)
+# A packager's umask must not reach the package.
+(umask 077 && cd "$build" && cpack -G DEB -B "$out" >/dev/null)
 debs=("$out"/ardeko_*.deb)
 [ -f "${debs[0]}" ] || { echo "FAIL: no package"; exit 1; }
 deb=${debs[0]}
@@ -25,16 +27,26 @@ done
 [ "$(dpkg-deb -f "$deb" Package)" = ardeko ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$("$build/ardeko" --version | cut -d' ' -f2)" ] || fail "version"
 
-contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
+listing=$(dpkg-deb -c "$deb")
+if grep -E '^d' <<<"$listing" | grep -vE '^drwxr-xr-x root/root '; then
+  fail "package directories are not 0755 root:root"
+fi
+contents=$(awk '{ print $6 }' <<<"$listing")
 for file in ./usr/bin/ardeko ./usr/share/ardeko/ardekhlp.hlp \
+            ./usr/share/doc/ardeko/copyright ./usr/share/doc/ardeko/changelog.gz \
             ./usr/share/applications/org.ardeko.Ardeko.desktop \
             ./usr/share/metainfo/org.ardeko.Ardeko.metainfo.xml \
             ./usr/share/icons/hicolor/16x16/apps/ardeko.png \
             ./usr/share/icons/hicolor/256x256/apps/ardeko.png; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
-# Nothing of the build's own: no tests, benchmarks or build tools.
-if grep -vE '^\./usr/(bin/ardeko|share/(ardeko|applications|metainfo|icons)(/|$))|^\./usr/(bin|share)?/?$|^\./$' <<<"$contents"; then
+# Nothing of the build's own: no tests, benchmarks or build tools, and no desktop
+# database of the packager's (dpkg's trigger makes the user's).
+if grep -vE '^\./usr/(bin/ardeko|share/(ardeko|applications/org\.ardeko\.Ardeko\.desktop|metainfo|icons|doc/ardeko)(/|$))|^\./usr/(bin|share|share/applications|share/doc)?/?$|^\./$' <<<"$contents"; then
   fail "the package holds more than the program"
 fi
+# The changelog's newest entry is the packaged version.
+dpkg-deb -x "$deb" "$out/root"
+newest=$(gzip -dc "$out/root/usr/share/doc/ardeko/changelog.gz" | head -1)
+[[ "$newest" == "ardeko ($(dpkg-deb -f "$deb" Version)) "* ]] || fail "changelog starts with: $newest"
 echo "package ok"

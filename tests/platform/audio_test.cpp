@@ -159,6 +159,29 @@ TEST_F(AudioDeviceTest, OpenRefusesWhatIsNoPlayableWaveFile)
     EXPECT_EQ(openWaveDevice(fifo).error, AudioError::CannotOpenFile);
 }
 
+// The device holds a file's samples as the WAVE reader does: a 12-bit file as 16-bit
+// frames, the extensible layout as plain PCM; every other format is refused.
+TEST_F(AudioDeviceTest, OpenHoldsTheFormatsTheReaderHoldsAndRefusesTheRest)
+{
+    for (const test::FormatCase& c : test::formatCases()) {
+        SCOPED_TRACE(c.name);
+        const Bytes data = staircase(40u * c.fields.blockAlign);
+        writeFile(dir_.file("case.wav"), test::waveFileOfFormat(data, c.fields));
+        const AudioOpenResult result = openWaveDevice(dir_.file("case.wav"));
+        if (!c.held) {
+            EXPECT_EQ(result.error, AudioError::UnsupportedFormat);
+            continue;
+        }
+        ASSERT_EQ(result.error, AudioError::None);
+        opened_.push_back(result.id);
+        ASSERT_EQ(setTimeFormatSamples(result.id), AudioError::None);
+        ASSERT_EQ(deleteRange(result.id, 0, 1), AudioError::None);  // the first frame
+        ASSERT_EQ(save(result.id, dir_.file("saved.wav")), AudioError::None);
+        const Bytes rest(data.begin() + c.fields.blockAlign, data.end());
+        EXPECT_EQ(readFile(dir_.file("saved.wav")), waveFileBytes(rest, 22050, c.heldChannels, c.heldBits));
+    }
+}
+
 TEST_F(AudioDeviceTest, EveryErrorHasATextButNoneAndUnknownCodes)
 {
     for (int code = 1; code <= static_cast<int>(AudioError::SizeLimit); ++code)
@@ -295,6 +318,34 @@ TEST_F(AudioDeviceTest, AnEmptyBlockIsDoneAtOnceAndABadFormatRefused)
     const Bytes block = staircase(100);
     EXPECT_EQ(waveOutPlay(block.data(), block.size(), pcm(22050, 3, 8), sink_).error,
               AudioError::UnsupportedFormat);
+}
+
+TEST_F(AudioDeviceTest, AnOutputLostMidPlayEndsThePlayOrBlockWithOneFailure)
+{
+    // Ten seconds each: only the lost output can end them within the wait.
+    const AudioId device = openSamples(waveFile("a.wav", staircase(22050 * 10), pcm(22050, 1, 8)));
+    ASSERT_EQ(play(device, 0, std::nullopt, sink_), AudioError::None);
+    simulateOutputLoss(true);
+    waitForNotices(1);
+    simulateOutputLoss(false);
+    EXPECT_EQ(notices, std::vector{mciNotice(device, MciNotifyCode::Failure)});
+
+    notices.clear();
+    const Bytes block = staircase(22050 * 10);
+    const AudioOpenResult output = waveOutPlay(block.data(), block.size(), pcm(22050, 1, 8), sink_);
+    ASSERT_TRUE(output.ok());
+    simulateOutputLoss(true);
+    waitForNotices(1);
+    simulateOutputLoss(false);
+    EXPECT_EQ(notices, (std::vector{Notice{MessageKind::WaveOutDone, output.id,
+                                           static_cast<int>(MciNotifyCode::Failure)}}));
+    EXPECT_EQ(waveOutClose(output.id), AudioError::None);
+
+    // The device plays again.
+    notices.clear();
+    ASSERT_EQ(play(device, 0, 441, sink_), AudioError::None);
+    waitForNotices(1);
+    EXPECT_EQ(notices, std::vector{mciNotice(device, MciNotifyCode::Successful)});
 }
 
 // --- Editing and saving the element ----------------------------------------------------------

@@ -4,17 +4,22 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "core/program_state.h"
+#include "platform/controls.h"
 #include "platform/desktop_open.h"
+#include "platform/dialog.h"
 #include "platform/menu.h"
+#include "platform/prompter.h"
 #include "platform/system.h"
 #include "platform/testing.h"
 #include "platform/window.h"
@@ -29,6 +34,7 @@ namespace {
 
 using test::ChildProgram;
 
+constexpr int kAboutOk = 10665;
 constexpr const char* kUsage = "Usage: ardeko [FILE | --help | --version]\n";
 
 class DesktopOpenTest : public test::AppTest {
@@ -184,34 +190,166 @@ TEST_F(DesktopOpenTest, AHandedFileAsksToSaveAnAlteredWaveFileFirst)
     EXPECT_EQ(test::readFile(first), test::waveFileBytes(test::staircase(22050)));
 }
 
-TEST_F(DesktopOpenTest, AHandedFileIsRefusedWhenOpenWaveFileCouldNotBeChosen)
+TEST_F(DesktopOpenTest, AHandedFileWaitsUntilOpenWaveFileCouldBeChosen)
 {
-    const std::string first = makeWave("first.wav");
-    startApp(first);
-    const std::string second = makeWave("second.wav");
-    const Hwnd main = state().windows.main;
+    const std::string files[] = {makeWave("first.wav"), makeWave("second.wav")};
+    startApp(files[0]);
     struct Case {
         const char* what;
         void (*enter)();
         void (*leave)();
     };
     const Case cases[] = {
-        {"playing", [] { state().activity.playing = true; }, [] { state().activity.playing = false; }},
         {"a mode greys the item",
          [] { platform::enableMenuItem(state().windows.main, cmd::OpenWaveFile, false); },
          [] { platform::enableMenuItem(state().windows.main, cmd::OpenWaveFile, true); }},
-        {"a box is up", [] { platform::enableWindow(state().windows.main, false); },
+        {"the windows are disabled",
+         [] { platform::enableWindow(state().windows.main, false); },
          [] { platform::enableWindow(state().windows.main, true); }},
     };
+    int open = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.enter();
-        EXPECT_EQ(secondStart({second}), 0);
+        // Of two handed over while busy, the later one opens.
+        EXPECT_EQ(secondStart({files[open]}), 0);
+        EXPECT_EQ(secondStart({files[1 - open]}), 0);
+        platform::pumpMessagesUntil([] { return false; }, 500);
+        expectOpen(files[open]);
         c.leave();
-        expectOpen(first);
-        EXPECT_TRUE(prompter().events().empty());
+        open = 1 - open;
+        EXPECT_TRUE(platform::pumpMessagesUntil([&] { return state().wave.path == files[open]; }, 5000));
+        expectOpen(files[open]);
+        platform::pumpMessagesUntil([] { return false; }, 500);
+        expectOpen(files[open]);
     }
-    EXPECT_TRUE(platform::isWindowEnabled(main));
+    EXPECT_TRUE(prompter().events().empty());
+}
+
+TEST_F(DesktopOpenTest, AFileHandedOverWhilePlayingOpensWhenThePlayEnds)
+{
+    platform::overrideOutputAvailable(true);
+    const std::string first = makeWave("first.wav");  // a second at 22050 per second
+    startApp(first);
+    platform::clickControl(state().windows.playButton);
+    ASSERT_TRUE(state().activity.playing);
+
+    const std::string second = makeWave("second.wav");
+    EXPECT_EQ(secondStart({second}), 0);  // the second start does not wait for the play
+    EXPECT_TRUE(state().activity.playing);
+    expectOpen(first);
+    EXPECT_TRUE(platform::pumpMessagesUntil([&] { return state().wave.path == second; }, 10000));
+    EXPECT_FALSE(state().activity.playing);
+    expectOpen(second);
+    EXPECT_TRUE(prompter().events().empty());
+}
+
+TEST_F(DesktopOpenTest, AFileHandedOverWhileABoxIsUpAsksAboutUnsavedClipAreasWhenItCloses)
+{
+    const std::string first = makeWave("first.wav");
+    startApp(first);
+    const Hwnd list = state().windows.clipList;
+    platform::listAddString(list, "DRUM");
+    state().clipFile.saved = false;
+
+    const std::string second = makeWave("second.wav");
+    bool waitedForTheBox = false;
+    platform::runWhenIdle([&] {
+        const Hwnd about = platform::activeDialog();
+        ASSERT_NE(about, 0u);
+        EXPECT_EQ(secondStart({second}), 0);
+        waitedForTheBox = state().wave.path == first && prompter().boxes().empty();
+        platform::clickControl(platform::dialogItem(about, kAboutOk));
+    });
+    platform::chooseMenuItem(state().windows.main, cmd::AboutArdeko);
+    EXPECT_TRUE(waitedForTheBox);
+
+    // No keeps the list and the WaveFile; the file handed over is not opened later either.
+    prompter().answer(platform::Answer::No);
+    EXPECT_TRUE(platform::pumpMessagesUntil([&] { return !prompter().boxes().empty(); }, 5000));
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    const platform::MessageBoxRequest box = prompter().lastBox();
+    EXPECT_EQ(box.caption, "ClipFile Not Saved");
+    EXPECT_EQ(box.text,
+              "The ClipAreas in the ClipFile Window are not saved in a ClipFile and will be "
+              "lost.  Do you wish to continue?");
+    EXPECT_EQ(box.icon, platform::Icon::Question);
+    EXPECT_EQ(box.buttons, platform::Buttons::YesNo);
+    EXPECT_TRUE(prompter().beepBefore(0));
+    platform::pumpMessagesUntil([] { return false; }, 500);
+    EXPECT_EQ(prompter().boxes().size(), 1u);
+    expectOpen(first);
+    EXPECT_EQ(platform::listCount(list), 1);
+
+    // Yes lets them go, as File, Open WaveFile would.
+    prompter().answer(platform::Answer::Yes);
+    EXPECT_EQ(secondStart({second}), 0);
+    expectOpen(second);
+    ASSERT_EQ(prompter().boxes().size(), 2u);
+    EXPECT_EQ(prompter().lastBox().caption, "ClipFile Not Saved");
+}
+
+// Idle senders cannot use up the descriptors, and a receiver that loses its socket (an
+// accept that failed, the file removed) listens again, so later starts still get through.
+TEST_F(DesktopOpenTest, TheReceiverOutlastsIdleSendersAndALostSocket)
+{
+    startApp();
+    const auto openDescriptors = [] {
+        const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+        return static_cast<int>(std::distance(begin(entries), end(entries)));
+    };
+    const auto connectIdle = [] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        socketPath().copy(address.sun_path, sizeof address.sun_path - 1);
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        if (fd >= 0) close(fd);
+        return -1;
+    };
+
+    const int before = openDescriptors();
+    std::vector<int> idle;
+    for (int i = 0; i < 1100; ++i) {
+        if (const int fd = connectIdle(); fd >= 0) idle.push_back(fd);
+        platform::processPendingMessages();
+    }
+    const int heldByTheReceiver = openDescriptors() - before - static_cast<int>(idle.size());
+    EXPECT_LE(heldByTheReceiver, 20);
+    for (int fd : idle) close(fd);
+    platform::pumpMessagesUntil([] { return false; }, 200);
+    EXPECT_TRUE(startup_->pathReceiver->listening());
+    const std::string first = makeWave("first.wav");
+    EXPECT_EQ(secondStart({first}), 0);
+    expectOpen(first);
+
+    // An accept that fails for want of descriptors: the sender holds the lowest free one,
+    // and none above it may be opened.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int sender = connectIdle();
+    ASSERT_GE(sender, 0);
+    rlimit scarce = limit;
+    scarce.rlim_cur = static_cast<rlim_t>(sender + 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+    platform::pumpMessagesUntil([] { return false; }, 300);
+    const bool lostUnderTheLimit = !startup_->pathReceiver->listening();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    close(sender);
+    EXPECT_TRUE(lostUnderTheLimit) << "Qt gives up a server whose accept failed";
+    const auto listening = [this] { return startup_->pathReceiver->listening(); };
+    EXPECT_TRUE(platform::pumpMessagesUntil(listening, 5000));
+    const std::string second = makeWave("second.wav");
+    EXPECT_EQ(secondStart({second}), 0);
+    expectOpen(second);
+
+    // The socket file removed under the receiver.
+    ASSERT_EQ(unlink(socketPath().c_str()), 0);
+    EXPECT_FALSE(listening());
+    EXPECT_TRUE(platform::pumpMessagesUntil(listening, 5000));
+    EXPECT_EQ(secondStart({first}), 0);
+    expectOpen(first);
 }
 
 TEST_F(DesktopOpenTest, ASecondStartWithAFileNobodyTakesSaysAlreadyActive)
@@ -264,20 +402,35 @@ TEST_F(DesktopOpenTest, TheReceiverDropsWhatIsNotAnAbsolutePath)
     EXPECT_TRUE(prompter().events().empty());
 }
 
-TEST_F(DesktopOpenTest, AFileDroppedOnAnyWindowOpens)
+TEST_F(DesktopOpenTest, AFileDroppedOnAnyWindowOpensAndIsTakenAsACopy)
 {
+    using platform::DropAction;
     startApp();
     const WindowHandles& w = state().windows;
     const std::string first = makeWave("first.wav");
     const std::string second = makeWave("second.wav");
-    ASSERT_TRUE(platform::dropFiles(w.expandedView, {100, 50}, {first, second}));
+    // A source told "moved" would delete the user's file.
+    EXPECT_EQ(platform::dropFiles(w.expandedView, {100, 50}, {first, second}, DropAction::Move),
+              DropAction::Copy);
     platform::processPendingMessages();
     expectOpen(first);  // one WaveFile at a time: the first of the drop
 
-    ASSERT_TRUE(platform::dropFiles(w.clipList, {5, 5}, {second}));
+    EXPECT_EQ(platform::dropFiles(w.clipList, {5, 5}, {second}, DropAction::Link), DropAction::Copy);
     platform::processPendingMessages();
     expectOpen(second);
     EXPECT_TRUE(prompter().boxes().empty());
+}
+
+TEST_F(DesktopOpenTest, ADropThatWouldNotOpenIsRefused)
+{
+    using platform::DropAction;
+    startApp();
+    const Hwnd view = state().windows.expandedView;
+    EXPECT_EQ(platform::dropFiles(view, {100, 50}, {dir_.path().string()}), DropAction::Refused);
+    EXPECT_EQ(platform::dropFiles(view, {100, 50}, {dir_.file("gone.wav")}), DropAction::Refused);
+    platform::processPendingMessages();
+    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_TRUE(prompter().events().empty());
 }
 
 }  // namespace

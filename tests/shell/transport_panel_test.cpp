@@ -23,6 +23,7 @@
 #include "resources/menu.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
+#include "support/disk_faults.h"
 #include "support/playback_fixture.h"
 #include "views/view_colours.h"
 
@@ -372,6 +373,62 @@ TEST_F(TransportTest, PlayAndPlayMarkedPlayExactlyTheirSpan)
         EXPECT_TRUE(std::all_of(played.begin() + copies[0] + span.size(), played.end(), isSilence));
         std::filesystem::remove(dir_.file("out.fifo"));
     }
+}
+
+TEST_F(TransportTest, AnOutputLostMidPlayIsSaidAndStopsThePlayReadyToPlayAgain)
+{
+    // The disk driver's file on a disk that fills after 4 KB of a second of sound.
+    if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0", "SDL_DISKAUDIOFILE=/dev/null"})) return;
+    const Bytes data = staircase(kOneSecond);
+    openWave(data);
+    const std::string lost = dir_.file("lost.raw");
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+    };
+    const std::vector<Case> cases = {
+        {"Play", [&] { press(w().playButton); }},
+        {"Play Marked", [&] {
+             setMarkedArea(1000, 20000);
+             press(w().playMarkedButton);
+         }},
+        {"Loop Play", [&] { press(w().loopPlayButton); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter().clear();
+        ::setenv("SDL_DISKAUDIOFILE", lost.c_str(), 1);
+        {
+            const test::FileSizeLimit full(4096);
+            c.start();
+            waitUntilIdle();
+        }
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        const auto& box = prompter().lastBox();
+        EXPECT_EQ(box.caption, "Audio Error");
+        EXPECT_EQ(box.text, "The sound output stopped working during the play, so the play has been "
+                            "stopped.  Make sure the sound output works and play again.");
+        EXPECT_EQ(box.icon, platform::Icon::Information);
+        EXPECT_TRUE(prompter().beepBefore(0));
+        EXPECT_LE(std::filesystem::file_size(lost), 4096u);
+        EXPECT_FALSE(state().activity.playing);
+        EXPECT_FALSE(state().activity.looping);
+        EXPECT_FALSE(platform::isWindowVisible(w().loopPlay));
+        EXPECT_FALSE(timerRunning());
+        EXPECT_EQ(playWindowsEnabled(), kAllEnabled);
+        platform::sendMessage(w().main, platform::Message::command(cmd::ClearMarkedArea));
+        state().marks = Marks{};
+    }
+
+    // With the output back, Play plays the whole file again.
+    prompter().clear();
+    const test::DiskAudioCapture capture(dir_.file("out.fifo"));
+    clickCompressedView(29);
+    press(w().playButton);
+    waitUntilIdle();
+    EXPECT_TRUE(prompter().boxes().empty());
+    const Bytes span(data.begin(), data.end());
+    EXPECT_EQ(test::copiesAfterSilence(capture.bytes(), span, 0x80).size(), 1u);
 }
 
 TEST_F(TransportTest, AfterRewTheOutputContinuesFromTheNewPositionToTheEnd)

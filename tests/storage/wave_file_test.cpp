@@ -1,5 +1,6 @@
-// The WAVE reader and writer: every outcome of a read over small files made here, the
-// read purposes, the writer's exact bytes, replacing a file and failing without harm.
+// The WAVE reader and writer: every outcome of a read over small files made here, a read
+// that changes nothing, a read as the current WaveFile, the writer's exact bytes,
+// replacing a file and failing without harm.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +66,7 @@ Bytes fmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std
               std::size_t extraBytes = 0)
 {
     Bytes b;
-    const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
+    const std::uint16_t align = static_cast<std::uint16_t>(channels * ((bits + 7) / 8));
     put16(b, tag);
     put16(b, channels);
     put32(b, rate);
@@ -234,7 +235,7 @@ std::vector<ReadCase> readCases()
     Bytes fmtCut = riff({fmtChunk()});
     fmtCut.resize(12 + 8 + 10);
 
-    return {
+    std::vector<ReadCase> cases = {
         {"8-bit mono", riff({fmtChunk(1, 22050, 8), dataChunk(100)}), Outcome::Read, 100, 22050, 1, 8},
         {"8-bit stereo", riff({fmtChunk(2, 11025, 8), dataChunk(64)}), Outcome::Read, 64, 11025, 2, 8},
         {"16-bit mono", riff({fmtChunk(1, 44100, 16), dataChunk(50)}), Outcome::Read, 50, 44100, 1, 16},
@@ -245,10 +246,12 @@ std::vector<ReadCase> readCases()
          riff({{"LIST", samples(7)}, {"junk", samples(2)}, fmtChunk(2, 22050, 8), {"fact", samples(5)},
                dataChunk(30)}),
          Outcome::Read, 30, 22050, 2, 8},
-        {"channels 3 taken as mono", riff({{"fmt ", fmtBody(1, 3, 22050, 8)}, dataChunk(30)}), Outcome::Read,
-         30, 22050, 1, 8},
-        {"bits 12 taken as 16", riff({{"fmt ", fmtBody(1, 1, 22050, 12)}, dataChunk(30)}), Outcome::Read, 30,
+        {"bits 12 held as 16", riff({{"fmt ", fmtBody(1, 1, 22050, 12)}, dataChunk(30)}), Outcome::Read, 30,
          22050, 1, 16},
+        {"extensible with a float sub-format",
+         riff({{"fmt ", test::formatChunkBody({2, 16, 4, true, 16, false})}, dataChunk(10)}), Outcome::ReadError},
+        {"extensible cut to 18 bytes",
+         riff({{"fmt ", fmtBody(0xFFFE, 2, 22050, 16, 2)}, dataChunk(10)}), Outcome::ReadError},
         {"data after the end of a short RIFF chunk is not seen",
          riff({fmtChunk(), dataChunk(10)}, "WAVE", 4 + 8 + 16), Outcome::ReadError},
         {"missing fmt", riff({dataChunk(10)}), Outcome::ReadError},
@@ -269,38 +272,54 @@ std::vector<ReadCase> readCases()
         {"RIFF but AVI", riff({fmtChunk(), dataChunk(10)}, "AVI "), Outcome::Invalid},
         {"empty file", Bytes{}, Outcome::Invalid},
     };
+    for (const test::FormatCase& f : test::formatCases()) {
+        cases.push_back({f.name, riff({{"fmt ", test::formatChunkBody(f.fields, 11025)}, dataChunk(48)}),
+                         f.held ? Outcome::Read : Outcome::Unsupported, 48, 11025, f.heldChannels, f.heldBits});
+    }
+    return cases;
 }
 
-TEST_F(WaveFileTest, ReaderGivesEachOutcomeWithItsBox)
+// The current WaveFile as it stood, to see that a read leaves it alone.
+struct CurrentWaveFileSnapshot {
+    explicit CurrentWaveFileSnapshot(const ProgramState& s)
+        : buffer(s.wave.buffer.data()), dataBytes(s.wave.dataBytes), rate(s.wave.samplingRate),
+          channels(s.wave.channels), bits(s.wave.bitsPerSample), path(s.wave.path),
+          name(s.wave.displayedName), beginMarked(s.marks.beginMarked)
+    {
+    }
+    bool operator==(const CurrentWaveFileSnapshot&) const = default;
+    const std::uint8_t* buffer;
+    std::uint32_t dataBytes, rate, channels, bits;
+    std::string path, name;
+    bool beginMarked;
+};
+
+TEST_F(WaveFileTest, ReaderGivesEachOutcomeWithItsBoxAndChangesNothing)
 {
     for (const ReadCase& c : readCases()) {
         SCOPED_TRACE(c.name);
-        for (const bool plain : {false, true}) {
-            SCOPED_TRACE(plain ? "plain reader" : "reader");
-            prompter().clear();
-            state().wave.channels = 0;
-            state().wave.bitsPerSample = 0;
-            const std::string path = write(c.file);
-            WaveBuffer buffer;
-            std::uint32_t bytes = 7, rate = 7;
-            const bool ok = plain ? ReadWaveFilePlain(path, buffer, bytes, rate)
-                                  : ReadWaveFile(path, buffer, bytes, rate);
-            ASSERT_EQ(ok, c.outcome == Outcome::Read);
-            if (ok) {
-                expectNoBox();
-                EXPECT_EQ(bytes, c.dataBytes);
-                EXPECT_EQ(rate, c.rate);
-                ASSERT_EQ(buffer.size(), c.dataBytes);
-                EXPECT_TRUE(std::equal(buffer.data(), buffer.data() + bytes, samples(bytes).begin()));
-                EXPECT_EQ(state().wave.channels, plain ? 0u : c.channels);
-                EXPECT_EQ(state().wave.bitsPerSample, plain ? 0u : c.bits);
-            } else {
-                expectOnlyBox(boxFor(c.outcome));
-                EXPECT_TRUE(buffer.empty());
-                EXPECT_EQ(bytes, 7u);  // nothing stored where the caller said
-                EXPECT_EQ(rate, 7u);
-            }
+        prompter().clear();
+        openSomeWaveFile();
+        state().marks.beginMarked = true;
+        const CurrentWaveFileSnapshot before(state());
+        const std::string path = write(c.file);
+        const WaveRead read = ReadWaveFile(path);
+        ASSERT_EQ(static_cast<bool>(read), c.outcome == Outcome::Read);
+        if (read) {
+            expectNoBox();
+            EXPECT_EQ(read.dataBytes(), c.dataBytes);
+            ASSERT_EQ(read.buffer.size(), c.dataBytes);
+            EXPECT_TRUE(std::equal(read.buffer.data(), read.buffer.data() + c.dataBytes,
+                                   samples(c.dataBytes).begin()));
+            ASSERT_TRUE(read.format);
+            EXPECT_EQ(read.format->samplesPerSecond, c.rate);
+            EXPECT_EQ(read.format->channels, c.channels);
+            EXPECT_EQ(read.format->bitsPerSample, c.bits);
+        } else {
+            expectOnlyBox(boxFor(c.outcome));
+            EXPECT_TRUE(read.buffer.empty());
         }
+        EXPECT_TRUE(CurrentWaveFileSnapshot(state()) == before);
     }
 }
 
@@ -313,9 +332,7 @@ TEST_F(WaveFileTest, FilesThatCannotBeOpenedGiveTheOpenBox)
         SCOPED_TRACE(path);
         prompter().clear();
         openSomeWaveFile();
-        WaveBuffer buffer;
-        std::uint32_t bytes = 0, rate = 0;
-        EXPECT_FALSE(ReadWaveFile(path, buffer, bytes, rate));  // a FIFO must not block
+        EXPECT_FALSE(readCurrentWaveFile(path));  // a FIFO must not block
         expectOnlyBox(boxFor(Outcome::CannotOpen));
         EXPECT_TRUE(state().wave.isOpen());  // opening failed: nothing else changes
     }
@@ -326,9 +343,7 @@ TEST_F(WaveFileTest, UnreadableFileGivesTheOpenBox)
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     const std::string path = write(riff({fmtChunk(), dataChunk(10)}));
     ::chmod(path.c_str(), 0);
-    WaveBuffer buffer;
-    std::uint32_t bytes = 0, rate = 0;
-    EXPECT_FALSE(ReadWaveFilePlain(path, buffer, bytes, rate));
+    EXPECT_FALSE(ReadWaveFile(path));
     expectOnlyBox(boxFor(Outcome::CannotOpen));
 }
 
@@ -336,63 +351,46 @@ TEST_F(WaveFileTest, FormatTheOutputRefusesGivesTheWarning)
 {
     platform::overrideOutputAvailable(false);
     const std::string path = write(riff({fmtChunk(2, 44100, 16), dataChunk(20)}));
-    WaveBuffer buffer;
-    std::uint32_t bytes = 0, rate = 0;
-    EXPECT_FALSE(ReadWaveFilePlain(path, buffer, bytes, rate));
+    EXPECT_FALSE(ReadWaveFile(path));
     expectOnlyBox(boxFor(Outcome::Unsupported));
 }
 
-// ---- read purposes ---------------------------------------------------------------------
+// ---- a read as the current WaveFile ------------------------------------------------------
 
-TEST_F(WaveFileTest, EachPurposeFillsItsOwnSlot)
+TEST_F(WaveFileTest, ReadAsTheCurrentWaveFileMakesItCurrent)
 {
-    struct Row {
-        ReadPurpose purpose;
-        FormatSlot FormatSlots::*slot;
-    };
-    const Row rows[] = {
-        {ReadPurpose::MixFile, &FormatSlots::mixFile},
-        {ReadPurpose::InsertedClipArea, &FormatSlots::insertedClipArea},
-        {ReadPurpose::EchoedClipArea, &FormatSlots::echoedClipArea},
-        {ReadPurpose::MixedClipArea, &FormatSlots::mixedClipArea},
-        {ReadPurpose::VolumeClipArea, &FormatSlots::volumeClipArea},
-    };
+    openSomeWaveFile();
     const std::string path = write(riff({fmtChunk(2, 11025, 16), dataChunk(40)}));
-    for (const Row& row : rows) {
-        resetProgramState();
-        openSomeWaveFile();
-        state().slots.purpose = row.purpose;
-        WaveBuffer buffer;
-        std::uint32_t bytes = 0, rate = 0;
-        ASSERT_TRUE(ReadWaveFile(path, buffer, bytes, rate));
-        for (const Row& other : rows) {
-            const FormatSlot& slot = state().slots.*other.slot;
-            EXPECT_EQ(slot.channels, other.purpose == row.purpose ? 2u : 0u);
-            EXPECT_EQ(slot.bitsPerSample, other.purpose == row.purpose ? 16u : 0u);
-        }
-        EXPECT_EQ(state().wave.channels, 1u);  // the current Wave Format stays intact
-        EXPECT_EQ(state().wave.bitsPerSample, 8u);
-    }
+    ASSERT_TRUE(readCurrentWaveFile(path));
+    expectNoBox();
+    const CurrentWave& w = state().wave;
+    EXPECT_EQ(w.dataBytes, 40u);
+    ASSERT_EQ(w.buffer.size(), 40u);
+    EXPECT_TRUE(std::equal(w.buffer.data(), w.buffer.data() + 40, samples(40).begin()));
+    EXPECT_EQ(w.samplingRate, 11025u);
+    EXPECT_EQ(w.channels, 2u);
+    EXPECT_EQ(w.bitsPerSample, 16u);
 }
 
 TEST_F(WaveFileTest, InvalidFileClosesTheCurrentWaveFileOnlyWhenReadAsIt)
 {
     const std::string notWave = write(Bytes(64, 'x'));
     const std::string refused = write(riff({fmtChunk(), dataChunk(10)}), "refused.wav");
+    const std::string deep = write(riff({{"fmt ", fmtBody(1, 2, 22050, 24)}, dataChunk(12)}), "deep.wav");
     struct Row {
         const char* name;
-        ReadPurpose purpose;
-        bool plain;
+        bool asCurrent;
+        const std::string& path;
         bool refuseFormat;
-        bool closes;
+        Outcome outcome;
     };
     const Row rows[] = {
-        {"not WAVE as the current WaveFile", ReadPurpose::CurrentWaveFile, false, false, true},
-        {"format refused as the current WaveFile", ReadPurpose::CurrentWaveFile, false, true, true},
-        {"not WAVE as a mix file", ReadPurpose::MixFile, false, false, false},
-        {"format refused for an echo", ReadPurpose::EchoedClipArea, false, true, false},
-        {"not WAVE to the plain reader", ReadPurpose::CurrentWaveFile, true, false, false},
-        {"format refused to the plain reader", ReadPurpose::CurrentWaveFile, true, true, false},
+        {"not WAVE as the current WaveFile", true, notWave, false, Outcome::Invalid},
+        {"format refused as the current WaveFile", true, refused, true, Outcome::Unsupported},
+        {"24-bit as the current WaveFile", true, deep, false, Outcome::Unsupported},
+        {"not WAVE to the reader", false, notWave, false, Outcome::Invalid},
+        {"format refused to the reader", false, refused, true, Outcome::Unsupported},
+        {"24-bit to the reader", false, deep, false, Outcome::Unsupported},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -401,20 +399,16 @@ TEST_F(WaveFileTest, InvalidFileClosesTheCurrentWaveFileOnlyWhenReadAsIt)
         openSomeWaveFile();
         state().marks.beginMarked = true;
         state().marks.scrollStepCount = 5;
-        state().slots.purpose = row.purpose;
         platform::overrideOutputAvailable(!row.refuseFormat);
-        WaveBuffer buffer;
-        std::uint32_t bytes = 0, rate = 0;
-        const std::string& path = row.refuseFormat ? refused : notWave;
-        EXPECT_FALSE(row.plain ? ReadWaveFilePlain(path, buffer, bytes, rate)
-                               : ReadWaveFile(path, buffer, bytes, rate));
-        expectOnlyBox(boxFor(row.refuseFormat ? Outcome::Unsupported : Outcome::Invalid));
+        EXPECT_FALSE(row.asCurrent ? readCurrentWaveFile(row.path) : static_cast<bool>(ReadWaveFile(row.path)));
+        expectOnlyBox(boxFor(row.outcome));
+        const bool closes = row.asCurrent;
         const CurrentWave& w = state().wave;
-        EXPECT_EQ(w.isOpen(), !row.closes);
-        EXPECT_EQ(w.path.empty(), row.closes);
-        EXPECT_EQ(w.displayedName, row.closes ? kNoFileSelected : "OPEN.WAV");
-        EXPECT_EQ(state().marks.beginMarked, !row.closes);
-        EXPECT_EQ(state().marks.scrollStepCount, row.closes ? 0 : 5);
+        EXPECT_EQ(w.isOpen(), !closes);
+        EXPECT_EQ(w.path.empty(), closes);
+        EXPECT_EQ(w.displayedName, closes ? kNoFileSelected : "OPEN.WAV");
+        EXPECT_EQ(state().marks.beginMarked, !closes);
+        EXPECT_EQ(state().marks.scrollStepCount, closes ? 0 : 5);
     }
 }
 
@@ -422,9 +416,7 @@ TEST_F(WaveFileTest, FormatStoredBeforeALaterFailureStays)
 {
     openSomeWaveFile();
     const std::string path = write(riff({fmtChunk(2, 22050, 16), dataChunk(0)}));
-    WaveBuffer buffer;
-    std::uint32_t bytes = 0, rate = 0;
-    EXPECT_FALSE(ReadWaveFile(path, buffer, bytes, rate));
+    EXPECT_FALSE(readCurrentWaveFile(path));
     expectOnlyBox(boxFor(Outcome::ReadError));
     EXPECT_EQ(state().wave.channels, 2u);
     EXPECT_EQ(state().wave.bitsPerSample, 16u);
@@ -486,26 +478,23 @@ TEST_F(WaveFileTest, BlockTooLargeForMemoryAgainstAClaimTooLargeForTheFile)
 
     struct Row {
         const std::string& path;
-        ReadPurpose purpose;
+        bool asCurrent;
         Outcome outcome;
         bool closes;
     };
     const Row rows[] = {
-        {holds, ReadPurpose::CurrentWaveFile, Outcome::NoMemory, true},
-        {holds, ReadPurpose::MixFile, Outcome::NoMemory, false},
-        {claims, ReadPurpose::CurrentWaveFile, Outcome::ReadError, false},
+        {holds, true, Outcome::NoMemory, true},
+        {holds, false, Outcome::NoMemory, false},
+        {claims, true, Outcome::ReadError, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
         prompter().clear();
         openSomeWaveFile();
-        state().slots.purpose = row.purpose;
-        WaveBuffer buffer;
-        std::uint32_t bytes = 0, rate = 0;
         bool ok = true;
         {
             const AddressSpaceLimit limit(addressSpaceInUse() + (256u << 20));
-            ok = ReadWaveFile(row.path, buffer, bytes, rate);
+            ok = row.asCurrent ? readCurrentWaveFile(row.path) : static_cast<bool>(ReadWaveFile(row.path));
         }
         EXPECT_FALSE(ok);
         expectOnlyBox(boxFor(row.outcome));
@@ -607,9 +596,7 @@ TEST_F(WindowsTest, ClosingTheDocumentResetsTheViewsAndClosesTheClipFileList)
         platform::setScrollRange(w.expandedScrollBar, 0, 500);
         prompter().clear();
 
-        WaveBuffer buffer;
-        std::uint32_t bytes = 0, rate = 0;
-        EXPECT_FALSE(ReadWaveFile(write(Bytes(20, 0)), buffer, bytes, rate));
+        EXPECT_FALSE(readCurrentWaveFile(write(Bytes(20, 0))));
         expectOnlyBox(boxFor(Outcome::Invalid));
 
         EXPECT_EQ(platform::scrollRangeMin(w.expandedScrollBar), 0);
@@ -677,14 +664,13 @@ TEST_F(WaveFileTest, WrittenFileReadsBack)
     const Bytes data = samples(12345);
     const std::string path = dir_.file("round.wav");
     ASSERT_TRUE(WriteWaveFile(path, data.data(), 12345, 44100, 2, 16));
-    WaveBuffer buffer;
-    std::uint32_t bytes = 0, rate = 0;
-    ASSERT_TRUE(ReadWaveFile(path, buffer, bytes, rate));
-    EXPECT_EQ(bytes, 12345u);
-    EXPECT_EQ(rate, 44100u);
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), buffer.data()));
-    EXPECT_EQ(state().wave.channels, 2u);
-    EXPECT_EQ(state().wave.bitsPerSample, 16u);
+    const WaveRead read = ReadWaveFile(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.dataBytes(), 12345u);
+    EXPECT_EQ(read.format->samplesPerSecond, 44100u);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), read.buffer.data()));
+    EXPECT_EQ(read.format->channels, 2u);
+    EXPECT_EQ(read.format->bitsPerSample, 16u);
 }
 
 std::vector<std::string> namesIn(const fs::path& dir)
@@ -804,14 +790,11 @@ TEST_F(WaveFileTest, RandomAndMutatedFilesAlwaysGiveAnOutcome)
         }
         test::writeFile(path, file);
         prompter().clear();
-        WaveBuffer buffer;
-        std::uint32_t bytes = 0, rate = 0;
-        if (ReadWaveFilePlain(path, buffer, bytes, rate)) {
+        if (const WaveRead read = ReadWaveFile(path)) {
             ++reads;
             EXPECT_TRUE(prompter().boxes().empty());
-            EXPECT_GT(bytes, 0u);
-            EXPECT_LE(bytes, file.size());
-            EXPECT_EQ(buffer.size(), bytes);
+            EXPECT_GT(read.dataBytes(), 0u);
+            EXPECT_LE(read.dataBytes(), file.size());
         } else {
             ASSERT_EQ(prompter().boxes().size(), 1u) << "round " << round;
             EXPECT_NE(std::find(captions.begin(), captions.end(), prompter().boxes()[0].caption), captions.end());

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -30,8 +31,9 @@ std::string currentTestName()
 
 std::string nameOf(const std::string& variable) { return variable.substr(0, variable.find('=')); }
 
-// Starts this test program again, running only the current test, with the variables set.
-pid_t startChild(const std::vector<std::string>& variables)
+// Starts this test program again, running only the current test, with the variables set;
+// through the runner's command words when there are any.
+pid_t startChild(const std::vector<std::string>& variables, std::vector<std::string> runner = {})
 {
     const std::string test = currentTestName();
     std::vector<std::string> environment = variables;
@@ -46,11 +48,16 @@ pid_t startChild(const std::vector<std::string>& variables)
     for (std::string& v : environment) envp.push_back(v.data());
     envp.push_back(nullptr);
 
-    std::string self = "/proc/self/exe";
+    // The runner would find itself behind /proc/self/exe.
+    std::string self = runner.empty() ? "/proc/self/exe" : std::filesystem::read_symlink("/proc/self/exe").string();
     std::string filter = "--gtest_filter=" + test;
-    std::vector<char*> argv{self.data(), filter.data(), nullptr};
+    runner.push_back(self);
+    runner.push_back(filter);
+    std::vector<char*> argv;
+    for (std::string& word : runner) argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid_t child = 0;
-    EXPECT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    EXPECT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
     return child;
 }
 
@@ -59,17 +66,31 @@ bool inChild()
     const char* marker = std::getenv(kChildMarker);
     return marker && currentTestName() == marker;
 }
-}  // namespace
 
-bool continueInChildProcess(const std::vector<std::string>& variables)
+// Waits for the child, expects it to have passed; false, for the parent's test to end.
+bool waitForPassingChild(pid_t child)
 {
-    if (inChild()) return true;
-    const pid_t child = startChild(variables);
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the child run of " << currentTestName() << " failed; its output is above";
     return false;
+}
+
+}  // namespace
+
+bool continueInChildProcess(const std::vector<std::string>& variables)
+{
+    if (inChild()) return true;
+    return waitForPassingChild(startChild(variables));
+}
+
+bool continueAsOrdinaryUser()
+{
+    if (inChild() || geteuid() != 0) return true;
+    // Root's private temporary directory is closed to that user: it makes its own in /tmp.
+    return waitForPassingChild(startChild(
+        {"TMPDIR=/tmp"}, {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}));
 }
 
 bool continueInChildProcessUntilItStops(const std::vector<std::string>& variables)

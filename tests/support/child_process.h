@@ -16,6 +16,11 @@ namespace ardeko::test {
 // waits for the child, expects it to pass and gets false.
 bool continueInChildProcess(const std::vector<std::string>& variables);
 
+// True where the test goes on as an ordinary user, whose permissions count: in this
+// process when it is not root's, else in a child run as the user nobody (the parent
+// waits for it, expects it to pass and gets false).
+bool continueAsOrdinaryUser();
+
 // The same for a child that is to be killed where it stands: the child stops itself
 // (SIGSTOP) there, and the parent then kills it with SIGKILL, waits for it and gets false.
 // A child that ends without stopping fails the test.

@@ -1,9 +1,12 @@
 // The failing disks that the writers' tests run over, and what a directory holds.
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "platform/safe_write.h"
 #include "platform/testing.h"
@@ -23,6 +26,25 @@ inline constexpr DiskFaultCase kDiskFaults[] = {
     {"disk full", {platform::DiskFault::Kind::NoSpace, 100}},
     {"fsync fails", {platform::DiskFault::Kind::FailFsync, 0}},
     {"rename fails", {platform::DiskFault::Kind::FailRename, 0}},
+};
+
+// While it lives, writes that would make a file larger than the limit fail.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
 };
 
 // The names of the entries of a directory.

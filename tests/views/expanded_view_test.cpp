@@ -528,8 +528,9 @@ TEST_F(ExpandedViewTest, EndMarkDroppedBeyondTheFileEndIsTheFileEnd)
     drag(150, 450);
     EXPECT_EQ(state().marks.endMark, 44100u);
     EXPECT_EQ(state().view.endColumn, kFileEndColumn) << "the line stands on the file end";
-    EXPECT_EQ(state().marks.markedAreaSize,
-              static_cast<std::int32_t>(46304.0 / 44100.0 * (44100 - state().marks.beginMark)));
+    // The area holds the frames between the marks, not that count scaled by the data
+    // beyond the last whole tenth.
+    EXPECT_EQ(state().marks.markedAreaSize, static_cast<std::int32_t>(44100 - state().marks.beginMark));
 }
 
 TEST_F(ExpandedViewTest, WhilePlayingPressesAndDropsAreIgnoredButStepsWork)
