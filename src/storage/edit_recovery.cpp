@@ -178,8 +178,9 @@ std::string levelsText(int levels)
 void offer(const EndedLevels& ended)
 {
     const std::string text =
-        "Ardeko ended on " + localTime(ended.note.madeAt) + " without saving its edits of the "
-        "WaveFile " + ended.note.path + " (" + levelsText(ended.note.levels) + ").\n\n"
+        "Ardeko ended without saving the edits of the WaveFile " + ended.note.path + ": " +
+        levelsText(ended.note.levels) + ", the newest made on " + localTime(ended.note.madeAt) +
+        ".\n\n"
         "Open: open the WaveFile with these edits, to undo or save them.\n"
         "Keep as WaveFile: write the newest edit to a new WaveFile beside it.\n"
         "Discard: delete the edits.";
