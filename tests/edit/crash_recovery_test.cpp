@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -117,36 +118,47 @@ TEST_F(CrashRecoveryTest, TwoRunningProgramsWithOneCacheEachUndoTheirOwnEdits)
     EXPECT_EQ(buffer(), original_);
 }
 
-// The three answers to the offer of a killed run's edits.
-class OfferedEditsTest : public CrashRecoveryTest, public ::testing::WithParamInterface<Answer> {
+// The child opens the WaveFile at kSong, changes the volume three times and is killed.
+constexpr const char* kSong = "ARDEKO_TEST_SONG";
+
+class KilledRunTest : public CrashRecoveryTest {
 protected:
-    // The child opens song.wav, changes the volume three times and is killed; the program
-    // then starts again with the answer scripted.
-    void killAfterThreeVolumeChangesAndStartAgain()
+    // In the parent: the killed run's levels are read, `afterKill` runs, then the program
+    // starts again with the answers scripted.
+    void killAfterThreeVolumeChangesAndStartAgain(const std::string& song, const std::vector<Answer>& answers,
+                                                  const std::function<void()>& afterKill = {})
     {
-        if (std::getenv(kParentDir)) {
+        if (const char* path = std::getenv(kSong)) {
             useCacheDirectory(parentCache());
-            openFile(inParentDir("song.wav"));
+            openFile(path);
             for (int percent : {10, 20, 30}) raiseVolume(percent);
             ::raise(SIGSTOP);
             std::fprintf(stderr, "not killed\n");
             std::_Exit(1);
         }
-        continueInChildProcessUntilItStops(childVariables());
+        std::vector<std::string> variables = childVariables();
+        variables.push_back(std::string(kSong) + "=" + song);
+        continueInChildProcessUntilItStops(variables);
         for (int level = 1; level <= 3; ++level) levels_[level - 1] = otherRunsLevel(level);
-        prompter().answer(GetParam());
+        if (afterKill) afterKill();
+        for (Answer answer : answers) prompter().answer(answer);
         restartApp();
         ASSERT_TRUE(startup_->run);
     }
 
-    const std::string song_ = dir_.file("song.wav");
     Bytes levels_[3];
+};
+
+// The three answers to the offer of a killed run's edits.
+class OfferedEditsTest : public KilledRunTest, public ::testing::WithParamInterface<Answer> {
+protected:
+    const std::string song_ = dir_.file("song.wav");
 };
 
 TEST_P(OfferedEditsTest, AKilledRunsEditsAreOfferedOnceAtTheNextStart)
 {
     writeFile(song_, waveFileBytes(original_));
-    killAfterThreeVolumeChangesAndStartAgain();
+    killAfterThreeVolumeChangesAndStartAgain(song_, {GetParam()});
     if (HasFatalFailure()) return;
     ASSERT_NE(levels_[2], levels_[1]);
     ASSERT_NE(levels_[0], original_);
@@ -217,6 +229,32 @@ INSTANTIATE_TEST_SUITE_P(Answers, OfferedEditsTest,
                                     : info.param == Answer::Second ? std::string("Keep")
                                                                    : std::string("Discard");
                          });
+
+// Keeping the edits beside a WaveFile whose directory has gone fails and asks again, so
+// nothing is lost until another answer is carried out.
+TEST_F(KilledRunTest, EditsThatCannotBeKeptBesideTheirWaveFileAreOfferedAgain)
+{
+    const fs::path gone = dir_.path() / "gone";
+    fs::create_directory(gone);
+    const std::string song = (gone / "song.wav").string();
+    writeFile(song, waveFileBytes(original_));
+    killAfterThreeVolumeChangesAndStartAgain(song, {Answer::Second, Answer::Ok, Answer::First},
+                                             [&] { fs::remove_all(gone); });
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(prompter().boxes().size(), 3u);
+    EXPECT_EQ(prompter().boxes()[0].caption, "Unsaved Edits Found");
+    EXPECT_EQ(prompter().boxes()[1].caption, "Edits Not Kept");
+    EXPECT_EQ(prompter().boxes()[1].text,
+              "The edits could not be written beside " + song +
+                  ".  Please make sure its directory exists and can be written to, or choose another answer.");
+    EXPECT_EQ(prompter().boxes()[1].icon, platform::Icon::Error);
+    EXPECT_TRUE(prompter().beepBefore(1));
+    EXPECT_EQ(prompter().boxes()[2].text, prompter().boxes()[0].text);
+    // Opened, the edits can still be saved where the user chooses to put the WaveFile back.
+    EXPECT_EQ(buffer(), levels_[2]);
+    expectLevels(3);
+    EXPECT_EQ(filesOfOtherRuns(), std::set<std::string>{});
+}
 
 }  // namespace
 }  // namespace ardeko::test

@@ -25,9 +25,10 @@ Answer TestPrompter::messageBox(const platform::MessageBoxRequest& request)
     const bool yesNo = request.buttons == Buttons::YesNo;
     const bool choices = request.buttons == Buttons::Choices;
     if (answers_.empty()) {
-        // Only a button answers it, so a test must say which.
+        // Only a button answers it, so a test must say which. The last button, so that a box
+        // asked again until it is answered cannot keep the test waiting.
         if (choices) ADD_FAILURE() << "no scripted answer for the box \"" << request.caption << "\"";
-        return choices ? Answer::Second : yesNo ? Answer::No : Answer::Ok;
+        return choices ? Answer::Third : yesNo ? Answer::No : Answer::Ok;
     }
     const Answer answer = answers_.front();
     answers_.pop_front();
