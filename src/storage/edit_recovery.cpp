@@ -1,6 +1,5 @@
 #include "storage/edit_recovery.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
