@@ -2,13 +2,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <optional>
 #include <stdexcept>
 
 #include "platform/qt_internal.h"
+#include "platform/system.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 
@@ -28,11 +28,15 @@ std::unique_ptr<QApplication>& application()
 }
 
 // Qt's file dialog keeps its own view state in the user's settings; the program keeps no
-// settings between runs, so Qt's go to a directory that lives as long as the process.
-std::unique_ptr<QTemporaryDir>& qtSettingsDirectory()
+// settings between runs, so Qt's go to the run's own directory, which goes with the run.
+// Without one they go nowhere: nothing can be made below /dev/null.
+void keepToolkitSettingsForThisRun()
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    return dir;
+    const std::string run = tempDirectory();
+    const QString path = run.empty() ? QStringLiteral("/dev/null/ardeko")
+                                     : QString::fromStdString(run + "/toolkit");
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, path);
 }
 
 int postedPending = 0;
@@ -61,11 +65,7 @@ Application::Application()
     standardQtMessages = qInstallMessageHandler(filterQtMessages);
     // The platform plug-in comes from QT_QPA_PLATFORM when set (offscreen in tests).
     application() = std::make_unique<QApplication>(appArgc, appArgv);
-    qtSettingsDirectory() = std::make_unique<QTemporaryDir>();
-    if (qtSettingsDirectory()->isValid()) {
-        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(format, QSettings::UserScope, qtSettingsDirectory()->path());
-    }
+    keepToolkitSettingsForThisRun();
     QApplication::setStyle("Fusion");
     QApplication::setFont(detail::qtFont(Font::VariablePitch));
     // The program ends when the main window's procedure posts the quit message, never
@@ -79,7 +79,7 @@ Application::~Application()
     detail::destroyAllWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     application().reset();
-    qtSettingsDirectory().reset();
+    endRun();
 }
 
 long sendMessage(Hwnd window, const Message& message)

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <iterator>
 
 #include "platform/qt_internal.h"
 #include "platform/testing.h"
@@ -49,10 +53,15 @@ public:
         if (const detail::WindowRecord* window = detail::findWindow(request.owner))
             owner = window->widget->window();
         const bool yesNo = request.buttons == Buttons::YesNo;
+        const bool choices = request.buttons == Buttons::Choices;
         QMessageBox box(qtIcon(request.icon), qs(request.caption), qs(request.text),
-                        yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+                        choices ? QMessageBox::NoButton
+                        : yesNo ? QMessageBox::Yes | QMessageBox::No
+                                : QMessageBox::Ok,
+                        owner);
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
+        if (choices) return choose(box, request.choices);
         switch (box.exec()) {
         case QMessageBox::Ok: return Answer::Ok;
         case QMessageBox::Yes: return Answer::Yes;
@@ -62,6 +71,20 @@ public:
     }
 
     void beep() override { QApplication::beep(); }
+
+    // Action buttons only: Qt then finds no Escape button and ignores the title bar's close.
+    static Answer choose(QMessageBox& box, const std::vector<std::string>& texts)
+    {
+        std::vector<QPushButton*> buttons;
+        for (const std::string& text : texts)
+            buttons.push_back(box.addButton(qs(text), QMessageBox::ActionRole));
+        if (!buttons.empty()) box.setDefaultButton(buttons.front());
+        box.exec();
+        const auto clicked = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+        constexpr Answer answers[] = {Answer::First, Answer::Second, Answer::Third};
+        const auto index = static_cast<std::size_t>(clicked - buttons.begin());
+        return index < std::size(answers) ? answers[index] : Answer::First;
+    }
 
     std::optional<FileDialogResult> fileDialog(const FileDialogRequest& request) override
     {

@@ -14,8 +14,10 @@
 namespace ardeko::platform {
 
 enum class Icon { None, Information, Warning, Error, Question };
-enum class Buttons { Ok, YesNo };
-enum class Answer { Ok, Yes, No, Cancel };
+// Choices: three buttons with the texts of the request's choices, answered First, Second
+// or Third; the box has no Escape, so only a button answers it.
+enum class Buttons { Ok, YesNo, Choices };
+enum class Answer { Ok, Yes, No, Cancel, First, Second, Third };
 
 struct MessageBoxRequest {
     std::string caption;
@@ -24,6 +26,7 @@ struct MessageBoxRequest {
     Buttons buttons = Buttons::Ok;
     bool ownedByMainWindow = true;  // false only before the main window exists
     Hwnd owner = 0;                 // a dialog the box is shown on; 0: the main window
+    std::vector<std::string> choices{};  // Buttons::Choices only: the three buttons' texts
 };
 
 struct FileFilter {

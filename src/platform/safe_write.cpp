@@ -608,10 +608,8 @@ bool deleteFileOrReport(const std::string& path)
     return false;
 }
 
-void finishInterruptedWrites()
+void finishInterruptedWrites(const std::string& directory)
 {
-    const std::string directory = tempDirectory();
-    if (directory.empty()) return;
     for (const std::string& name : entriesOf(directory)) {
         const std::string id = overwriteIdOf(name, kJournalExtension);
         if (id.empty()) continue;

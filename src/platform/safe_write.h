@@ -39,9 +39,9 @@ WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, con
 // it and says why, and the answer is false.
 bool deleteFileOrReport(const std::string& path);
 
-// For the start, with the single-instance lock held: finishes the overwrites in place that
-// a kill interrupted and removes what killed writes left in the private temporary
-// directory.
-void finishInterruptedWrites();
+// For the start, with an ended run's directory claimed (system.h): finishes the overwrites
+// in place that a kill of that run interrupted and removes what its killed writes left in
+// its directory.
+void finishInterruptedWrites(const std::string& runDirectory);
 
 }  // namespace ardeko::platform

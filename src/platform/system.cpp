@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <QStandardPaths>
-#include <QString>
-
 #include <SDL.h>
 
+#include "platform/safe_write.h"
 #include "platform/sdl_audio_init.h"
 #include "platform/testing.h"
 
@@ -160,14 +159,22 @@ bool isUserDrive(const MountEntry& entry)
     return entry.source.starts_with("/dev/") && entry.type != "squashfs";
 }
 
-// A directory we may keep private files in: a real directory (no symlink), ours, and
-// closed to everyone else. Creates it when missing.
-bool privateDirectory(const std::string& path)
+// Why a directory cannot hold private files: it must be a real directory (no symlink),
+// ours, and closed to everyone else. Made when missing; empty when it is fit.
+std::string privateDirectoryProblem(const std::string& path)
 {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+    if (lstat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
+    if (!S_ISDIR(info.st_mode)) return "it is not a directory";
+    if (info.st_uid != geteuid()) return "it belongs to another user";
+    if ((info.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        return std::string("others can reach it (mode ") + mode + ")";
+    }
+    return {};
 }
 
 // $XDG_CACHE_HOME, else ~/.cache, made (0700, as the base directory rules ask) when
@@ -185,16 +192,192 @@ std::string userCacheDirectory()
     for (std::size_t at = 1; at != std::string::npos;) {
         at = cache.find('/', at + 1);
         made = cache.substr(0, at);
-        if (mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return {};
+        if (mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) break;
     }
     return cache;
 }
 
+struct CacheDirectory {
+    std::string path;     // empty when none can be used
+    std::string problem;  // then each candidate and why not
+};
+
+// The user's private directory for temporary files, the first of the candidates that is
+// fit.
+CacheDirectory cacheDirectory()
+{
+    std::vector<std::string> candidates;
+    if (const std::string cache = userCacheDirectory(); !cache.empty())
+        candidates.push_back(cache + "/ardeko");
+    else
+        candidates.push_back("the cache directory: neither XDG_CACHE_HOME nor HOME is set");
+    candidates.push_back("/tmp/ardeko-" + std::to_string(geteuid()));
+    CacheDirectory result;
+    for (const std::string& candidate : candidates) {
+        const std::string problem =
+            candidate.front() == '/' ? privateDirectoryProblem(candidate) : std::string("none");
+        if (problem.empty()) return {candidate, {}};
+        if (!result.problem.empty()) result.problem += "; ";
+        result.problem += candidate.front() == '/' ? candidate + ": " + problem : candidate;
+    }
+    return result;
+}
+
+// The session's runtime directory when it is what the base directory rules promise (a
+// directory of this user's alone), else the cache directory: so every start of the same
+// user finds the same lock, whatever else its environment says.
 std::string lockDirectory()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty()) return runtime.toStdString();
-    return tempDirectory();
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+        struct stat info {};
+        if (stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+            (info.st_mode & 077) == 0)
+            return runtime;
+    }
+    return cacheDirectory().path;
+}
+
+// --- Run directories ----------------------------------------------------------------------
+// Each run's directory "run-XXXXXX" in the cache directory has its lock beside it,
+// "run-XXXXXX.lock", flocked by the run for as long as it lives. The lock is made before
+// the directory and goes after it, so a directory whose lock can be taken is one whose
+// run has ended.
+
+constexpr const char kRunPrefix[] = "run-";
+constexpr const char kLockSuffix[] = ".lock";
+constexpr const char kNoteName[] = "note";
+// Qt keeps its file dialogs' view state here (message_loop.cpp).
+constexpr const char kToolkitName[] = "toolkit";
+constexpr std::size_t kRunIdChars = 6;
+
+// The id of a run directory's name ("run-" and six letters or digits), empty otherwise.
+std::string runIdOf(const std::string& name)
+{
+    const std::size_t prefix = sizeof kRunPrefix - 1;
+    if (name.size() != prefix + kRunIdChars || name.compare(0, prefix, kRunPrefix) != 0) return {};
+    const std::string id = name.substr(prefix);
+    for (char c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+    return id;
+}
+
+// Whether the path names the very file that is open.
+bool namesOpenFile(const std::string& path, int fd)
+{
+    struct stat named {}, held {};
+    return lstat(path.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+// Takes the lock at the path when no running program holds it (and it is still the file
+// at that path); -1 otherwise.
+int takeRunLock(const std::string& path, int flags)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags, 0600);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        namesOpenFile(path, fd))
+        return fd;
+    close(fd);
+    return -1;
+}
+
+struct RunDirectory {
+    std::string path;  // empty until made
+    std::string id;
+    int lockFd = -1;
+    std::string problem;
+};
+
+RunDirectory& currentRun()
+{
+    static RunDirectory run;
+    return run;
+}
+
+// Makes a new run directory in the cache directory, locked for this process.
+void makeRunDirectory(RunDirectory& run)
+{
+    const CacheDirectory cache = cacheDirectory();
+    if (cache.path.empty()) {
+        run.problem = cache.problem;
+        return;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string lock = cache.path + "/" + kRunPrefix + "XXXXXX" + kLockSuffix;
+        const int fd = mkostemps(lock.data(), sizeof kLockSuffix - 1, O_CLOEXEC);
+        if (fd < 0) {
+            run.problem = cache.path + ": " + std::strerror(errno);
+            return;
+        }
+        // A start cleaning up may have taken the new lock for a leftover before it was ours.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !namesOpenFile(lock, fd)) {
+            close(fd);
+            continue;
+        }
+        const std::string directory = lock.substr(0, lock.size() - (sizeof kLockSuffix - 1));
+        if (mkdir(directory.c_str(), 0700) != 0) {
+            const int error = errno;
+            unlink(lock.c_str());
+            close(fd);
+            if (error == EEXIST) continue;
+            run.problem = directory + ": " + std::strerror(error);
+            return;
+        }
+        run = {directory, runIdOf(directory.substr(cache.path.size() + 1)), fd, {}};
+        return;
+    }
+    run.problem = cache.path + ": no free name for a run directory";
+}
+
+std::string lockPathOf(const std::string& runDirectory) { return runDirectory + kLockSuffix; }
+
+// The temporary directory, a tilde, three letters of the prefix, the number in four hex
+// digits and ".TMP".
+std::string tempFileNameIn(const std::string& directory, const std::string& prefix, unsigned unique)
+{
+    char number[5];
+    std::snprintf(number, sizeof number, "%04X", unique & 0xFFFFu);
+    return directory + "/~" + prefix.substr(0, 3) + number + ".TMP";
+}
+
+// Whether a name in a run directory is one of the files the program keeps there: the note,
+// the toolkit's settings, or a temporary name ("~ARD0001.TMP").
+bool isRunFileName(const std::string& name)
+{
+    if (name == kNoteName || name == kToolkitName) return true;
+    if (name.size() < 9 || name.front() != '~' || !name.ends_with(".TMP")) return false;
+    const std::string number = name.substr(name.size() - 8, 4);
+    return std::all_of(number.begin(), number.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+std::vector<std::string> namesIn(const std::string& directory)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// The text of a small regular file, or empty.
+std::string readNote(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0 && text.size() < 65536;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    return text;
 }
 
 // Error codes of the format query.
@@ -296,23 +479,127 @@ std::vector<std::string> availableDrives()
 
 std::string tempDirectory()
 {
-    // On disk: the runtime directory is memory-backed and too small for Edit Levels.
-    std::vector<std::string> candidates;
-    if (const std::string cache = userCacheDirectory(); !cache.empty())
-        candidates.push_back(cache + "/ardeko");
-    candidates.push_back("/tmp/ardeko-" + std::to_string(geteuid()));
-    for (const std::string& candidate : candidates)
-        if (privateDirectory(candidate)) return candidate;
-    return {};
+    RunDirectory& run = currentRun();
+    if (run.path.empty()) makeRunDirectory(run);
+    return run.path;
+}
+
+std::string tempDirectoryProblem()
+{
+    tempDirectory();
+    return currentRun().problem;
 }
 
 std::string tempFileName(const std::string& prefix, unsigned unique)
 {
     const std::string directory = tempDirectory();
-    if (directory.empty()) return {};
-    char number[5];
-    std::snprintf(number, sizeof number, "%04X", unique & 0xFFFFu);
-    return directory + "/~" + prefix.substr(0, 3) + number + ".TMP";
+    return directory.empty() ? std::string() : tempFileNameIn(directory, prefix, unique);
+}
+
+bool setRunNote(const std::string& text)
+{
+    const std::string directory = tempDirectory();
+    if (directory.empty()) return false;
+    const std::string path = directory + "/" + kNoteName;
+    if (text.empty()) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    std::size_t at = 0;
+    return writeFileReplacing(path, text.size(), [&](std::uint8_t* buffer, std::size_t bytes) {
+               if (bytes > text.size() - at) return false;
+               std::memcpy(buffer, text.data() + at, bytes);
+               at += bytes;
+               return true;
+           }) == WriteResult::Written;
+}
+
+void endRun()
+{
+    RunDirectory& run = currentRun();
+    if (!run.path.empty() && ::access((run.path + "/" + kNoteName).c_str(), F_OK) != 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(run.path, ignored);
+        ::unlink(lockPathOf(run.path).c_str());
+    }
+    if (run.lockFd >= 0) ::close(run.lockFd);
+    run = {};
+}
+
+struct EndedRun::Impl {
+    std::string directory;
+    std::string note;
+    int lockFd = -1;
+    std::int64_t changed = 0;  // ns: when the note (or else the directory) last changed
+};
+
+EndedRun::EndedRun(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+EndedRun::EndedRun(EndedRun&&) noexcept = default;
+EndedRun& EndedRun::operator=(EndedRun&&) noexcept = default;
+
+EndedRun::~EndedRun()
+{
+    if (impl_ && impl_->lockFd >= 0) ::close(impl_->lockFd);
+}
+
+const std::string& EndedRun::directory() const { return impl_->directory; }
+
+const std::string& EndedRun::note() const { return impl_->note; }
+
+std::string EndedRun::tempFileName(const std::string& prefix, unsigned unique) const
+{
+    return tempFileNameIn(impl_->directory, prefix, unique);
+}
+
+bool EndedRun::remove()
+{
+    const std::string& directory = impl_->directory;
+    std::error_code ignored;
+    for (const std::string& name : namesIn(directory))
+        if (isRunFileName(name)) std::filesystem::remove_all(directory + "/" + name, ignored);
+    if (::rmdir(directory.c_str()) != 0 && errno != ENOENT) return false;
+    ::unlink(lockPathOf(directory).c_str());
+    impl_->note.clear();
+    return true;
+}
+
+std::vector<EndedRun> claimEndedRuns()
+{
+    std::vector<std::unique_ptr<EndedRun::Impl>> claimed;
+    const std::string cache = cacheDirectory().path;
+    if (cache.empty()) return {};
+    const std::string& ownId = currentRun().id;
+    for (const std::string& name : namesIn(cache)) {
+        const std::string id = runIdOf(name);
+        const std::string directory = cache + "/" + name;
+        struct stat info {};
+        if (id.empty() || id == ownId || lstat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != geteuid())
+            continue;
+        // A lost lock is made anew: the directory's run made its lock first, so it has ended.
+        const int fd = takeRunLock(lockPathOf(directory), O_CREAT);
+        if (fd < 0) continue;
+        auto run = std::make_unique<EndedRun::Impl>();
+        run->directory = directory;
+        run->lockFd = fd;
+        run->note = readNote(directory + "/" + kNoteName);
+        struct stat changed {};
+        if (lstat((directory + "/" + kNoteName).c_str(), &changed) != 0) changed = info;
+        run->changed = std::int64_t{changed.st_mtim.tv_sec} * 1000000000 + changed.st_mtim.tv_nsec;
+        claimed.push_back(std::move(run));
+    }
+    // Locks left without their directory, by a run killed as it began or ended.
+    for (const std::string& name : namesIn(cache)) {
+        if (!name.ends_with(kLockSuffix)) continue;
+        const std::string directory = cache + "/" + name.substr(0, name.size() - (sizeof kLockSuffix - 1));
+        if (runIdOf(directory.substr(cache.size() + 1)).empty()) continue;
+        const int fd = takeRunLock(cache + "/" + name, 0);
+        if (fd < 0) continue;
+        if (::access(directory.c_str(), F_OK) != 0 && errno == ENOENT) ::unlink((cache + "/" + name).c_str());
+        ::close(fd);
+    }
+    std::stable_sort(claimed.begin(), claimed.end(),
+                     [](const auto& a, const auto& b) { return a->changed < b->changed; });
+    std::vector<EndedRun> runs;
+    for (auto& run : claimed) runs.emplace_back(std::move(run));
+    return runs;
 }
 
 std::string runtimeDirectory() { return lockDirectory(); }
@@ -329,7 +616,12 @@ struct InstanceLock::Impl {
 InstanceLock::InstanceLock(const std::string& name) : impl_(std::make_unique<Impl>())
 {
     Impl& lock = *impl_;
-    const std::string path = lockDirectory() + "/" + name + ".lock";
+    const std::string directory = lockDirectory();
+    if (directory.empty()) {
+        lock.failure = "no runtime or cache directory to hold it";
+        return;
+    }
+    const std::string path = directory + "/" + name + ".lock";
     lock.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     struct stat info{};
     if (lock.fd < 0) {

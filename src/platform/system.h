@@ -37,19 +37,62 @@ std::vector<std::string> availableDrives();
 // The same, from the text of a /proc/self/mountinfo.
 std::vector<std::string> drivesOfMountTable(const std::string& mountInfo);
 
-// A private per-user directory (mode 0700) for temporary files, on disk in the user's
-// cache ($XDG_CACHE_HOME/ardeko, else ~/.cache/ardeko), created on first use; one in /tmp
-// when that one is missing or open to others.
+// Temporary files live on disk in the user's private cache directory (mode 0700):
+// $XDG_CACHE_HOME/ardeko, else ~/.cache/ardeko, made when missing; one in /tmp when that one
+// is missing or open to others. Each running program keeps its own files in a directory
+// of its own there (run-XXXXXX), locked for as long as it runs, so that no other running
+// program reads, writes or cleans them; a run that ends without removing its directory
+// leaves it to the next start (claimEndedRuns).
+
+// This run's directory, made on first use. Empty when it cannot be made; then
+// tempDirectoryProblem() says which directory cannot be used and why.
 std::string tempDirectory();
+std::string tempDirectoryProblem();
 // A fixed name in that directory for a prefix and a number 1..0xFFFF; the file is not
-// created.
+// created. Empty when there is no directory.
 std::string tempFileName(const std::string& prefix, unsigned unique);
 
-// Where the instance lock and the running instance's socket live: the runtime directory,
-// or the private temporary directory when the session has none.
+// A short text kept in this run's directory for the next start to find, should the run
+// end without ending its use of the directory (a crash, a kill); written whole or not at
+// all. Empty removes it. False when it could not be written.
+bool setRunNote(const std::string& text);
+// The program's normal end: this run's directory goes, with everything in it, unless it
+// holds a note; then it is left, unlocked, for the next start. The next tempDirectory()
+// makes a new one.
+void endRun();
+
+// The directory of a run that ended without removing it, claimed (locked) by this process
+// while the object lives, so that no other start takes it too.
+class EndedRun {
+public:
+    struct Impl;
+    explicit EndedRun(std::unique_ptr<Impl> impl);
+    EndedRun(EndedRun&&) noexcept;
+    EndedRun& operator=(EndedRun&&) noexcept;
+    ~EndedRun();  // unlocks it; what is left in it stays for a later start
+
+    const std::string& directory() const;
+    // Its note; empty when it left none.
+    const std::string& note() const;
+    // The name tempFileName gave that run for a prefix and a number.
+    std::string tempFileName(const std::string& prefix, unsigned unique) const;
+    // Removes the directory with the files this program keeps there. False when something
+    // else is left in it (a write that a later start must finish): the rest stays.
+    bool remove();
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+// Every ended run in the user's cache directory, oldest first. Running programs' runs
+// are never among them.
+std::vector<EndedRun> claimEndedRuns();
+
+// Where the instance lock and the running instance's socket live: the runtime directory
+// ($XDG_RUNTIME_DIR) when it is a private directory of this user, else the user's cache
+// directory above. Empty when neither can be used.
 std::string runtimeDirectory();
 
-// Held for the life of the first instance in the runtime directory. Only a lock that
+// Held for the life of the first instance, in the runtime directory. Only a lock that
 // another process holds means another instance runs; the lock of an instance that ended,
 // crashed or not, is free again.
 class InstanceLock {

@@ -184,7 +184,8 @@ bool setTimer(Hwnd window, int id, int intervalMs);
 void killTimer(Hwnd window, int id);
 
 // The application object: Qt, the Fusion style and the offscreen platform when no
-// display is set in tests. One per process, created before any window.
+// display is set in tests. One per process, created before any window. It begins this
+// run's temporary directory and ends the run (system.h) when it goes.
 class Application {
 public:
     Application();

@@ -18,6 +18,7 @@
 #include "shell/preferences.h"
 #include "shell/view_responses.h"
 #include "shell/window_table.h"
+#include "storage/edit_recovery.h"
 #include "storage/open_close.h"
 
 namespace ardeko {
@@ -88,12 +89,15 @@ Startup startArdeko(const std::optional<std::string>& file)
         result.instanceLock.reset();
         return result;
     }
-    // A lock that cannot be made is no proof of another instance: start all the same.
+    // A lock that cannot be made is no proof of another instance: start all the same (each
+    // run keeps its temporary files apart).
     if (!result.instanceLock->acquired())
         std::cerr << "ardeko: cannot take the instance lock (" << result.instanceLock->failure()
                   << "); a second instance cannot be detected.\n";
-    // Only the instance holding the lock may touch the private directory.
-    if (result.instanceLock->acquired()) platform::finishInterruptedWrites();
+    // Runs that ended without cleaning up are held by no running program: this start
+    // finishes what their kills interrupted and later offers their edits back.
+    result.endedRuns = platform::claimEndedRuns();
+    for (const platform::EndedRun& run : result.endedRuns) platform::finishInterruptedWrites(run.directory());
     if (!registerMainClass()) return result;
     if (!soundOutputAvailable()) {
         refuse("No Sound Card or Drivers Installed",
@@ -133,6 +137,7 @@ Startup startArdeko(const std::optional<std::string>& file)
     platform::setFocus(main);
     result.run = true;
     listenForFilesFromTheDesktop(result);
+    offerEditsOfEndedRuns(result.endedRuns);
     if (file) openWaveFileAt(*file);
     return result;
 }

@@ -10,6 +10,7 @@
 #include "platform/menu.h"
 #include "platform/system.h"
 #include "resources/menu.h"
+#include "storage/edit_recovery.h"
 #include "storage/open_close.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
@@ -23,7 +24,7 @@ constexpr const char* kAlteredCaption = "Current WaveFile Altered";
 // Level files are named by their level number alone, so each level keeps one name.
 std::string levelFileName(int level)
 {
-    return platform::tempFileName("ARDEKO", static_cast<unsigned>(level));
+    return platform::tempFileName(kLevelFilePrefix, static_cast<unsigned>(level));
 }
 
 // A missing file is no error: nothing to take back.
@@ -101,8 +102,17 @@ bool openNextEditLevel()
                       platform::Icon::Error, Beep::Yes);
         return false;
     }
+    const std::string file = levelFileName(e.count + 1);
+    if (file.empty()) {
+        ReportMessage("Temporary Directory Not Usable",
+                      "Each edit is kept in a temporary file until it is saved, and there is no "
+                      "directory for it: " + platform::tempDirectoryProblem() +
+                          ".  Please correct this and try the edit again.",
+                      platform::Icon::Error, Beep::Yes);
+        return false;
+    }
     ++e.count;
-    e.levelFile[e.count - 1] = levelFileName(e.count);
+    e.levelFile[e.count - 1] = file;
     return true;
 }
 
@@ -112,6 +122,7 @@ void setWaveFileAltered(bool altered)
     s.edits.unaltered = !altered;
     platform::enableMenuItem(s.windows.main, cmd::UndoLastEdit, altered);
     platform::enableMenuItem(s.windows.main, cmd::SaveNewWaveFile, altered);
+    noteEditLevels();
 }
 
 Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
@@ -161,9 +172,11 @@ void undoLastWaveFileEditCommand()
     // read it leaves the newest state on screen.
     const std::string before = level > 1 ? s.edits.levelFile[level - 2] : s.wave.path;
     if (ReloadWaveFileState(before, s.edits.levelFile[level - 1]) != Reload::Loaded) return;
-    deleteLevelFile(level);
+    // The note first: a note that names a level whose file is gone offers nothing back.
     s.edits.count = static_cast<std::int16_t>(level - 1);
     if (level == 1) enterUnaltered();
+    else noteEditLevels();
+    deleteLevelFile(level);
 }
 
 void saveNewWaveFileCommand()

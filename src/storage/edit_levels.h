@@ -9,9 +9,12 @@ namespace ardeko {
 
 // The most edits held at once.
 inline constexpr int kMaxEditLevels = 3;
+// Level k's file is platform::tempFileName(kLevelFilePrefix, k).
+inline constexpr const char* kLevelFilePrefix = "ARDEKO";
 
 // Raises the Edit Level count and names the new level's file (the edit creates it by
-// writing). A fourth level is refused with a box; returns false then.
+// writing). A fourth level is refused with a box, and so is any level while the temporary
+// directory cannot be used; returns false then.
 bool openNextEditLevel();
 
 enum class Reload {
@@ -34,7 +37,7 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback 
 void refreshWaveFileState();
 
 // Marks the WaveFile altered or not, with Undo Last WaveFile Edit and Save New WaveFile
-// offered exactly while it is altered.
+// offered exactly while it is altered, and notes the Edit Levels held for a crash.
 void setWaveFileAltered(bool altered);
 
 // Edit menu: drops the newest Edit Level and goes back to the state before it.

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -172,6 +173,43 @@ TEST(QtMessageBox, BeforeTheMainWindowExistsHasNoOwner)
     qt->messageBox({"Ardeko Already Active", "running", Icon::Warning, Buttons::Ok, false});
     ASSERT_TRUE(driver.handled());
     EXPECT_EQ(owner, nullptr);
+}
+
+// A box of three choices is answered by its buttons alone: Escape and the title bar's close
+// leave it up.
+TEST(QtMessageBox, ABoxOfChoicesIsAnsweredOnlyByOneOfItsButtons)
+{
+    QMainWindow main;
+    main.show();
+    auto qt = platform::makeQtPrompter();
+    const Answer answers[] = {Answer::First, Answer::Second, Answer::Third};
+    for (std::size_t press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        QStringList texts;
+        bool triedToEscape = false, stayedUp = false;
+        ModalDriver driver([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return false;
+            if (!triedToEscape) {
+                triedToEscape = true;
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &escape);
+                box->close();
+                return false;
+            }
+            stayedUp = box->isVisible();
+            for (QAbstractButton* b : box->buttons()) texts.push_back(b->text());
+            box->buttons().at(static_cast<int>(press))->click();
+            return true;
+        });
+        platform::MessageBoxRequest request{"Choose", "Which?", Icon::Question, Buttons::Choices};
+        request.choices = {"One", "Two", "Three"};
+        const Answer answer = qt->messageBox(request);
+        ASSERT_TRUE(driver.handled());
+        EXPECT_TRUE(stayedUp);
+        EXPECT_EQ(texts, (QStringList{"One", "Two", "Three"}));
+        EXPECT_EQ(answer, answers[press]);
+    }
 }
 
 }  // namespace

@@ -235,13 +235,14 @@ std::string killedTarget(Killed where, const fs::path& dir)
 TEST_F(SafeWriteTest, AKilledWriteLeavesNoFileBesideTheTargetNorInThePrivateDirectory)
 {
     if (const char* name = std::getenv(kKillCase)) {
-        setenv("XDG_CACHE_HOME", std::getenv(kParentCache), 1);
+        test::useCacheDirectory(std::getenv(kParentCache));
         for (const KillCase& c : kKillCases)
             if (std::string(c.name) == name) writeUntilKilled(c, std::getenv(kParentDir));
         FAIL() << "no case " << name;
     }
-    const fs::path privateDir = tempDirectory();
-    ASSERT_FALSE(privateDir.empty());
+    // Each run keeps its files in a directory of its own in the cache directory.
+    const fs::path cacheDir = fs::path(tempDirectory()).parent_path();
+    ASSERT_FALSE(cacheDir.empty());
     const Bytes killedBytes = test::staircase(kKilledBytes);
     for (const KillCase& c : kKillCases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +254,7 @@ TEST_F(SafeWriteTest, AKilledWriteLeavesNoFileBesideTheTargetNorInThePrivateDire
             ASSERT_EQ(::link(target.c_str(), otherName.c_str()), 0);
         }
         const std::set<std::string> before = test::namesIn(dir_.path());
-        const std::set<std::string> privateBefore = test::namesIn(privateDir);
+        const std::set<std::string> cacheBefore = test::namesIn(cacheDir);
 
         if (test::continueInChildProcessUntilItStops({std::string(kKillCase) + "=" + c.name,
                                                       std::string(kParentDir) + "=" + dir_.path().string(),
@@ -263,7 +264,7 @@ TEST_F(SafeWriteTest, AKilledWriteLeavesNoFileBesideTheTargetNorInThePrivateDire
         if (c.unnamedFiles && !isOverwrite(c.where)) {
             // Nothing had a name yet.
             EXPECT_EQ(test::namesIn(dir_.path()), before);
-            EXPECT_EQ(test::namesIn(privateDir), privateBefore);
+            EXPECT_EQ(test::filesOfOtherRuns(), std::set<std::string>{});
         }
         if (isOverwrite(c.where)) {
             ASSERT_NE(test::readFile(target), killedBytes) << "killed after the overwrite";
@@ -275,8 +276,8 @@ TEST_F(SafeWriteTest, AKilledWriteLeavesNoFileBesideTheTargetNorInThePrivateDire
             fs::rename(dir_.file("replacement"), target);
         }
 
-        finishInterruptedWrites();  // what the next start does
-        EXPECT_EQ(test::namesIn(privateDir), privateBefore);
+        EXPECT_TRUE(test::finishEndedRuns());  // what the next start does
+        EXPECT_EQ(test::namesIn(cacheDir), cacheBefore);
         switch (c.where) {
         case Killed::NewFile: EXPECT_FALSE(fs::exists(target)); break;
         case Killed::Overwrite:

@@ -1,11 +1,13 @@
 // System services on the real machine: free memory, drive types, the private temporary
-// directory, the single-instance lock and the sound output's format check.
+// directories of the runs, the single-instance lock and the sound output's format check.
 #include "platform/system.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/testing.h"
+#include "support/disk_faults.h"
 #include "support/temp_dir.h"
 
 namespace ardeko {
@@ -155,13 +158,15 @@ TEST(AvailableDrives, TheRootAndTheMountedDisksAndShares)
         EXPECT_TRUE(std::filesystem::is_directory(drive)) << drive;
 }
 
-// Points XDG_CACHE_HOME and HOME somewhere else for one test.
+// Points XDG_CACHE_HOME and HOME somewhere else for one test; each change of them is
+// followed by a new run, as a new start would make.
 class CacheDirTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
         setenv("XDG_CACHE_HOME", savedCache_.c_str(), 1);
         setenv("HOME", savedHome_.c_str(), 1);
+        platform::endRun();
         // The fallback lives in the real /tmp: leave it only if something else uses it.
         std::error_code ignored;
         fs::remove(fallback(), ignored);
@@ -174,29 +179,47 @@ protected:
         return info.st_mode;
     }
     void useCacheDir(const fs::path& dir) { setenv("XDG_CACHE_HOME", dir.c_str(), 1); }
+    // The cache directory a run begun now keeps its directory in.
+    static std::string cacheOfANewRun()
+    {
+        platform::endRun();
+        return fs::path(platform::tempDirectory()).parent_path().string();
+    }
 
     std::string savedCache_ = std::getenv("XDG_CACHE_HOME");
     std::string savedHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
     test::TempDir cache_;
 };
 
-TEST_F(CacheDirTest, TempDirectoryIsAPrivateDirectoryInTheUsersCacheOnDisk)
+TEST_F(CacheDirTest, EachRunHasAPrivateDirectoryInTheUsersCacheOnDisk)
 {
     useCacheDir(cache_.path() / "made" / "on demand");
-    const std::string dir = platform::tempDirectory();
-    EXPECT_EQ(dir, (cache_.path() / "made" / "on demand" / "ardeko").string());
-    EXPECT_TRUE(S_ISDIR(mode(dir)));
-    EXPECT_EQ(mode(dir) & 0777, 0700u);
+    const std::string cache = cacheOfANewRun();
+    EXPECT_EQ(cache, (cache_.path() / "made" / "on demand" / "ardeko").string());
+    const std::string run = platform::tempDirectory();
+    for (const std::string& dir : {cache, run}) {
+        EXPECT_TRUE(S_ISDIR(mode(dir))) << dir;
+        EXPECT_EQ(mode(dir) & 0777, 0700u) << dir;
+    }
     EXPECT_EQ(mode((cache_.path() / "made").string()) & 0777, 0700u);
-    EXPECT_EQ(platform::tempDirectory(), dir);
-    EXPECT_EQ(fs::path(platform::tempFileName("ARDEKO", 1)).parent_path(), dir);
+    EXPECT_TRUE(fs::path(run).filename().string().starts_with("run-")) << run;
+    EXPECT_TRUE(fs::is_regular_file(run + ".lock"));
+    EXPECT_EQ(platform::tempDirectory(), run);
+    EXPECT_EQ(fs::path(platform::tempFileName("ARDEKO", 1)).parent_path(), run);
+
+    // Its end takes the directory and its lock away, with whatever the run kept there.
+    test::writeFile(platform::tempFileName("ARDEKO", 1), {1, 2, 3});
+    platform::endRun();
+    EXPECT_FALSE(fs::exists(run));
+    EXPECT_FALSE(fs::exists(run + ".lock"));
+    EXPECT_NE(platform::tempDirectory(), run);
 
     // Without XDG_CACHE_HOME (or with a relative one) the cache is ~/.cache.
     setenv("HOME", cache_.path().c_str(), 1);
     for (const bool relative : {false, true}) {
         if (relative) setenv("XDG_CACHE_HOME", "relative/cache", 1);
         else unsetenv("XDG_CACHE_HOME");
-        EXPECT_EQ(platform::tempDirectory(), (cache_.path() / ".cache" / "ardeko").string());
+        EXPECT_EQ(cacheOfANewRun(), (cache_.path() / ".cache" / "ardeko").string());
     }
 }
 
@@ -205,13 +228,14 @@ TEST_F(CacheDirTest, RefusesADirectoryOthersCanReachOrASymlink)
     test::TempDir target;
     fs::create_symlink(target.path(), cache_.path() / "ardeko");
     useCacheDir(cache_.path());
-    EXPECT_EQ(platform::tempDirectory(), fallback());
+    EXPECT_EQ(cacheOfANewRun(), fallback());
+    EXPECT_TRUE(fs::is_empty(target.path()));
 
     fs::remove(cache_.path() / "ardeko");
     fs::create_directory(cache_.path() / "ardeko");
     for (const mode_t open : {0750, 0705}) {
         chmod((cache_.path() / "ardeko").c_str(), open);
-        EXPECT_EQ(platform::tempDirectory(), fallback()) << std::oct << open;
+        EXPECT_EQ(cacheOfANewRun(), fallback()) << std::oct << open;
     }
     EXPECT_EQ(mode(fallback()) & 0777, 0700u);
 }
@@ -220,9 +244,73 @@ TEST_F(CacheDirTest, WithoutACacheOrHomeUsesOneInTmp)
 {
     unsetenv("XDG_CACHE_HOME");
     unsetenv("HOME");
-    EXPECT_EQ(platform::tempDirectory(), fallback());
+    EXPECT_EQ(cacheOfANewRun(), fallback());
     useCacheDir("/dev/null/cache");
-    EXPECT_EQ(platform::tempDirectory(), fallback());
+    EXPECT_EQ(cacheOfANewRun(), fallback());
+}
+
+// Death tests re-run this program; the child takes the parent's runtime directory.
+constexpr const char* kParentRuntime = "ARDEKO_TEST_PARENT_RUNTIME";
+constexpr const char* kParentCache = "ARDEKO_TEST_PARENT_CACHE";
+
+void useParentRuntimeDir()
+{
+    std::error_code ignored;
+    fs::remove_all(std::getenv("XDG_RUNTIME_DIR"), ignored);
+    setenv("XDG_RUNTIME_DIR", std::getenv(kParentRuntime), 1);
+}
+
+// A child that makes its run in the parent's cache directory, notes `note` in it and ends
+// as a crash would, without ending its run.
+void crashWithARun(const std::string& note)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A death test's child runs the test again from its start: the parent's come first.
+    setenv(kParentRuntime, std::getenv("XDG_RUNTIME_DIR"), 0);
+    setenv(kParentCache, std::getenv("XDG_CACHE_HOME"), 0);
+    EXPECT_EXIT(
+        {
+            useParentRuntimeDir();
+            setenv("XDG_CACHE_HOME", std::getenv(kParentCache), 1);
+            platform::endRun();
+            test::writeFile(platform::tempFileName("ARDEKO", 1), {1, 2, 3});
+            _exit(note.empty() || platform::setRunNote(note) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RunDirectoryTest, AnEndedRunIsClaimedOnceWithItsNoteAndALiveOneNever)
+{
+    const std::string ours = platform::tempDirectory();
+    ASSERT_FALSE(ours.empty());
+    const fs::path cache = fs::path(ours).parent_path();
+    crashWithARun("older");
+    crashWithARun("newer");
+    crashWithARun("");
+    {
+        std::vector<platform::EndedRun> ended = platform::claimEndedRuns();
+        ASSERT_EQ(ended.size(), 3u);
+        // Claimed: a second start finds none of them while they are held.
+        EXPECT_EQ(platform::claimEndedRuns().size(), 0u);
+        std::vector<std::string> notes;
+        for (const platform::EndedRun& run : ended) {
+            notes.push_back(run.note());
+            EXPECT_NE(run.directory(), ours);
+            EXPECT_TRUE(fs::exists(run.tempFileName("ARDEKO", 1)));
+        }
+        EXPECT_EQ(notes, (std::vector<std::string>{"older", "newer", ""}));  // oldest first
+        // A file the program does not keep there stays, and so does the run.
+        test::writeFile(ended[0].directory() + "/someone's.wav", {4});
+        EXPECT_FALSE(ended[0].remove());
+        EXPECT_TRUE(fs::exists(ended[0].directory() + "/someone's.wav"));
+        for (std::size_t i = 1; i < ended.size(); ++i) EXPECT_TRUE(ended[i].remove());
+    }
+    std::vector<platform::EndedRun> left = platform::claimEndedRuns();
+    ASSERT_EQ(left.size(), 1u);
+    fs::remove(left[0].directory() + "/someone's.wav");
+    EXPECT_TRUE(left[0].remove());
+    EXPECT_EQ(test::namesIn(cache), (std::set<std::string>{fs::path(ours).filename().string(),
+                                                           fs::path(ours).filename().string() + ".lock"}));
 }
 
 TEST(TempFileName, IsFixedPerPrefixAndNumberAndNotCreated)
@@ -266,14 +354,31 @@ TEST(InstanceLockTest, TheLockIsTheOnlyFileInTheRuntimeDirectory)
     EXPECT_NE(fs::path(platform::tempDirectory()).parent_path(), runtime);
 }
 
-// Death tests re-run this program; the child takes the parent's runtime directory.
-constexpr const char* kParentRuntime = "ARDEKO_TEST_PARENT_RUNTIME";
-
-void useParentRuntimeDir()
+// Every start of the user finds the same lock: a runtime directory that is not this user's
+// private one (unset, as from some terminals, or open to others) is not used.
+TEST(InstanceLockTest, WithoutAPrivateRuntimeDirectoryTheLockIsInTheCacheDirectory)
 {
-    std::error_code ignored;
-    fs::remove_all(std::getenv("XDG_RUNTIME_DIR"), ignored);
-    setenv("XDG_RUNTIME_DIR", std::getenv(kParentRuntime), 1);
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string cache = fs::path(platform::tempDirectory()).parent_path().string();
+    test::TempDir open;
+    fs::permissions(open.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    const std::string missing = (open.path() / "missing").string();
+    for (const char* runtime : {static_cast<const char*>(nullptr), "relative/run", open.path().c_str(), missing.c_str()}) {
+        SCOPED_TRACE(runtime ? runtime : "unset");
+        if (runtime) setenv("XDG_RUNTIME_DIR", runtime, 1);
+        else unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(platform::runtimeDirectory(), cache);
+        {
+            const platform::InstanceLock lock("moved-test");
+            EXPECT_TRUE(lock.acquired()) << lock.failure();
+            EXPECT_TRUE(fs::exists(cache + "/moved-test.lock"));
+            EXPECT_TRUE(platform::InstanceLock("moved-test").heldByAnother());
+        }
+        fs::remove(cache + "/moved-test.lock");
+        EXPECT_FALSE(fs::exists(open.path() / "moved-test.lock"));
+    }
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 TEST(InstanceLockTest, TheLockOfACrashedInstanceIsTakenOver)

@@ -5,10 +5,13 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -21,6 +24,7 @@
 #include "shell/startup.h"
 #include "support/app_fixture.h"
 #include "support/child_process.h"
+#include "support/disk_faults.h"
 #include "support/temp_dir.h"
 
 namespace ardeko {
@@ -377,6 +381,28 @@ TEST_F(AppTest, BusyCursorScopeEndsWithItsScope)
     }
     EXPECT_EQ(platform::currentCursor(), before);
     EXPECT_EQ(state().activity.busyDepth, 0);
+}
+
+// The real program, killed as it runs: it leaves nothing in the temporary directory of the
+// system, and its run directory goes with the next start.
+TEST(KilledProgramTest, LeavesNothingInTmpAndItsRunGoesWithTheNextStart)
+{
+    const test::TempDir tmp;
+    const std::string savedTmp = std::getenv("TMPDIR");
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    const fs::path cache = fs::path(platform::tempDirectory()).parent_path();
+    const std::set<std::string> before = test::namesIn(cache);
+    {
+        test::ChildProgram program(ARDEKO_PROGRAM, {});
+        // Running once its run directory and the directory's lock are there.
+        for (int waited = 0; waited < 10000 && test::namesIn(cache).size() < before.size() + 2; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(test::namesIn(cache).size(), before.size() + 2) << "no run directory of the program's own";
+    }  // killed here
+    setenv("TMPDIR", savedTmp.c_str(), 1);
+    EXPECT_EQ(test::namesIn(tmp.path()), std::set<std::string>{});
+    EXPECT_TRUE(test::finishEndedRuns());
+    EXPECT_EQ(test::namesIn(cache), before);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/program_state.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
@@ -19,6 +22,7 @@
 #include "resources/menu.h"
 #include "storage/wave_file.h"
 #include "support/app_fixture.h"
+#include "support/disk_faults.h"
 #include "support/temp_dir.h"
 
 namespace ardeko {
@@ -376,6 +380,43 @@ TEST_F(EditLevelsTest, AFailedSaveAtThePromptKeepsTheEditsAndStopsTheCommand)
         EXPECT_TRUE(levelFileExists(1));
         expectAltered(true);
     }
+}
+
+// A user whose cache directory others can reach, and whose fallback in /tmp another user
+// holds: the edit is refused with both directories and why, instead of a write failure.
+TEST_F(EditLevelsTest, WithoutAUsableTemporaryDirectoryTheEditSaysWhichAndWhy)
+{
+    constexpr uid_t kUser = 65534;
+    if (::geteuid() != 0) GTEST_SKIP() << "acts as another user, which needs root";
+    const std::string fallback = "/tmp/ardeko-" + std::to_string(kUser);
+    const bool fallbackMade = ::mkdir(fallback.c_str(), 0700) == 0;
+    struct stat held {};
+    if (::lstat(fallback.c_str(), &held) != 0 || held.st_uid == kUser)
+        GTEST_SKIP() << fallback << " is that user's own";
+    std::string cache = "/tmp/ardeko-case-XXXXXX";
+    ASSERT_NE(::mkdtemp(cache.data()), nullptr);
+    ASSERT_EQ(::chown(cache.c_str(), kUser, kUser), 0);
+    const std::string saved = std::getenv("XDG_CACHE_HOME");
+    test::useCacheDirectory(cache);
+
+    ASSERT_EQ(::seteuid(kUser), 0);
+    ::mkdir((cache + "/ardeko").c_str(), 0700);
+    ::chmod((cache + "/ardeko").c_str(), 0755);
+    const bool opened = openNextEditLevel();
+    ASSERT_EQ(::seteuid(0), 0);
+
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(state().edits.count, 0);
+    ASSERT_EQ(prompter().boxes().size(), 1u);
+    const std::string text = "Each edit is kept in a temporary file until it is saved, and there is no "
+                             "directory for it: " + cache + "/ardeko: others can reach it (mode 0755); " +
+                             fallback + ": it belongs to another user.  Please correct this and try the "
+                             "edit again.";
+    expectBox(0, "Temporary Directory Not Usable", text.c_str(), Icon::Error);
+
+    test::useCacheDirectory(saved);
+    std::filesystem::remove_all(cache);
+    if (fallbackMade) std::filesystem::remove(fallback);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Writes of the program killed part way (SIGKILL, in a child process), then the next
-// start: nothing is left beside the WaveFile, nothing in the private directory but the
-// Edit Levels as written, and the WaveFile is whole, old or new.
+// start: nothing is left beside the WaveFile, nothing of the killed run but the Edit Levels
+// as written (offered back), and the WaveFile is whole, old or new.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,12 +49,14 @@ protected:
     static Hwnd main() { return state().windows.main; }
 
     // The child opens song.wav in the parent's directory and runs `command` until the disk
-    // stops it (SIGSTOP) for the kill; then the parent starts the program again. False in
-    // the child, or when the parent could not get that far.
-    bool killAndStartAgain(const test::TempDir& dir, const std::function<void()>& command)
+    // stops it (SIGSTOP) for the kill; then the parent starts the program again, answering
+    // the offer of the killed run's edits as given. False in the child, or when the parent
+    // could not get that far.
+    bool killAndStartAgain(const test::TempDir& dir, const std::function<void()>& command,
+                           std::optional<platform::Answer> offered = std::nullopt)
     {
         if (const char* parentDir = std::getenv(kParentDir)) {
-            setenv("XDG_CACHE_HOME", std::getenv(kParentCache), 1);
+            test::useCacheDirectory(std::getenv(kParentCache));
             startApp();
             prompter().chooseFile(std::string(parentDir) + "/song.wav");
             platform::chooseMenuItem(main(), cmd::OpenWaveFile);
@@ -65,7 +68,8 @@ protected:
             {std::string(kParentDir) + "=" + dir.path().string(),
              std::string(kParentCache) + "=" + std::getenv("XDG_CACHE_HOME")});
         if (HasFailure()) return false;
-        leftByTheKill_ = test::namesIn(platform::tempDirectory());
+        leftByTheKill_ = test::filesOfOtherRuns();
+        if (offered) prompter().answer(*offered);
         startApp();
         return startup_->run;
     }
@@ -81,12 +85,17 @@ protected:
         platform::chooseMenuItem(main(), cmd::SaveNewWaveFile);
     }
 
-    // The private directory holds the Edit Level, as it was written, and nothing else.
-    void expectOnlyTheEditLevel()
+    // Opened again at the start, the Edit Level as it was written is this run's and the
+    // killed run has left nothing else.
+    void expectOnlyTheEditLevelOpened()
     {
         const fs::path level = platform::tempFileName("ARDEKO", 1);
-        EXPECT_EQ(test::namesIn(platform::tempDirectory()), std::set<std::string>{level.filename().string()});
+        EXPECT_EQ(test::namesIn(platform::tempDirectory()),
+                  (std::set<std::string>{level.filename().string(), "note"}));
         EXPECT_EQ(test::readFile(level), test::waveFileBytes(saved_));
+        EXPECT_EQ(state().edits.count, 1);
+        EXPECT_EQ(state().wave.path, path_);
+        EXPECT_EQ(test::filesOfOtherRuns(), std::set<std::string>{});
     }
 
     test::TempDir dir_;
@@ -99,10 +108,11 @@ protected:
 TEST_F(KilledWriteTest, ASaveNewKilledPartWayLeavesTheWaveFileAsItWas)
 {
     test::writeFile(path_, original_);
-    ASSERT_TRUE(killAndStartAgain(dir_, [&] { saveAnEdit(DiskFault::Kind::StopAfterBytes); }));
+    ASSERT_TRUE(killAndStartAgain(dir_, [&] { saveAnEdit(DiskFault::Kind::StopAfterBytes); },
+                                  platform::Answer::First));
     EXPECT_EQ(test::namesIn(dir_.path()), std::set<std::string>{"song.wav"});
     EXPECT_EQ(test::readFile(path_), original_);
-    expectOnlyTheEditLevel();
+    expectOnlyTheEditLevelOpened();
 }
 
 TEST_F(KilledWriteTest, AHardLinkedWaveFileKilledInItsOverwriteIsCompletedByTheNextStart)
@@ -110,11 +120,12 @@ TEST_F(KilledWriteTest, AHardLinkedWaveFileKilledInItsOverwriteIsCompletedByTheN
     test::writeFile(path_, original_);
     const std::string otherName = dir_.file("other-name.wav");
     ASSERT_EQ(::link(path_.c_str(), otherName.c_str()), 0);
-    ASSERT_TRUE(killAndStartAgain(dir_, [&] { saveAnEdit(DiskFault::Kind::StopOverwriteAfterBytes); }));
+    ASSERT_TRUE(killAndStartAgain(dir_, [&] { saveAnEdit(DiskFault::Kind::StopOverwriteAfterBytes); },
+                                  platform::Answer::First));
     EXPECT_EQ(test::namesIn(dir_.path()), (std::set<std::string>{"other-name.wav", "song.wav"}));
     EXPECT_EQ(test::readFile(path_), test::waveFileBytes(saved_));
     EXPECT_TRUE(fs::equivalent(path_, otherName));
-    expectOnlyTheEditLevel();
+    expectOnlyTheEditLevelOpened();
 }
 
 TEST_F(KilledWriteTest, ADeleteMarkedAreaKilledPartWayLeavesNothingInThePrivateDirectory)
@@ -131,6 +142,7 @@ TEST_F(KilledWriteTest, ADeleteMarkedAreaKilledPartWayLeavesNothingInThePrivateD
     }));
     EXPECT_EQ(leftByTheKill_, std::set<std::string>{}) << "the level's file has no name until complete";
     EXPECT_EQ(test::namesIn(platform::tempDirectory()), std::set<std::string>{});
+    EXPECT_EQ(test::filesOfOtherRuns(), std::set<std::string>{});
     EXPECT_EQ(test::namesIn(dir_.path()), std::set<std::string>{"song.wav"});
     EXPECT_EQ(test::readFile(path_), original_);
 }

@@ -19,12 +19,24 @@ void AppTest::startApp(const std::optional<std::string>& file)
     platform::processPendingMessages();
 }
 
-void AppTest::TearDown()
+void AppTest::stopApp()
 {
     if (platform::isWindow(state().windows.main)) platform::destroyWindow(state().windows.main);
     platform::processPendingMessages();
     startup_.reset();
     platform::unregisterAllClasses();
+    resetProgramState();
+}
+
+void AppTest::restartApp()
+{
+    stopApp();
+    startApp();
+}
+
+void AppTest::TearDown()
+{
+    stopApp();
     platform::overrideFreeMemory(std::nullopt);
     platform::overrideDriveType(std::nullopt);
     platform::overrideOutputAvailable(std::nullopt);

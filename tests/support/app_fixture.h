@@ -21,12 +21,16 @@ protected:
     // Runs start-up (with a file to open, as from the command line); the program is then
     // running (its windows exist) unless refused.
     void startApp(const std::optional<std::string>& file = std::nullopt);
+    // Takes the program down as its end would (without ending the run) and starts it again.
+    void restartApp();
 
     TestPrompter& prompter() { return scopedPrompter_.prompter(); }
 
     std::optional<Startup> startup_;
 
 private:
+    void stopApp();
+
     ScopedTestPrompter scopedPrompter_;
 };
 

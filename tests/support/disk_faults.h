@@ -50,4 +50,14 @@ private:
 // The names of the entries of a directory.
 std::set<std::string> namesIn(const std::filesystem::path& dir);
 
+// Makes the cache directory this process's run uses the given one (another process's, say):
+// the run that began in the one before ends, and the next temporary file begins one there.
+void useCacheDirectory(const std::string& path);
+// The files that the runs of other processes keep in the cache directory beside this
+// run's directory, each as "run-XXXXXX/name".
+std::set<std::string> filesOfOtherRuns();
+// What a start does with the runs that ended before it: finishes their interrupted writes
+// and removes them. False when one could not be removed.
+bool finishEndedRuns();
+
 }  // namespace ardeko::test

@@ -23,10 +23,18 @@ Answer TestPrompter::messageBox(const platform::MessageBoxRequest& request)
     events_.push_back({PromptEvent::Kind::MessageBox, request, {}});
     boxes_.push_back(request);
     const bool yesNo = request.buttons == Buttons::YesNo;
-    if (answers_.empty()) return yesNo ? Answer::No : Answer::Ok;
+    const bool choices = request.buttons == Buttons::Choices;
+    if (answers_.empty()) {
+        // Only a button answers it, so a test must say which. The last button, so that a box
+        // asked again until it is answered cannot keep the test waiting.
+        if (choices) ADD_FAILURE() << "no scripted answer for the box \"" << request.caption << "\"";
+        return choices ? Answer::Third : yesNo ? Answer::No : Answer::Ok;
+    }
     const Answer answer = answers_.front();
     answers_.pop_front();
-    const bool fits = yesNo ? answer == Answer::Yes || answer == Answer::No : answer == Answer::Ok;
+    const bool fits = choices ? answer == Answer::First || answer == Answer::Second || answer == Answer::Third
+                      : yesNo ? answer == Answer::Yes || answer == Answer::No
+                              : answer == Answer::Ok;
     if (!fits) ADD_FAILURE() << "scripted answer does not fit the box \"" << request.caption << "\"";
     return answer;
 }

@@ -22,7 +22,8 @@ struct PromptEvent {
 
 class TestPrompter final : public platform::Prompter {
 public:
-    // Unscripted boxes answer Ok (an Ok box) or No (a Yes/No box).
+    // Unscripted boxes answer Ok (an Ok box) or No (a Yes/No box); a box of choices must be
+    // scripted.
     void answer(platform::Answer answer) { answers_.push_back(answer); }
     // Like the desktop's dialog, a chosen file's directory becomes the current directory.
     void chooseFile(const std::string& path);
