@@ -69,6 +69,13 @@ protected:
         return path;
     }
 
+    // The disk driver's input: the bytes it captures, in order, then silence.
+    void feedCapture(const Bytes& input)
+    {
+        test::writeFile(dir_.file("input.raw"), input);
+        setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    }
+
     std::uint64_t devicePosition() const
     {
         return platform::playPosition(state().activity.mciDevice).value_or(0);
@@ -630,8 +637,7 @@ TEST_F(RecordTest, ARecordingHoldsExactlyTheInputsBytesAndCloseSaveMakesItCurren
         {w().rate22Button, true, true, 22050, 2, 16},
     };
     const Bytes input = staircase(8000);
-    test::writeFile(dir_.file("input.raw"), input);
-    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    feedCapture(input);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(i);
@@ -693,8 +699,7 @@ TEST_F(RecordTest, ARecordingThatReachesAMillionBytesShowsTheWaitWindowWhileRead
 {
     if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1"})) return;
     platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
-    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
-    test::writeFile(dir_.file("input.raw"), staircase(100));
+    feedCapture(staircase(100));
     enterRecordWindow();
     // 44.1 kHz 16-bit stereo fills a million bytes in half a second.
     platform::setChecked(w().stereoCheck, true);
@@ -731,8 +736,7 @@ TEST_F(RecordTest, ARecordingThatEndsByItselfSavesExactlyWhatItCaptured)
     if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0"})) return;
     platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
     const Bytes input = noise(400000);
-    test::writeFile(dir_.file("input.raw"), input);
-    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    feedCapture(input);
     using platform::AudioError;
     struct Case {
         const char* name;
@@ -786,8 +790,7 @@ TEST_F(RecordTest, ATakeWhoseSaveFailsIsKeptUntilCloseSaveSavesItElsewhere)
     platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
     setenv("SDL_DISKAUDIOFILE", dir_.file("played.raw").c_str(), 1);
     const Bytes input = noise(30000);
-    test::writeFile(dir_.file("input.raw"), input);
-    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    feedCapture(input);
     const std::string path = enterRecordWindow("take.wav");
     press(w().recRecordButton);
     waitFor([&] { return devicePosition() >= input.size(); });
@@ -864,8 +867,7 @@ TEST_F(RecordTest, AFileChosenToBeReplacedSurvivesASaveThatFails)
     platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
     setenv("SDL_DISKAUDIOFILE", dir_.file("played.raw").c_str(), 1);
     const Bytes input = noise(20000);
-    test::writeFile(dir_.file("input.raw"), input);
-    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    feedCapture(input);
     const Bytes users = waveFileBytes(noise(5000), 22050, 1, 8);
     test::writeFile(dir_.file("take.wav"), users);
     const std::string path = enterRecordWindow("take.wav");
@@ -888,8 +890,7 @@ TEST_F(RecordTest, TheReadoutsShowWhatTheCaptureHolds)
 {
     if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1"})) return;
     platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
-    test::writeFile(dir_.file("input.raw"), staircase(4000));
-    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    feedCapture(staircase(4000));
     enterRecordWindow();
     platform::setChecked(w().stereoCheck, true);
     press(w().rate22Button);
@@ -916,8 +917,7 @@ TEST_F(RecordTest, TheReadoutsShowWhatTheCaptureHolds)
 TEST_F(RecordTest, RecordThenStopAtOnceIsTooSmall)
 {
     if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1000"})) return;
-    test::writeFile(dir_.file("input.raw"), staircase(4000));
-    setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
+    feedCapture(staircase(4000));
     const std::string path = enterRecordWindow();
     press(w().recRecordButton);
     ASSERT_TRUE(rec().busy);
