@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/modal_guard.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {

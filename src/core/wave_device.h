@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/types.h"
+#include "platform/sound/audio.h"
+#include "platform/windows/types.h"
 
 namespace ardeko {
 

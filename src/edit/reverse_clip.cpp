@@ -7,8 +7,8 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "edit/sample_loops.h"
-#include "platform/controls.h"
-#include "platform/riff.h"
+#include "platform/windows/controls.h"
+#include "platform/files/riff.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {

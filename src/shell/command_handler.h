@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/types.h"
+#include "platform/windows/types.h"
 
 namespace ardeko {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop_open.h"
-#include "platform/system.h"
+#include "platform/desktop/desktop_open.h"
+#include "platform/files/system.h"
 
 namespace ardeko {
 

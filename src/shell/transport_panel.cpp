@@ -16,7 +16,7 @@
 #include "core/wave_device.h"
 #include "core/window_modes.h"
 #include "edit/reverse_clip.h"
-#include "platform/controls.h"
+#include "platform/windows/controls.h"
 #include "resources/menu.h"
 #include "storage/edit_levels.h"
 #include "storage/open_close.h"

@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 
 #include "core/program_state.h"
-#include "platform/prompter.h"
+#include "platform/windows/prompter.h"
 #include "support/playback_fixture.h"
 
 namespace ardeko::test {

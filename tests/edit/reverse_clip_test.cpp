@@ -9,10 +9,10 @@
 
 #include "core/program_state.h"
 #include "edit/edit_fixture.h"
-#include "platform/controls.h"
-#include "platform/system.h"
+#include "platform/windows/controls.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/temp_dir.h"

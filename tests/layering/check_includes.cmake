@@ -1,7 +1,9 @@
 # Reads every #include under SOURCE_DIR and fails on one that the folder order in RULES does
 # not allow. RULES has a line "folder: the folders it may use" for each folder, from the
-# ground up; a folder may name only folders above its own line. Also fails on a Qt, SDL or
-# FluidSynth header, or the platform's testing header, outside platform/.
+# ground up; a folder may name only folders above its own line. platform/'s sub-folders
+# (platform/files, ...) are folders of their own, and a folder that may use platform/ may
+# use each of them. Also fails on a Qt, SDL or FluidSynth header, or a platform testing
+# header, outside platform/.
 #   cmake -DSOURCE_DIR=<src> -DRULES=<file> -P check_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -9,7 +11,7 @@ set(faults "")
 set(folders "")
 file(STRINGS "${RULES}" rule_lines)
 foreach(line IN LISTS rule_lines)
-  if(NOT line MATCHES "^([a-z]+):(.*)$")
+  if(NOT line MATCHES "^([a-z/]+):(.*)$")
     continue()
   endif()
   set(folder "${CMAKE_MATCH_1}")
@@ -24,24 +26,36 @@ foreach(line IN LISTS rule_lines)
   set(allowed_${folder} ${folder} ${uses})
 endforeach()
 
+# The folder of the order a path under src/ lies in: its first two components when they
+# name one (platform/files), else its first.
+function(folder_of path result)
+  string(REGEX MATCH "^[^/]+/[^/]+" folder "${path}")
+  if(NOT folder IN_LIST folders)
+    string(REGEX MATCH "^[^/]+" folder "${path}")
+  endif()
+  set(${result} "${folder}" PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 foreach(source IN LISTS sources)
-  string(REGEX MATCH "^[^/]+" folder "${source}")
+  folder_of("${source}" folder)
   if(NOT folder IN_LIST folders)
     list(APPEND faults "${source}: ${folder}/ has no place in the folder order")
     continue()
   endif()
   file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS includes)
-    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([a-z_]+)/([^\"]*)\"")
-      set(used "${CMAKE_MATCH_1}")
-      if(used IN_LIST folders AND NOT used IN_LIST allowed_${folder})
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([a-z_]+/[^\"]*)\"")
+      set(included "${CMAKE_MATCH_1}")
+      folder_of("${included}" used)
+      string(REGEX MATCH "^[^/]+" ground "${used}")
+      if(used IN_LIST folders AND NOT used IN_LIST allowed_${folder} AND NOT ground IN_LIST allowed_${folder})
         list(APPEND faults "${source}: ${folder}/ may not include ${used}/ (${line})")
-      elseif("${used}/${CMAKE_MATCH_2}" STREQUAL "platform/testing.h" AND NOT folder STREQUAL "platform")
-        list(APPEND faults "${source}: only tests, benchmarks and platform/ include platform/testing.h")
+      elseif(included MATCHES "^platform/([a-z_]+/)?testing\\.h$" AND NOT folder MATCHES "^platform")
+        list(APPEND faults "${source}: only tests, benchmarks and platform/ include platform's testing headers")
       endif()
     elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<(Q[A-Za-z]|Qt|SDL|fluidsynth)")
-      if(NOT folder STREQUAL "platform")
+      if(NOT folder MATCHES "^platform")
         list(APPEND faults "${source}: only platform/ includes Qt, SDL or FluidSynth (${line})")
       endif()
     endif()

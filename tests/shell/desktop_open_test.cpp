@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 #include "core/program_state.h"
-#include "platform/desktop_open.h"
-#include "platform/menu.h"
-#include "platform/system.h"
+#include "platform/desktop/desktop_open.h"
+#include "platform/windows/menu.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "shell/command_line.h"
 #include "support/app_fixture.h"

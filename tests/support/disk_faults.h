@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/safe_write.h"
+#include "platform/files/safe_write.h"
 #include "platform/testing.h"
 
 namespace ardeko::test {
