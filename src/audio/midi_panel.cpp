@@ -16,7 +16,7 @@
 #include "platform/windows/prompter.h"
 #include "platform/sound/sequencer.h"
 #include "resources/bitmaps.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "storage/wave_document.h"
 
 namespace ardeko {

@@ -19,7 +19,7 @@
 #include "platform/windows/controls.h"
 #include "platform/files/riff.h"
 #include "resources/bitmaps.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 

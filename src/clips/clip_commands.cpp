@@ -17,7 +17,7 @@
 #include "platform/files/file_names.h"
 #include "platform/windows/prompter.h"
 #include "platform/windows/window.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {

@@ -14,7 +14,7 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/dialog.h"
 #include "platform/windows/prompter.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {

@@ -18,7 +18,7 @@
 #include "platform/files/system.h"
 #include "platform/windows/window.h"
 #include "storage/edit_levels.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 
 namespace ardeko {
 

@@ -17,7 +17,7 @@
 #include "shell/preferences.h"
 #include "shell/shell_commands.h"
 #include "storage/edit_levels.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "views/expanded_view.h"
 #include "views/zoom_windows.h"
 

@@ -13,7 +13,7 @@
 #include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "storage/edit_levels.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "storage/wave_document.h"
 #include "views/zoom_windows.h"
 

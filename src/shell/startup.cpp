@@ -18,7 +18,7 @@
 #include "shell/preferences.h"
 #include "shell/view_responses.h"
 #include "shell/window_table.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 
 namespace ardeko {
 

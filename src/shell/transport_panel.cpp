@@ -15,11 +15,11 @@
 #include "core/view_geometry.h"
 #include "core/wave_device.h"
 #include "core/window_modes.h"
-#include "edit/reverse_clip.h"
+#include "edit/reversed_clip_playback.h"
 #include "platform/windows/controls.h"
 #include "resources/menu.h"
 #include "storage/edit_levels.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "views/compressed_view.h"
 #include "views/marking.h"
 

@@ -11,7 +11,7 @@
 #include "platform/windows/menu.h"
 #include "platform/files/system.h"
 #include "resources/menu.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
 

@@ -10,7 +10,7 @@
 #include "platform/windows/canvas.h"
 #include "platform/windows/controls.h"
 #include "resources/cursors.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "views/marking.h"
 
 namespace ardeko {

@@ -1,5 +1,6 @@
-// Opening, closing and deleting WaveFiles: the File menu's commands and the checks that
-// other operations share.
+// The File menu's WaveFile commands and their dialogs (Open WaveFile, Close Current
+// WaveFile, Delete WaveFile, Exit) and the checks on a file to open that other operations
+// share.
 #pragma once
 
 #include <cstdint>

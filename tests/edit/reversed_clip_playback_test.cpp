@@ -1,6 +1,6 @@
 // Rev Clip: the selected ClipArea played backwards from memory, its end posted to the main
 // window; the very bytes played are checked through SDL's disk driver in a child process.
-#include "edit/reverse_clip.h"
+#include "edit/reversed_clip_playback.h"
 
 #include <gtest/gtest.h>
 

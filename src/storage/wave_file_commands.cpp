@@ -1,4 +1,4 @@
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 
 #include <cstdint>
 #include <filesystem>

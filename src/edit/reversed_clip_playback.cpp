@@ -1,4 +1,4 @@
-#include "edit/reverse_clip.h"
+#include "edit/reversed_clip_playback.h"
 
 #include <new>
 #include <optional>
