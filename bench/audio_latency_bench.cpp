@@ -20,11 +20,11 @@
 #include "core/control_ids.h"
 #include "core/program_state.h"
 #include "core/view_geometry.h"
-#include "platform/audio.h"
-#include "platform/riff.h"
-#include "platform/system.h"
+#include "platform/sound/audio.h"
+#include "platform/files/riff.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "shell/startup.h"
 
 namespace ardeko::platform {

@@ -22,9 +22,9 @@
 #include "bench_environment.h"
 #include "core/program_state.h"
 #include "core/view_geometry.h"
-#include "platform/system.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "shell/startup.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/system.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "storage/wave_file.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/modal_guard.h"
 #include "core/wave_device.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {

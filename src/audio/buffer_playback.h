@@ -8,8 +8,8 @@
 #pragma once
 
 #include "core/program_state.h"
-#include "platform/audio.h"
-#include "platform/system.h"
+#include "platform/sound/audio.h"
+#include "platform/files/system.h"
 
 namespace ardeko {
 

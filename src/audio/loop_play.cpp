@@ -9,7 +9,7 @@
 #include "core/view_geometry.h"
 #include "core/wave_device.h"
 #include "core/window_modes.h"
-#include "platform/canvas.h"
+#include "platform/windows/canvas.h"
 #include "resources/bitmaps.h"
 
 namespace ardeko {

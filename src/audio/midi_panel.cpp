@@ -12,11 +12,11 @@
 #include "core/tool_window.h"
 #include "core/wave_device.h"
 #include "core/window_modes.h"
-#include "platform/canvas.h"
-#include "platform/safe_write.h"
-#include "platform/sequencer.h"
+#include "platform/windows/canvas.h"
+#include "platform/windows/prompter.h"
+#include "platform/sound/sequencer.h"
 #include "resources/bitmaps.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "storage/wave_document.h"
 
 namespace ardeko {

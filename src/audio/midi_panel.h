@@ -7,7 +7,7 @@
 // selected and no device open.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

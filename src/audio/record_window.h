@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/files/system.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

@@ -6,8 +6,8 @@
 
 #include "core/program_state.h"
 #include "core/view_geometry.h"
-#include "platform/canvas.h"
-#include "platform/controls.h"
+#include "platform/windows/canvas.h"
+#include "platform/windows/controls.h"
 
 namespace ardeko {
 

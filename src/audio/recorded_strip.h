@@ -1,7 +1,7 @@
 // The recorded waveform strip inside the Record WaveFile window.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

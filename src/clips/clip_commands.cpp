@@ -13,12 +13,11 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/unsaved_clip_areas.h"
-#include "platform/controls.h"
-#include "platform/file_names.h"
-#include "platform/prompter.h"
-#include "platform/safe_write.h"
-#include "platform/window.h"
-#include "storage/open_close.h"
+#include "platform/windows/controls.h"
+#include "platform/files/file_names.h"
+#include "platform/windows/prompter.h"
+#include "platform/windows/window.h"
+#include "storage/wave_file_commands.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "core/modal_guard.h"
-#include "platform/controls.h"
-#include "platform/file_names.h"
-#include "platform/safe_write.h"
-#include "platform/riff.h"
+#include "platform/windows/controls.h"
+#include "platform/files/file_names.h"
+#include "platform/files/safe_write.h"
+#include "platform/files/riff.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {

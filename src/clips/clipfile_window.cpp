@@ -8,7 +8,7 @@
 #include "core/program_state.h"
 #include "core/tool_window.h"
 #include "core/wave_device.h"
-#include "platform/controls.h"
+#include "platform/windows/controls.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {

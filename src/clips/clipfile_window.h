@@ -3,7 +3,7 @@
 // until the play ends.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

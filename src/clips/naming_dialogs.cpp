@@ -10,11 +10,11 @@
 #include "core/byte_arithmetic.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "platform/canvas.h"
-#include "platform/controls.h"
-#include "platform/dialog.h"
-#include "platform/prompter.h"
-#include "storage/open_close.h"
+#include "platform/windows/canvas.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/dialog.h"
+#include "platform/windows/prompter.h"
+#include "storage/wave_file_commands.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/program_state.h"
-#include "platform/controls.h"
-#include "platform/window.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/window.h"
 #include "resources/menu.h"
 
 namespace ardeko {

@@ -5,9 +5,9 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "platform/dialog.h"
-#include "platform/prompter.h"
-#include "platform/window.h"
+#include "platform/windows/dialog.h"
+#include "platform/windows/prompter.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

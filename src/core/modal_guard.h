@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/prompter.h"
-#include "platform/types.h"
+#include "platform/windows/prompter.h"
+#include "platform/windows/types.h"
 
 namespace ardeko {
 

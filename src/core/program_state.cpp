@@ -1,6 +1,6 @@
 #include "core/program_state.h"
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

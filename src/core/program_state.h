@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/system.h"
-#include "platform/types.h"
+#include "platform/files/system.h"
+#include "platform/windows/types.h"
 
 namespace ardeko {
 

@@ -1,7 +1,7 @@
 // What every tool window does with the messages it does not handle itself.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

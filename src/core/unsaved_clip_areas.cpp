@@ -2,8 +2,8 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "platform/controls.h"
-#include "platform/prompter.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/prompter.h"
 
 namespace ardeko {
 

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "core/program_state.h"
-#include "platform/controls.h"
-#include "platform/window.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/types.h"
+#include "platform/windows/types.h"
 
 namespace ardeko {
 

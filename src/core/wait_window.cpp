@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/program_state.h"
-#include "platform/canvas.h"
+#include "platform/windows/canvas.h"
 #include "resources/bitmaps.h"
 
 namespace ardeko {

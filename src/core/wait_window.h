@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
-#include "platform/window.h"
+#include "platform/windows/types.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 
@@ -14,7 +14,7 @@ enum class WaitMessage { None, Loading, LargeFileWriting, ModifiedWaveFile };
 
 // From this many bytes on, reading back a recording or writing the Delete Marked Area
 // scratch file shows the wait window. (Loads and the other edits use 2,000,000 bytes:
-// kLoadWaitBytes in storage/open_close.h.)
+// kLoadWaitBytes in storage/wave_file_commands.h.)
 inline constexpr std::int64_t kWriteWaitBytes = 1000000;
 
 // Sets the message, shows the window and paints it before returning.

@@ -5,7 +5,7 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/types.h"
-#include "platform/window.h"
+#include "platform/sound/audio.h"
+#include "platform/windows/types.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

@@ -1,8 +1,8 @@
 #include "core/window_modes.h"
 
 #include "core/program_state.h"
-#include "platform/controls.h"
-#include "platform/menu.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/menu.h"
 
 namespace ardeko {
 

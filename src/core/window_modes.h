@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/command_table.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

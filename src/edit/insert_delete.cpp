@@ -14,11 +14,11 @@
 #include "core/wave_device.h"
 #include "edit/edit_transaction.h"
 #include "edit/sample_loops.h"
-#include "platform/riff.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/files/riff.h"
+#include "platform/files/system.h"
+#include "platform/windows/window.h"
 #include "storage/edit_levels.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 
 namespace ardeko {
 

@@ -13,7 +13,7 @@
 #include "edit/edit_transaction.h"
 #include "edit/sample_loops.h"
 #include "storage/edit_levels.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {

@@ -8,9 +8,9 @@
 #include "core/modal_guard.h"
 #include "core/tool_window.h"
 #include "edit/volume_change.h"
-#include "platform/canvas.h"
-#include "platform/controls.h"
-#include "platform/prompter.h"
+#include "platform/windows/canvas.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/prompter.h"
 #include "resources/bitmaps.h"
 
 namespace ardeko {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/program_state.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

@@ -3,7 +3,7 @@
 // About box's logo, and the Record window's icons.
 #pragma once
 
-#include "platform/canvas.h"
+#include "platform/windows/canvas.h"
 
 namespace ardeko {
 

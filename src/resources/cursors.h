@@ -1,7 +1,7 @@
 // The program's own cursor pictures.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/menu.h"
+#include "platform/windows/menu.h"
 
 namespace ardeko {
 

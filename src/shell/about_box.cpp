@@ -4,9 +4,9 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "platform/canvas.h"
-#include "platform/dialog.h"
-#include "platform/help_viewer.h"
+#include "platform/windows/canvas.h"
+#include "platform/windows/dialog.h"
+#include "platform/desktop/help_viewer.h"
 #include "resources/bitmaps.h"
 
 namespace ardeko {

@@ -1,7 +1,7 @@
 // The Help menu: the About box with the logo and the product line, and the help contents.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

@@ -2,7 +2,7 @@
 // that owns it.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/windows/types.h"
 
 namespace ardeko {
 

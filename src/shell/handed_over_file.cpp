@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "core/program_state.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "shell/command_handler.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 
 namespace ardeko {
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "shell/command_line.h"
 #include "shell/startup.h"
 

@@ -2,7 +2,7 @@
 // commands and passes menu commands to the command handler.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

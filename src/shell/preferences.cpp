@@ -6,7 +6,7 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "platform/settings.h"
+#include "platform/files/settings.h"
 
 namespace ardeko {
 

@@ -7,11 +7,12 @@
 #include "core/view_geometry.h"
 #include "core/window_modes.h"
 #include "edit/insert_delete.h"
-#include "platform/controls.h"
-#include "platform/menu.h"
-#include "platform/prompter.h"
-#include "platform/safe_write.h"
-#include "platform/window.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/menu.h"
+#include "platform/windows/prompter.h"
+#include "platform/files/safe_write.h"
+#include "platform/sound/audio.h"
+#include "platform/windows/window.h"
 #include "resources/bitmaps.h"
 #include "resources/menu.h"
 #include "shell/handed_over_file.h"
@@ -19,7 +20,7 @@
 #include "shell/view_responses.h"
 #include "shell/window_table.h"
 #include "storage/edit_recovery.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 
 namespace ardeko {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_open.h"
-#include "platform/system.h"
+#include "platform/desktop/desktop_open.h"
+#include "platform/files/system.h"
 
 namespace ardeko {
 

@@ -6,7 +6,7 @@
 // the device and then ends, plays the next Loop Play pass or resumes from the new position.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

@@ -11,7 +11,7 @@
 #include "core/program_state.h"
 #include "core/wait_window.h"
 #include "edit/volume_window.h"
-#include "platform/controls.h"
+#include "platform/windows/controls.h"
 #include "shell/main_window.h"
 #include "shell/transport_panel.h"
 #include "views/attributes_window.h"

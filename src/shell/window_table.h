@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/control_ids.h"
-#include "platform/types.h"
+#include "platform/windows/types.h"
 
 namespace ardeko {
 

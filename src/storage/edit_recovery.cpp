@@ -8,11 +8,11 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "platform/prompter.h"
-#include "platform/riff.h"
-#include "platform/safe_write.h"
+#include "platform/windows/prompter.h"
+#include "platform/files/riff.h"
+#include "platform/files/safe_write.h"
 #include "storage/edit_levels.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "storage/wave_document.h"
 
 namespace ardeko {

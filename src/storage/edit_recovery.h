@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/system.h"
+#include "platform/files/system.h"
 
 namespace ardeko {
 

@@ -4,8 +4,8 @@
 
 #include "core/change_notice.h"
 #include "core/program_state.h"
-#include "platform/controls.h"
-#include "platform/window.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "storage/wave_file.h"
 

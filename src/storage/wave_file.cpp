@@ -3,7 +3,8 @@
 #include <new>
 
 #include "core/modal_guard.h"
-#include "platform/riff.h"
+#include "platform/files/riff.h"
+#include "platform/sound/audio.h"
 
 namespace ardeko {
 

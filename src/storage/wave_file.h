@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/program_state.h"
-#include "platform/riff.h"
-#include "platform/system.h"
-#include "platform/types.h"
+#include "platform/files/riff.h"
+#include "platform/files/system.h"
+#include "platform/windows/types.h"
 
 namespace ardeko {
 

@@ -6,7 +6,7 @@
 
 #include "core/program_state.h"
 #include "core/tool_window.h"
-#include "platform/canvas.h"
+#include "platform/windows/canvas.h"
 
 namespace ardeko {
 

@@ -7,7 +7,7 @@
 #include "core/program_state.h"
 #include "core/tool_window.h"
 #include "core/view_geometry.h"
-#include "platform/canvas.h"
+#include "platform/windows/canvas.h"
 
 namespace ardeko {
 

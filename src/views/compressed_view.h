@@ -5,7 +5,7 @@
 // invalidate the cursor or progress rectangle, update the view, clear the flag.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

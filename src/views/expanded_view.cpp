@@ -7,9 +7,9 @@
 #include "core/program_state.h"
 #include "core/tool_window.h"
 #include "core/view_geometry.h"
-#include "platform/canvas.h"
+#include "platform/windows/canvas.h"
 #include "resources/cursors.h"
-#include "storage/open_close.h"
+#include "storage/wave_file_commands.h"
 #include "views/marking.h"
 
 namespace ardeko {

@@ -1,7 +1,7 @@
 // The Expanded View: a tenth of the WaveFile at a time, the indicated line and the marks.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

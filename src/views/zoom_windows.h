@@ -8,7 +8,7 @@
 // While the zoom windows are open the main window and the view windows are disabled.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 

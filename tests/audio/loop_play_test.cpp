@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "platform/audio.h"
+#include "platform/sound/audio.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/bitmaps.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"

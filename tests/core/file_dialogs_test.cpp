@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "platform/controls.h"
-#include "platform/dialog.h"
-#include "platform/prompter.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/dialog.h"
+#include "platform/windows/prompter.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/test_prompter.h"

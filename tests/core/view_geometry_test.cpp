@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "platform/controls.h"
+#include "platform/windows/controls.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko {
 namespace {

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "core/program_state.h"
-#include "platform/canvas.h"
+#include "platform/windows/canvas.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/bitmaps.h"
 
 namespace ardeko {

@@ -15,7 +15,7 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "platform/menu.h"
+#include "platform/windows/menu.h"
 #include "platform/testing.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"

@@ -9,11 +9,11 @@
 
 
 #include "edit/edit_fixture.h"
-#include "platform/controls.h"
-#include "platform/safe_write.h"
-#include "platform/system.h"
+#include "platform/windows/controls.h"
+#include "platform/files/safe_write.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "edit/edit_fixture.h"
-#include "platform/system.h"
+#include "platform/files/system.h"
 #include "resources/menu.h"
 #include "support/child_process.h"
 #include "support/disk_faults.h"

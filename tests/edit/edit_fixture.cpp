@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "core/control_ids.h"
-#include "platform/controls.h"
-#include "platform/menu.h"
-#include "platform/system.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/menu.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "platform/prompter.h"
+#include "platform/windows/prompter.h"
 #include "support/disk_faults.h"
 #include "support/playback_fixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/program_state.h"
 #include "edit/edit_fixture.h"
-#include "platform/controls.h"
+#include "platform/windows/controls.h"
 #include "platform/testing.h"
 #include "resources/menu.h"
 #include "support/temp_dir.h"

@@ -6,10 +6,10 @@
 
 #include "core/wait_window.h"
 #include "edit/edit_fixture.h"
-#include "platform/controls.h"
-#include "platform/system.h"
+#include "platform/windows/controls.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "fuzz/fuzz_entries.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

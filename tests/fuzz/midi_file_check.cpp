@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/midi_file.h"
+#include "platform/sound/midi_file.h"
 
 namespace ardeko::fuzz {
 

@@ -1,8 +1,8 @@
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/memory_file.h"
 
-#include "platform/audio.h"
-#include "platform/riff.h"
+#include "platform/sound/audio.h"
+#include "platform/files/riff.h"
 
 namespace ardeko::fuzz {
 

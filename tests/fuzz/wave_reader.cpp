@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "core/program_state.h"
-#include "platform/prompter.h"
-#include "platform/system.h"
+#include "platform/windows/prompter.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"

@@ -14,9 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/audio.h"
+#include "platform/sound/audio.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

@@ -6,9 +6,9 @@
 #include <set>
 #include <utility>
 
-#include "platform/canvas.h"
+#include "platform/windows/canvas.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/child_process.h"
 #include "window_fixture.h"
 

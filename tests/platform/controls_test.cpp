@@ -2,9 +2,9 @@
 // changes report nothing. The scroll bar only moves when the program moves it.
 #include <gtest/gtest.h>
 
-#include "platform/controls.h"
+#include "platform/windows/controls.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "window_fixture.h"
 
 namespace ardeko::platform::wintest {

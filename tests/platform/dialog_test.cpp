@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/canvas.h"
-#include "platform/controls.h"
-#include "platform/dialog.h"
-#include "platform/prompter.h"
+#include "platform/windows/canvas.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/dialog.h"
+#include "platform/windows/prompter.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/temp_dir.h"
 #include "support/test_prompter.h"
 #include "window_fixture.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/help_viewer.h"
-#include "platform/prompter.h"
+#include "platform/desktop/help_viewer.h"
+#include "platform/windows/prompter.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/temp_dir.h"
 #include "support/test_prompter.h"
 #include "window_fixture.h"

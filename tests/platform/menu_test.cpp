@@ -2,9 +2,9 @@
 // main window's procedure.
 #include <gtest/gtest.h>
 
-#include "platform/menu.h"
+#include "platform/windows/menu.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "window_fixture.h"
 
 namespace ardeko::platform::wintest {

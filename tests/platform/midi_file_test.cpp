@@ -1,5 +1,5 @@
 // The structure check of MIDI files: what passes to the synthesizer and what never does.
-#include "platform/midi_file.h"
+#include "platform/sound/midi_file.h"
 
 #include <gtest/gtest.h>
 

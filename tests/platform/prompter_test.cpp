@@ -1,7 +1,7 @@
 // The prompter seam: the recording test prompter that every other suite relies on, and
 // the real Qt boxes, driven as a user would under the offscreen platform. The real file
 // dialogs are tested with the templates that draw them (tests/clips).
-#include "platform/prompter.h"
+#include "platform/windows/prompter.h"
 
 #include <gtest/gtest.h>
 

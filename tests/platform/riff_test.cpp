@@ -1,5 +1,5 @@
 // The parallel reader: every split of a read gives the bytes of one plain read.
-#include "platform/riff.h"
+#include "platform/files/riff.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the path stays as it was and nothing is left beside it; a target that a rename cannot
 // replace (other hard links, a directory that refuses new files) is written in place and
 // keeps its links.
-#include "platform/safe_write.h"
+#include "platform/files/safe_write.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/system.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
 #include "support/child_process.h"
 #include "support/disk_faults.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sequencer.h"
+#include "platform/sound/sequencer.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/child_process.h"
 #include "support/midi_files.h"
 #include "support/temp_dir.h"

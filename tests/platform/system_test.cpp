@@ -1,6 +1,6 @@
 // System services on the real machine: free memory, drive types, the private temporary
 // directories of the runs, the single-instance lock and the sound output's format check.
-#include "platform/system.h"
+#include "platform/files/system.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/window.h"
+#include "platform/windows/canvas.h"
+#include "platform/windows/window.h"
 
 namespace ardeko::platform::wintest {
 

@@ -3,9 +3,9 @@
 // timers, focus and the message loop.
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
+#include "platform/windows/canvas.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 

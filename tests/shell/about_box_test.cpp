@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "platform/controls.h"
-#include "platform/dialog.h"
-#include "platform/help_viewer.h"
-#include "platform/menu.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/dialog.h"
+#include "platform/desktop/help_viewer.h"
+#include "platform/windows/menu.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/bitmaps.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "core/program_state.h"
-#include "platform/controls.h"
-#include "platform/menu.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/menu.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"

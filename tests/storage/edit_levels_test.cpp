@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include "core/program_state.h"
-#include "platform/controls.h"
-#include "platform/menu.h"
-#include "platform/system.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/menu.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
 #include "resources/menu.h"
 #include "storage/wave_file.h"

@@ -19,10 +19,10 @@
 #include <unistd.h>
 
 #include "core/program_state.h"
-#include "platform/controls.h"
-#include "platform/system.h"
+#include "platform/windows/controls.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "shell/view_responses.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"

@@ -1,10 +1,10 @@
 #include "support/app_fixture.h"
 
 #include "core/program_state.h"
-#include "platform/safe_write.h"
-#include "platform/system.h"
+#include "platform/files/safe_write.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace ardeko::test {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/system.h"
+#include "platform/files/system.h"
 
 namespace ardeko::test {
 

@@ -8,7 +8,7 @@
 
 #include <sys/resource.h>
 
-#include "platform/safe_write.h"
+#include "platform/files/safe_write.h"
 #include "platform/testing.h"
 
 namespace ardeko::test {

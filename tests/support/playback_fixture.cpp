@@ -4,10 +4,10 @@
 
 #include "core/program_state.h"
 #include "core/wave_device.h"
-#include "platform/controls.h"
-#include "platform/system.h"
+#include "platform/windows/controls.h"
+#include "platform/files/system.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/menu.h"
 
 namespace ardeko::test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/windows/types.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 

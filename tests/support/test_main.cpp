@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 namespace {
 void setDefault(const char* name, const char* value)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/prompter.h"
+#include "platform/windows/prompter.h"
 
 namespace ardeko::test {
 

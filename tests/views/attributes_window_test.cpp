@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "platform/menu.h"
+#include "platform/windows/menu.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"

@@ -11,7 +11,7 @@
 #include "core/program_state.h"
 #include "core/view_geometry.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/app_fixture.h"
 #include "views/view_colours.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/windows/canvas.h"
 #include "views/expanded_view_fixture.h"
 
 namespace ardeko::test {

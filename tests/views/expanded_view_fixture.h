@@ -12,9 +12,9 @@
 
 #include "core/program_state.h"
 #include "core/view_geometry.h"
-#include "platform/controls.h"
+#include "platform/windows/controls.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 #include "views/marking.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing.h"
-#include "platform/types.h"
-#include "platform/window.h"
+#include "platform/windows/types.h"
+#include "platform/windows/window.h"
 
 namespace ardeko::test {
 

@@ -4,7 +4,7 @@
 
 #include "core/program_state.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "support/app_fixture.h"
 
 namespace ardeko {

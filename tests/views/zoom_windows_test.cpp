@@ -14,10 +14,10 @@
 
 #include "core/program_state.h"
 #include "core/view_geometry.h"
-#include "platform/controls.h"
-#include "platform/menu.h"
+#include "platform/windows/controls.h"
+#include "platform/windows/menu.h"
 #include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"

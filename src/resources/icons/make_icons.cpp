@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/canvas.h"
+#include "platform/windows/canvas.h"
 #include "resources/bitmaps.h"
 
 int main(int argc, char** argv)

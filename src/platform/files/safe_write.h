@@ -1,0 +1,46 @@
+// Writing a whole file so that a failure never leaves a damaged one behind, and deleting
+// one. No messages here; the callers decide what the user is told (deleteFileOrReport,
+// prompter.h, is the platform's box for a file that cannot be deleted).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ardeko::platform {
+
+enum class WriteResult {
+    Written,
+    CannotCreate,  // the file cannot be made at that path
+    WriteFailed,   // writing, flushing or moving the finished file into place failed
+};
+
+// Hands out a file's bytes in order: fills `buffer` with exactly the next `bytes` bytes,
+// or returns false when they cannot be had.
+using DataSource = std::function<bool(std::uint8_t* buffer, std::size_t bytes)>;
+
+// Writes `bytes` bytes from the source to a new file beside the target and renames it
+// over the target only when it is complete and flushed to disk; a symbolic link at the
+// path keeps pointing at the new file, and an existing target keeps its permission bits.
+// Where the directory refuses a new file but the target itself is writable, or the target
+// has other hard links that a rename would cut off, the complete file is first written to
+// the private temporary directory and then copied over the target in place (a failure
+// while doing so puts the old bytes back; a kill is finished by the next start). On
+// failure whatever stood at the path is as it was and no new file is left behind. The new
+// file has no name until it is complete where the file system allows, so even a killed
+// write leaves none; elsewhere it is a hidden sibling that a later write into the same
+// directory removes.
+WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, const DataSource& source);
+
+// Deletes a user's file. nullopt when it is gone, also when it was missing already; when
+// it is still there, why.
+std::optional<std::string> deleteFile(const std::string& path);
+
+// For the start, with an ended run's directory claimed (system.h): finishes the overwrites
+// in place that a kill of that run interrupted and removes what its killed writes left in
+// its directory.
+void finishInterruptedWrites(const std::string& runDirectory);
+
+}  // namespace ardeko::platform

@@ -1,0 +1,33 @@
+#include "platform/sound/sdl_audio_init.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <SDL.h>
+
+namespace ardeko::platform {
+
+bool sdlAudioReady()
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+bool isSupportedPcm(const PcmFormat& format)
+{
+    return format.formatTag == 1 && (format.channels == 1 || format.channels == 2) &&
+           (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
+           format.samplesPerSecond != 0 && format.samplesPerSecond <= 384000;
+}
+
+void runOnMessageThread(const SharedHandler& handler)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak = std::weak_ptr<const std::function<void()>>(handler)] {
+            if (const SharedHandler alive = weak.lock()) (*alive)();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace ardeko::platform

@@ -1,0 +1,269 @@
+#include "storage/wave_file_commands.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+
+#include "core/change_notice.h"
+#include "core/file_dialogs.h"
+#include "core/modal_guard.h"
+#include "core/program_state.h"
+#include "core/unsaved_clip_areas.h"
+#include "core/view_geometry.h"
+#include "core/wait_window.h"
+#include "platform/windows/controls.h"
+#include "platform/files/file_names.h"
+#include "platform/windows/prompter.h"
+#include "platform/files/riff.h"
+#include "platform/files/system.h"
+#include "platform/windows/window.h"
+#include "resources/menu.h"
+#include "storage/edit_levels.h"
+#include "storage/wave_document.h"
+
+namespace ardeko {
+
+namespace {
+
+using platform::Icon;
+
+int clipListCount()
+{
+    const Hwnd list = state().windows.clipList;
+    return list ? platform::listCount(list) : 0;
+}
+
+void sendCloseClipFile()
+{
+    platform::sendMessage(state().windows.main, platform::Message::command(cmd::CloseClipFile));
+}
+
+void showNoFileSelected()
+{
+    state().wave.path.clear();
+    state().wave.displayedName = kNoFileSelected;
+}
+
+void freeClipAreaPlayback()
+{
+    state().clips.playback.reset();
+    state().view.drawPointer = 0;
+}
+
+// After a load that cannot go on: no WaveFile open, the views and attributes empty, and
+// the ClipFile list closed with it.
+void enterNoWaveFileOpen(int entryCount)
+{
+    closeDocument();
+    if (entryCount != 0) sendCloseClipFile();
+}
+
+void openChosenWaveFile(const FileChoice& choice, int entryCount);
+
+}  // namespace
+
+std::optional<std::int64_t> measureRegularFile(const std::string& path)
+{
+    const platform::InputFile file(path);
+    if (!file.isOpen()) return std::nullopt;
+    return static_cast<std::int64_t>(file.size());
+}
+
+std::int64_t MeasureFileSize(const std::string& path)
+{
+    return measureRegularFile(path).value_or(std::numeric_limits<std::uint32_t>::max());
+}
+
+bool driveCheck(const std::string& path)
+{
+    switch (platform::driveType(path)) {
+    case platform::DriveType::Fixed:
+        return true;
+    case platform::DriveType::CdRom:
+    case platform::DriveType::Remote:
+        // Asked after a file dialog, mostly while its guard is still on: the box must not
+        // lift it.
+        reportMessageInsideGuard("CD-ROM or Network Access Denied",
+                                 "You may not access a WaveFile, ClipArea, ClipFile, or Midi File "
+                                 "from a CD-ROM or a network drive.  Please choose another file "
+                                 "from another drive.",
+                                 Icon::Information, Beep::Yes);
+        return false;
+    case platform::DriveType::Unknown:
+        return false;
+    }
+    return false;
+}
+
+bool waveFileTooShort()
+{
+    const CurrentWave& w = state().wave;
+    // Below 10 samples per second a tenth of a second holds no sample: such a file has
+    // tenths but no length in samples, and every view and mark divides by that length.
+    return (w.lengthSeconds == 0 && w.lengthTenths == 0) || w.lengthInSamples == 0;
+}
+
+void reportWaveFileTooSmall()
+{
+    ReportMessage("WaveFile Too Small",
+                  "This WaveFile is too small for Ardeko to play or edit.  Please choose another "
+                  "file.",
+                  Icon::Information, Beep::Yes);
+}
+
+void waveFileTooSmall()
+{
+    if (clipListCount() != 0) sendCloseClipFile();
+    closeCurrentWaveFile();
+    state().marks.markedAreaSize = 0;
+    reportWaveFileTooSmall();
+}
+
+void openWaveFileCommand()
+{
+    ProgramState& s = state();
+    // A load that fails closes the ClipFile list.
+    if (!unsavedClipAreasMayGo()) return;
+    if (!s.edits.unaltered && !saveChangesPrompt()) return;
+    const int entryCount = clipListCount();
+    s.wave.previousPath = s.wave.path;
+
+    FileChoice choice;
+    const bool chosen = openWaveFileDialog(choice);
+    enableWindows();
+    if (!chosen) {
+        s.wave.path = s.wave.previousPath;
+        return;
+    }
+    openChosenWaveFile(choice, entryCount);
+}
+
+void openWaveFileAt(const std::string& path)
+{
+    ProgramState& s = state();
+    if (!unsavedClipAreasMayGo()) return;
+    if (!s.edits.unaltered && !saveChangesPrompt()) return;
+    const int entryCount = clipListCount();
+    s.wave.previousPath = s.wave.path;
+    openChosenWaveFile({path, std::filesystem::path(path).filename().string()}, entryCount);
+}
+
+namespace {
+
+// Open WaveFile from the moment a file is chosen: the drive, memory and length checks and
+// the load.
+void openChosenWaveFile(const FileChoice& choice, int entryCount)
+{
+    ProgramState& s = state();
+    if (!driveCheck(choice.path)) {
+        s.wave.path = s.wave.previousPath;
+        return;
+    }
+    s.wave.path = choice.path;
+    s.wave.chosenTitle = choice.title;
+
+    releaseWaveBuffers();
+    const std::optional<std::int64_t> measured = measureRegularFile(s.wave.path);
+    s.wave.measuredFileSize = measured.value_or(std::numeric_limits<std::uint32_t>::max());
+    // A file that cannot even be opened goes straight to the reader, whose open-error box
+    // says what is wrong; a memory box for it would depend on the machine's memory.
+    if (measured && static_cast<std::uint64_t>(*measured) >= platform::freeMemory()) {
+        ReportMessage("WaveFile Size Exceeds Available Memory",
+                      "The size of this WaveFile is larger than available system memory.  Please "
+                      "quit one or more active applications to free memory and try opening "
+                      "again.",
+                      Icon::Error, Beep::Yes);
+        enterNoWaveFileOpen(entryCount);
+        return;
+    }
+
+    const bool showWait = measured && *measured > kLoadWaitBytes - 1;
+    WaitWindowScope wait;
+    if (showWait) ShowWaitWindow(WaitMessage::Loading);
+    s.wave.expandedStartOffset = 0;
+    BusyCursorScope busy;
+
+    if (!readCurrentWaveFile(s.wave.path)) {
+        wait.hide();
+        busy.hide();
+        s.wave.buffer.reset();
+        // The reader closed the document only for some failures; every failure must
+        // leave no WaveFile open, and the old file's waveform must not stay on screen.
+        enterNoWaveFileOpen(entryCount);
+        return;
+    }
+
+    resetViewState();
+    deriveLength();
+    if (waveFileTooShort()) {
+        waveFileTooSmall();
+        return;
+    }
+    s.wave.displayedName = s.wave.chosenTitle;
+    RecomputeViewGeometry();
+    wait.hide();
+    busy.hide();
+    announce(Change::Loaded);
+}
+
+}  // namespace
+
+void closeCurrentWaveFileCommand()
+{
+    if (!unsavedClipAreasMayGo()) return;
+    if (!state().edits.unaltered && !saveChangesPrompt()) return;
+    if (clipListCount() != 0) sendCloseClipFile();
+    closeCurrentWaveFile();
+    freeClipAreaPlayback();
+}
+
+void deleteWaveFileCommand()
+{
+    ProgramState& s = state();
+    // Deleting the current WaveFile closes the ClipFile list.
+    if (!unsavedClipAreasMayGo()) return;
+    if (!s.edits.unaltered && !saveChangesPrompt()) return;
+    const int entryCount = clipListCount();
+
+    FileChoice choice;
+    if (!deleteWaveFileDialog(choice)) {
+        enableWindows();
+        return;
+    }
+    if (!driveCheck(choice.path)) {
+        enableWindows();
+        return;
+    }
+    const std::string caption = "Delete " + choice.path;
+    // Still inside the file dialog's guard, lifted below.
+    const platform::Answer answer = reportMessageInsideGuard(
+        caption, "Warning:  All WaveFile Data Will Be Lost!!  Proceed Anyway?", Icon::Error,
+        Beep::Yes, platform::Buttons::YesNo);
+    enableWindows();
+    if (answer != platform::Answer::Yes) return;
+
+    // Asked before the file goes, while the path still names it.
+    const bool current = s.wave.isOpen() && platform::sameFile(choice.path, s.wave.path);
+    // A file that stays on disk stays open too.
+    if (!platform::deleteFileOrReport(choice.path)) return;
+    if (current) {
+        closeCurrentWaveFile();
+        freeClipAreaPlayback();
+        resetViewState();
+        showNoFileSelected();
+        announce(Change::Closed);
+        if (entryCount != 0) sendCloseClipFile();
+    }
+}
+
+void exitCommand()
+{
+    ProgramState& s = state();
+    if (!unsavedClipAreasMayGo()) return;
+    if (!s.edits.unaltered && !saveChangesPrompt()) return;
+    if (clipListCount() != 0) sendCloseClipFile();
+    s.wave.buffer.reset();
+    platform::sendMessage(s.windows.main, platform::Message::of(platform::MessageKind::Close));
+}
+
+}  // namespace ardeko
