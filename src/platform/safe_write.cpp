@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <random>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/prompter.h"
@@ -31,6 +33,43 @@ std::optional<DiskFault> diskFault;
 bool unnamedFilesAvailable = true;
 
 bool faultIs(DiskFault::Kind kind) { return diskFault && diskFault->kind == kind; }
+
+std::uint64_t randomNumber()
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    return random();
+}
+
+// Opens a path only when it is a regular file: a FIFO or a device is never waited on.
+int openRegularFile(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Where the writer keeps what a later start needs: the journals and copies of overwrites
+// in place and the records of partial files named in other directories.
+std::string recordDirectory() { return tempDirectory(); }
+
+// A modification time no file has.
+constexpr timespec kNoMarker{-1, -1};
+
+// A modification time no other write gives a file: a second before now, with nanoseconds of
+// chance (later writes by anyone are later).
+timespec newMarker()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return {now.tv_sec - 1, static_cast<long>(randomNumber() % 1000000000)};
+}
 
 // A file being written, with the count of bytes the disk seam measures.
 class OutputFile {
@@ -82,6 +121,29 @@ public:
         return ::fsync(fd_) == 0;
     }
 
+    // From now on every write leaves the file's modification time at the marker, so that a
+    // start can tell the file as this writer left it from one written since. False when the
+    // file system, or the file's owner being another, does not let us: then nothing marks it.
+    bool markEachWrite(const timespec& wanted)
+    {
+        marker_ = wanted;
+        marking_ = true;
+        struct stat info{};
+        if (!mark() || ::fstat(fd_, &info) != 0) {
+            marking_ = false;
+            marker_ = kNoMarker;
+            return false;
+        }
+        marker_ = info.st_mtim;  // as the file system stores it
+        return true;
+    }
+    const timespec& marker() const { return marker_; }
+    bool mark()
+    {
+        const timespec times[2] = {{0, UTIME_OMIT}, marker_};
+        return !marking_ || ::futimens(fd_, times) == 0;
+    }
+
     bool closeFile()
     {
         if (fd_ < 0) return true;
@@ -103,6 +165,7 @@ private:
             data += n;
             bytes -= static_cast<std::size_t>(n);
             written_ += static_cast<std::uint64_t>(n);
+            if (marking_ && !mark()) return false;
         }
         return true;
     }
@@ -110,6 +173,8 @@ private:
     int fd_ = -1;
     Use use_ = Use::NewFile;
     std::uint64_t written_ = 0;
+    timespec marker_ = kNoMarker;
+    bool marking_ = false;
 };
 
 bool renameFile(const std::string& from, const std::string& to)
@@ -176,9 +241,8 @@ constexpr std::size_t kUniqueChars = 6;
 std::string uniqueChars()
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937_64 random{std::random_device{}()};
     std::string chars(kUniqueChars, 'A');
-    for (char& c : chars) c = letters[random() % (sizeof letters - 1)];
+    for (char& c : chars) c = letters[randomNumber() % (sizeof letters - 1)];
     return chars;
 }
 
@@ -212,19 +276,113 @@ bool namesFile(const std::string& path, int fd)
 // Removes a file of ours that no writer holds (a live writer keeps its file locked).
 void removeIfStale(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openRegularFile(path, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return;
     struct stat info{};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(path, fd))
         ::unlink(path.c_str());
     ::close(fd);
 }
 
-void removeStalePartialFiles(const std::string& directory)
+// The text of a small regular file of ours, or nullopt.
+std::optional<std::string> readSmallFile(const std::string& path)
 {
-    for (const std::string& name : entriesOf(directory))
-        if (isPartialName(name)) removeIfStale(directory + "/" + name);
+    const int fd = openRegularFile(path, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0 && text.size() < 65536;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// A partial file named outside the private directory is recorded there while it has that
+// name, so that a start removes only what this program provably made: a name that merely
+// looks like ours is no proof.
+constexpr const char kRecordPrefix[] = "ardeko-partial-";
+constexpr const char kRecordExtension[] = ".record";
+
+struct PartialFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;  // last, to the end of the record: a path may hold any byte but NUL
+};
+
+class PartialRecord {
+public:
+    PartialRecord(const std::string& path, int fd)
+    {
+        const std::string directory = recordDirectory();
+        struct stat info{};
+        if (directory.empty() || ::fstat(fd, &info) != 0) return;
+        const std::string text = "device=" + std::to_string(info.st_dev) + "\ninode=" +
+                                 std::to_string(info.st_ino) + "\npath=" + path;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = directory + "/" + kRecordPrefix + uniqueChars() + kRecordExtension;
+            const int out = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (out < 0 && errno == EEXIST) continue;
+            if (out < 0) return;
+            const bool written = ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            ::close(out);
+            if (written) record_ = name;
+            else ::unlink(name.c_str());
+            return;
+        }
+    }
+    // After the partial name is gone: renamed into place or removed.
+    ~PartialRecord()
+    {
+        if (!record_.empty()) ::unlink(record_.c_str());
+    }
+    PartialRecord(const PartialRecord&) = delete;
+    PartialRecord& operator=(const PartialRecord&) = delete;
+
+private:
+    std::string record_;
+};
+
+bool isRecordName(const std::string& name)
+{
+    const std::string prefix = kRecordPrefix;
+    return name.starts_with(prefix) && name.ends_with(kRecordExtension) &&
+           isUniqueChars(name.substr(prefix.size(), name.size() - prefix.size() - std::strlen(kRecordExtension)));
+}
+
+std::optional<PartialFile> readRecord(const std::string& path)
+{
+    const std::optional<std::string> text = readSmallFile(path);
+    if (!text) return std::nullopt;
+    unsigned long long device = 0, inode = 0;
+    int used = 0;
+    if (std::sscanf(text->c_str(), "device=%llu\ninode=%llu\npath=%n", &device, &inode, &used) != 2 || used == 0)
+        return std::nullopt;
+    PartialFile file{static_cast<dev_t>(device), static_cast<ino_t>(inode), text->substr(static_cast<std::size_t>(used))};
+    if (file.path.empty() || file.path.front() != '/') return std::nullopt;
+    return file;
+}
+
+// Removes the partial file a record names when it is still that very file and no writer
+// holds it; the record goes with it, and when the file is gone. A live writer's stays.
+void removeRecordedPartialFile(const std::string& record)
+{
+    if (const std::optional<PartialFile> partial = readRecord(record)) {
+        const int fd = openRegularFile(partial->path, O_RDONLY | O_NOFOLLOW);
+        if (fd >= 0) {
+            struct stat info{};
+            const bool recorded = ::fstat(fd, &info) == 0 && info.st_dev == partial->device &&
+                                  info.st_ino == partial->inode && info.st_uid == ::geteuid();
+            const bool held = recorded && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            if (recorded && !held && namesFile(partial->path, fd)) ::unlink(partial->path.c_str());
+            ::close(fd);
+            if (held) return;
+        }
+    }
+    ::unlink(record.c_str());
 }
 
 // Kernels and file systems without unnamed files refuse them with one of these.
@@ -235,11 +393,12 @@ bool refusesUnnamedFiles(int error)
 
 // A new file in a directory for a target there. Unnamed where the file system can make
 // one, so a killed write leaves no name at all; otherwise a hidden sibling named as ours.
-// Locked while it is ours, so a cleaner never takes a live writer's file; removed unless
-// it has been put in place.
+// Locked while it is ours, so a cleaner never takes a live writer's file; recorded while it
+// has a name outside the private directory; removed unless it has been put in place.
 class NewFile {
 public:
-    NewFile(const std::string& directory, const std::string& target) : directory_(directory)
+    NewFile(const std::string& directory, const std::string& target)
+        : directory_(directory), recordsNames_(directory != recordDirectory())
     {
         if (faultIs(DiskFault::Kind::ReadOnlyDirectory) && directory == directoryOf(target)) {
             error_ = EACCES;
@@ -264,6 +423,7 @@ public:
     {
         if (!committed_ && !name_.empty()) ::unlink(name_.c_str());
         file_.closeFile();
+        record_.reset();
     }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
@@ -283,6 +443,13 @@ public:
         return true;
     }
 
+    // Gives the finished file a further name that must be free (EEXIST when it is not).
+    bool linkAs(const std::string& path)
+    {
+        const std::string from = name_.empty() ? procPath(file_.fd()) : name_;
+        return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+
 private:
     static std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -290,6 +457,11 @@ private:
     {
         ::flock(fd, LOCK_EX);
         file_.take(fd);
+    }
+
+    void record(const std::string& path)
+    {
+        if (recordsNames_) record_ = std::make_unique<PartialRecord>(path, file_.fd());
     }
 
     void createSibling(const std::string& target)
@@ -309,27 +481,32 @@ private:
                 continue;
             }
             name_ = path;
+            record(path);
             return;
         }
         error_ = EEXIST;
     }
 
     // A name for the unnamed file, from which a rename can replace the target atomically
-    // (a link cannot replace an existing name).
+    // (a link cannot replace an existing name). Recorded before it exists.
     bool linkAsSibling(const std::string& target)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string path = directory_ + "/" + partialNameFor(target);
-            if (::linkat(AT_FDCWD, procPath(file_.fd()).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            record(path);
+            if (linkAs(path)) {
                 name_ = path;
                 return true;
             }
+            record_.reset();
             if (errno != EEXIST) return false;
         }
         return false;
     }
 
     std::string directory_;
+    bool recordsNames_;
+    std::unique_ptr<PartialRecord> record_;
     std::string name_;  // empty while the file is unnamed
     OutputFile file_;
     int error_ = 0;
@@ -371,17 +548,13 @@ DataSource readerOf(int fd)
     };
 }
 
-// Overwrites an open file with `bytes` bytes of the source and cuts it to that size.
+// Overwrites an open file from its start with `bytes` bytes of the source. It is cut to
+// that size first, so that its size is the new one throughout.
 bool overwrite(OutputFile& file, std::uint64_t bytes, const DataSource& source)
 {
-    return file.isOpen() && copyInto(file, bytes, source) &&
-           ::ftruncate(file.fd(), static_cast<off_t>(bytes)) == 0 && file.sync() && file.closeFile();
-}
-
-bool overwriteInPlace(const std::string& target, std::uint64_t bytes, const DataSource& source)
-{
-    OutputFile file(::open(target.c_str(), O_WRONLY | O_CLOEXEC), OutputFile::Use::InPlace);
-    return overwrite(file, bytes, source);
+    return file.isOpen() && ::lseek(file.fd(), 0, SEEK_SET) == 0 &&
+           ::ftruncate(file.fd(), static_cast<off_t>(bytes)) == 0 && file.mark() &&
+           copyInto(file, bytes, source) && file.sync();
 }
 
 // A complete copy of what the source gives, in the private temporary directory, readable
@@ -390,7 +563,7 @@ class PrivateCopy {
 public:
     PrivateCopy(const std::string& target, std::uint64_t bytes, const DataSource& source)
     {
-        const std::string directory = tempDirectory();
+        const std::string directory = recordDirectory();
         if (directory.empty()) return;
         file_ = std::make_unique<NewFile>(directory, target);
         made_ = file_->created() && copyInto(file_->file(), bytes, source) && file_->file().sync();
@@ -426,43 +599,50 @@ std::string overwritePath(const std::string& directory, const std::string& id, c
     return directory + "/" + kOverwritePrefix + id + extension;
 }
 
+// The target as the overwrite leaves it after each of its writes: that file, of that size,
+// with the marker as its modification time.
 struct OverwriteRecord {
     std::uint64_t bytes = 0;
     dev_t device = 0;
     ino_t inode = 0;
+    timespec marker{};
     std::string target;  // last, to the end of the journal: a path may hold any byte but NUL
 };
 
 std::string journalText(const OverwriteRecord& record)
 {
     return "bytes=" + std::to_string(record.bytes) + "\ndevice=" + std::to_string(record.device) +
-           "\ninode=" + std::to_string(record.inode) + "\ntarget=" + record.target;
+           "\ninode=" + std::to_string(record.inode) + "\nmarker=" + std::to_string(record.marker.tv_sec) +
+           "." + std::to_string(record.marker.tv_nsec) + "\ntarget=" + record.target;
 }
 
 std::optional<OverwriteRecord> readJournal(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0 && text.size() < 65536;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    const std::optional<std::string> text = readSmallFile(path);
+    if (!text) return std::nullopt;
     OverwriteRecord record;
     unsigned long long bytes = 0, device = 0, inode = 0;
+    long long seconds = 0;
+    long nanoseconds = 0;
     int used = 0;
-    if (std::sscanf(text.c_str(), "bytes=%llu\ndevice=%llu\ninode=%llu\ntarget=%n", &bytes, &device,
-                    &inode, &used) != 3 || used == 0)
+    if (std::sscanf(text->c_str(), "bytes=%llu\ndevice=%llu\ninode=%llu\nmarker=%lld.%ld\ntarget=%n", &bytes,
+                    &device, &inode, &seconds, &nanoseconds, &used) != 5 ||
+        used == 0)
         return std::nullopt;
     record.bytes = bytes;
     record.device = static_cast<dev_t>(device);
     record.inode = static_cast<ino_t>(inode);
-    record.target = text.substr(static_cast<std::size_t>(used));
+    record.marker = {static_cast<time_t>(seconds), nanoseconds};
+    record.target = text->substr(static_cast<std::size_t>(used));
     if (record.target.empty() || record.target.front() != '/') return std::nullopt;
     return record;
+}
+
+bool isAsRecorded(const struct stat& info, const OverwriteRecord& record)
+{
+    return S_ISREG(info.st_mode) && info.st_dev == record.device && info.st_ino == record.inode &&
+           static_cast<std::uint64_t>(info.st_size) == record.bytes &&
+           info.st_mtim.tv_sec == record.marker.tv_sec && info.st_mtim.tv_nsec == record.marker.tv_nsec;
 }
 
 DataSource textSource(const std::string& text)
@@ -477,11 +657,10 @@ DataSource textSource(const std::string& text)
 
 class OverwriteJournal {
 public:
-    OverwriteJournal(const std::string& target, std::uint64_t bytes, PrivateCopy& fresh)
+    OverwriteJournal(const OverwriteRecord& record, PrivateCopy& fresh)
     {
-        const std::string directory = tempDirectory();
-        struct stat info{};
-        if (directory.empty() || ::stat(target.c_str(), &info) != 0) return;
+        const std::string directory = recordDirectory();
+        if (directory.empty()) return;
         std::string id;
         do {
             id = uniqueChars();
@@ -492,8 +671,8 @@ public:
         if (!fresh.file().putInPlace(copy_)) return;
         copyNamed_ = true;
         // Written as every new file, so it is complete or absent.
-        const std::string text = journalText({bytes, info.st_dev, info.st_ino, target});
-        NewFile journal(directory, target);
+        const std::string text = journalText(record);
+        NewFile journal(directory, record.target);
         recorded_ = journal.created() && copyInto(journal.file(), text.size(), textSource(text)) &&
                     journal.file().sync() && journal.putInPlace(journal_);
         // Both names on disk before the overwrite starts.
@@ -517,52 +696,156 @@ private:
     bool recorded_ = false;
 };
 
+// Whether the user may change the file. Root passes every permission check, so for root a
+// file whose mode grants nobody a write is one the user protected.
+bool userMayWrite(const std::string& path, const struct stat& info)
+{
+    if (::geteuid() == 0 && (info.st_mode & 0222) == 0) return false;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // The fallback for a target that cannot be replaced by a rename: the new bytes are made
 // complete in the private directory first, and the old bytes are kept there too, so a
 // failure part way through the overwrite can put them back.
 WriteResult writeInPlace(const std::string& target, std::uint64_t oldBytes, std::uint64_t bytes,
                          const DataSource& source)
 {
-    if (::access(target.c_str(), W_OK) != 0) return WriteResult::CannotCreate;
     PrivateCopy fresh(target, bytes, source);
     if (!fresh.made()) return WriteResult::WriteFailed;
-    const int oldFd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    const int oldFd = openRegularFile(target, O_RDONLY);
     if (oldFd < 0) return WriteResult::WriteFailed;
     PrivateCopy old(target, oldBytes, readerOf(oldFd));
     ::close(oldFd);
     if (!old.made()) return WriteResult::WriteFailed;
-    const OverwriteJournal journal(target, bytes, fresh);
-    if (!journal.recorded()) return WriteResult::WriteFailed;
-    if (overwriteInPlace(target, bytes, readerOf(fresh.fd()))) return WriteResult::Written;
-    overwriteInPlace(target, oldBytes, readerOf(old.fd()));
-    return WriteResult::WriteFailed;
+
+    OutputFile file(openRegularFile(target, O_WRONLY), OutputFile::Use::InPlace);
+    struct stat before{};
+    if (!file.isOpen() || ::fstat(file.fd(), &before) != 0) return WriteResult::WriteFailed;
+    // Another owner's file cannot take the marker: a kill then keeps the copy beside it
+    // rather than finishing the save.
+    file.markEachWrite(newMarker());
+    bool written = false;
+    {
+        const OverwriteJournal journal({bytes, before.st_dev, before.st_ino, file.marker(), target}, fresh);
+        if (journal.recorded()) {
+            written = overwrite(file, bytes, readerOf(fresh.fd()));
+            if (!written) overwrite(file, oldBytes, readerOf(old.fd()));
+        }
+    }
+    // The journal is gone: the file's time may say when it was last written again.
+    const timespec times[2] = {{0, UTIME_OMIT}, written ? timespec{0, UTIME_NOW} : before.st_mtim};
+    ::futimens(file.fd(), times);
+    return file.closeFile() && written ? WriteResult::Written : WriteResult::WriteFailed;
 }
 
-// Completes a recorded overwrite from its copy. False only when the target is still the
-// file the journal names but cannot be written now: the record stays for a later start.
-bool finishOverwrite(const std::string& journal, const std::string& copy)
+// "song.wav" -> "song.interrupted-save.wav", "song.interrupted-save-2.wav", ...
+std::string keptCopyName(const std::string& target, int number)
+{
+    const std::string name = baseNameOf(target);
+    const std::size_t dot = name.rfind('.');
+    const std::size_t stem = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    return name.substr(0, stem) + ".interrupted-save" + (number > 1 ? "-" + std::to_string(number) : "") +
+           name.substr(stem);
+}
+
+// Puts the complete copy of an interrupted save beside its target under a free name that
+// says what it is, else in the private directory; where it went, or empty.
+std::string keepCopyBeside(const std::string& copy, int copyFd, std::uint64_t bytes, const std::string& target)
+{
+    for (const std::string& directory : {directoryOf(target), recordDirectory()}) {
+        for (int number = 1; number < 100; ++number) {
+            const std::string path = directory + "/" + keptCopyName(target, number);
+            if (::link(copy.c_str(), path.c_str()) == 0) {
+                syncDirectory(directory);
+                return path;
+            }
+            if (errno == EEXIST) continue;
+            if (errno != EXDEV) break;
+            // On another file system: the bytes are copied.
+            NewFile file(directory, path);
+            if (!file.created() || !copyInto(file.file(), bytes, readerOf(copyFd)) || !file.file().sync()) break;
+            if (file.linkAs(path)) {
+                syncDirectory(directory);
+                return path;
+            }
+            if (errno != EEXIST) break;
+        }
+    }
+    return {};
+}
+
+struct Settled {
+    bool done = true;       // the journal and the copy may go
+    bool finished = false;  // the save was completed into its target
+    std::string target;
+    std::string keptAs;     // where the copy was kept instead
+};
+
+// Completes an overwrite that a kill interrupted, but only into a target that is still
+// exactly as the overwrite left it; otherwise the target is left alone and the copy is
+// kept beside it.
+Settled settleOverwrite(const std::string& journal, const std::string& copy)
 {
     const std::optional<OverwriteRecord> record = readJournal(journal);
-    if (!record) return true;
-    const int copyFd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (!record) return {};
+    const int copyFd = openRegularFile(copy, O_RDONLY | O_NOFOLLOW);
     struct stat copyInfo{};
     const bool copyComplete = copyFd >= 0 && ::fstat(copyFd, &copyInfo) == 0 &&
-                              S_ISREG(copyInfo.st_mode) &&
                               static_cast<std::uint64_t>(copyInfo.st_size) == record->bytes;
-    bool finished = true;
+    Settled settled;
+    settled.target = record->target;
     if (copyComplete) {
-        OutputFile target(::open(record->target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC),
-                          OutputFile::Use::InPlace);
+        OutputFile target(openRegularFile(record->target, O_WRONLY | O_NOFOLLOW), OutputFile::Use::InPlace);
         struct stat info{};
-        const bool gone = !target.isOpen() && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP);
-        // A file put at that path since is not ours to touch.
-        const bool same = target.isOpen() && ::fstat(target.fd(), &info) == 0 && S_ISREG(info.st_mode) &&
-                          info.st_dev == record->device && info.st_ino == record->inode;
-        if (same) finished = overwrite(target, record->bytes, readerOf(copyFd));
-        else finished = gone || target.isOpen();
+        if (target.isOpen() && ::fstat(target.fd(), &info) == 0 && isAsRecorded(info, *record)) {
+            // Still marked, so that a kill now leaves it as recorded too.
+            settled.finished = target.markEachWrite(record->marker) &&
+                               overwrite(target, record->bytes, readerOf(copyFd)) && target.closeFile();
+            settled.done = settled.finished;
+        } else {
+            target.closeFile();
+            settled.keptAs = keepCopyBeside(copy, copyFd, record->bytes, record->target);
+            settled.done = !settled.keptAs.empty();
+        }
     }
     if (copyFd >= 0) ::close(copyFd);
-    return finished;
+    return settled;
+}
+
+void tellWhereTheSaveWasKept(const Settled& settled)
+{
+    messageBeep();
+    prompter().messageBox({"Interrupted Save Kept",
+                           "Ardeko was stopped while it saved " + settled.target +
+                               ", and that file has changed since, so the save was not finished.  "
+                               "The file has been left as it is; what was being saved is kept in " +
+                               settled.keptAs + ".",
+                           Icon::Warning, Buttons::Ok, /*ownedByMainWindow=*/false});
+}
+
+// Gives the new file the owner, group, permissions, ACL and extended attributes of the
+// file it replaces. Where the group cannot be kept, the new file keeps no group bits, and
+// others no more than both the old group and others had: nobody gains access by a save.
+bool takeAttributesOf(const std::string& old, const struct stat& info, int fd)
+{
+    bool groupKept = ::fchown(fd, info.st_uid, info.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) == 0;
+    const ssize_t size = ::llistxattr(old.c_str(), nullptr, 0);
+    std::vector<char> names(size > 0 ? static_cast<std::size_t>(size) : 0);
+    const ssize_t listed = size > 0 ? ::llistxattr(old.c_str(), names.data(), names.size()) : 0;
+    for (std::size_t at = 0; listed > 0 && at < static_cast<std::size_t>(listed); at += std::strlen(&names[at]) + 1) {
+        const char* name = &names[at];
+        const ssize_t length = ::lgetxattr(old.c_str(), name, nullptr, 0);
+        if (length < 0) continue;
+        std::vector<char> value(static_cast<std::size_t>(length));
+        const ssize_t got = ::lgetxattr(old.c_str(), name, value.data(), value.size());
+        const bool set = got >= 0 && ::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0) == 0;
+        // Without its ACL the file could be open to more than before; the other attributes
+        // (a security label the user may not set, say) are kept where the system lets us.
+        if (!set && std::strcmp(name, "system.posix_acl_access") == 0) return false;
+    }
+    mode_t mode = info.st_mode & 07777;
+    if (!groupKept) mode = (mode & ~(S_ISGID | 077)) | (mode & (mode >> 3) & 07);
+    return ::fchmod(fd, mode) == 0;
 }
 
 }  // namespace
@@ -573,11 +856,10 @@ WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, con
     const std::string target = resolvedTarget(path);
     struct stat existing{};
     const bool existed = ::stat(target.c_str(), &existing) == 0;
-    // A directory or a device at the path is not a file we may replace.
-    if (existed && !S_ISREG(existing.st_mode)) return WriteResult::CannotCreate;
+    // A directory or a device at the path is not a file we may replace, nor a file the user
+    // may not write.
+    if (existed && (!S_ISREG(existing.st_mode) || !userMayWrite(target, existing))) return WriteResult::CannotCreate;
     const auto oldBytes = static_cast<std::uint64_t>(existed ? existing.st_size : 0);
-    // What earlier writes here left when they were killed.
-    removeStalePartialFiles(directoryOf(target));
     // A rename would leave the other names of the file with the old bytes.
     if (existed && existing.st_nlink > 1) return writeInPlace(target, oldBytes, bytes, source);
 
@@ -588,9 +870,9 @@ WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, con
             return writeInPlace(target, oldBytes, bytes, source);
         return WriteResult::CannotCreate;
     }
-    const mode_t mode = existed ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
-    if (::fchmod(file.file().fd(), mode) != 0 || !copyInto(file.file(), bytes, source) ||
-        !file.file().sync() || !file.putInPlace(target))
+    const bool attributesSet = existed ? takeAttributesOf(target, existing, file.file().fd())
+                                       : ::fchmod(file.file().fd(), 0666 & ~currentUmask()) == 0;
+    if (!attributesSet || !copyInto(file.file(), bytes, source) || !file.file().sync() || !file.putInPlace(target))
         return WriteResult::WriteFailed;
     syncDirectory(directoryOf(target));
     return WriteResult::Written;
@@ -610,15 +892,25 @@ bool deleteFileOrReport(const std::string& path)
 
 void finishInterruptedWrites()
 {
-    const std::string directory = tempDirectory();
+    const std::string directory = recordDirectory();
     if (directory.empty()) return;
+    std::vector<Settled> kept;
     for (const std::string& name : entriesOf(directory)) {
         const std::string id = overwriteIdOf(name, kJournalExtension);
-        if (id.empty()) continue;
-        const std::string copy = overwritePath(directory, id, kCopyExtension);
-        if (!finishOverwrite(directory + "/" + name, copy)) continue;
-        ::unlink((directory + "/" + name).c_str());
-        ::unlink(copy.c_str());
+        if (!id.empty()) {
+            const std::string journal = directory + "/" + name;
+            const std::string copy = overwritePath(directory, id, kCopyExtension);
+            const Settled settled = settleOverwrite(journal, copy);
+            if (!settled.done) continue;
+            ::unlink(journal.c_str());
+            ::unlink(copy.c_str());
+            // The journal is gone: the time may say when the file was written.
+            const timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+            if (settled.finished) ::utimensat(AT_FDCWD, settled.target.c_str(), now, AT_SYMLINK_NOFOLLOW);
+            if (!settled.keptAs.empty()) kept.push_back(settled);
+        } else if (isRecordName(name)) {
+            removeRecordedPartialFile(directory + "/" + name);
+        }
     }
     syncDirectory(directory);
     for (const std::string& name : entriesOf(directory)) {
@@ -627,6 +919,7 @@ void finishInterruptedWrites()
             !copyId.empty() && ::access(overwritePath(directory, copyId, kJournalExtension).c_str(), F_OK) != 0;
         if (orphanCopy || isPartialName(name)) removeIfStale(directory + "/" + name);
     }
+    for (const Settled& settled : kept) tellWhereTheSaveWasKept(settled);
 }
 
 void overrideDiskFault(std::optional<DiskFault> fault) { diskFault = fault; }

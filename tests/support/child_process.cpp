@@ -7,9 +7,12 @@
 #include <cstring>
 
 #include <chrono>
+#include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,6 +24,7 @@ namespace ardeko::test {
 
 namespace {
 constexpr const char* kChildMarker = "ARDEKO_TEST_CHILD";
+constexpr const char* kChildUser = "ARDEKO_TEST_CHILD_USER";
 
 std::string currentTestName()
 {
@@ -70,6 +74,44 @@ bool continueInChildProcess(const std::vector<std::string>& variables)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the child run of " << currentTestName() << " failed; its output is above";
     return false;
+}
+
+bool continueInChildProcessAs(const OrdinaryUser& user, const std::vector<std::string>& variables)
+{
+    if (inChild() || geteuid() != 0) return true;
+    // The root's own temporary directory is closed to the user.
+    std::string home = "/tmp/ardeko-user-XXXXXX";
+    if (!mkdtemp(home.data()) || chown(home.c_str(), user.uid, user.gid) != 0) {
+        ADD_FAILURE() << "no directory for uid " << user.uid;
+        return false;
+    }
+    std::ostringstream ids;
+    ids << user.uid << ":" << user.gid << ":";
+    for (gid_t group : user.groups) ids << group << ",";
+    std::vector<std::string> all = variables;
+    all.push_back(std::string(kChildUser) + "=" + ids.str());
+    all.push_back("TMPDIR=" + home);
+    continueInChildProcess(all);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return false;
+}
+
+void becomeTheChildsUser()
+{
+    const char* ids = std::getenv(kChildUser);
+    if (!ids) return;
+    unsigned uid = 0, gid = 0;
+    char colon = 0;
+    std::istringstream in(ids);
+    in >> uid >> colon >> gid >> colon;
+    std::vector<gid_t> groups;
+    for (unsigned group = 0; in >> group; in >> colon) groups.push_back(group);
+    if (setgroups(groups.size(), groups.data()) != 0 || setresgid(gid, gid, gid) != 0 ||
+        setresuid(uid, uid, uid) != 0) {
+        std::perror("cannot become the test's user");
+        std::_Exit(1);
+    }
 }
 
 bool continueInChildProcessUntilItStops(const std::vector<std::string>& variables)
