@@ -285,19 +285,17 @@ void removeIfStale(const std::string& path)
     ::close(fd);
 }
 
-// The text of a small regular file of ours, or nullopt.
-std::optional<std::string> readSmallFile(const std::string& path)
+// The text of a small file, from its start.
+std::string readText(int fd)
 {
-    const int fd = openRegularFile(path, O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) return std::nullopt;
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0 && text.size() < 65536;) {
+    for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) != 0 &&
+                    text.size() < 65536;) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return text;
 }
 
@@ -355,13 +353,15 @@ bool isRecordName(const std::string& name)
 
 std::optional<PartialFile> readRecord(const std::string& path)
 {
-    const std::optional<std::string> text = readSmallFile(path);
-    if (!text) return std::nullopt;
+    const int fd = openRegularFile(path, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    const std::string text = readText(fd);
+    ::close(fd);
     unsigned long long device = 0, inode = 0;
     int used = 0;
-    if (std::sscanf(text->c_str(), "device=%llu\ninode=%llu\npath=%n", &device, &inode, &used) != 2 || used == 0)
+    if (std::sscanf(text.c_str(), "device=%llu\ninode=%llu\npath=%n", &device, &inode, &used) != 2 || used == 0)
         return std::nullopt;
-    PartialFile file{static_cast<dev_t>(device), static_cast<ino_t>(inode), text->substr(static_cast<std::size_t>(used))};
+    PartialFile file{static_cast<dev_t>(device), static_cast<ino_t>(inode), text.substr(static_cast<std::size_t>(used))};
     if (file.path.empty() || file.path.front() != '/') return std::nullopt;
     return file;
 }
@@ -616,16 +616,15 @@ std::string journalText(const OverwriteRecord& record)
            "." + std::to_string(record.marker.tv_nsec) + "\ntarget=" + record.target;
 }
 
-std::optional<OverwriteRecord> readJournal(const std::string& path)
+std::optional<OverwriteRecord> readJournal(int fd)
 {
-    const std::optional<std::string> text = readSmallFile(path);
-    if (!text) return std::nullopt;
+    const std::string text = readText(fd);
     OverwriteRecord record;
     unsigned long long bytes = 0, device = 0, inode = 0;
     long long seconds = 0;
     long nanoseconds = 0;
     int used = 0;
-    if (std::sscanf(text->c_str(), "bytes=%llu\ndevice=%llu\ninode=%llu\nmarker=%lld.%ld\ntarget=%n", &bytes,
+    if (std::sscanf(text.c_str(), "bytes=%llu\ndevice=%llu\ninode=%llu\nmarker=%lld.%ld\ntarget=%n", &bytes,
                     &device, &inode, &seconds, &nanoseconds, &used) != 5 ||
         used == 0)
         return std::nullopt;
@@ -633,7 +632,7 @@ std::optional<OverwriteRecord> readJournal(const std::string& path)
     record.device = static_cast<dev_t>(device);
     record.inode = static_cast<ino_t>(inode);
     record.marker = {static_cast<time_t>(seconds), nanoseconds};
-    record.target = text->substr(static_cast<std::size_t>(used));
+    record.target = text.substr(static_cast<std::size_t>(used));
     if (record.target.empty() || record.target.front() != '/') return std::nullopt;
     return record;
 }
@@ -670,11 +669,12 @@ public:
         copy_ = overwritePath(directory, id, kCopyExtension);
         if (!fresh.file().putInPlace(copy_)) return;
         copyNamed_ = true;
-        // Written as every new file, so it is complete or absent.
+        // Written as every new file, so it is complete or absent; held locked while the
+        // overwrite runs, so that no start takes it for an interrupted one.
         const std::string text = journalText(record);
-        NewFile journal(directory, record.target);
-        recorded_ = journal.created() && copyInto(journal.file(), text.size(), textSource(text)) &&
-                    journal.file().sync() && journal.putInPlace(journal_);
+        file_ = std::make_unique<NewFile>(directory, record.target);
+        recorded_ = file_->created() && copyInto(file_->file(), text.size(), textSource(text)) &&
+                    file_->file().sync() && file_->putInPlace(journal_);
         // Both names on disk before the overwrite starts.
         if (recorded_) syncDirectory(directory);
     }
@@ -690,6 +690,7 @@ public:
     bool recorded() const { return recorded_; }
 
 private:
+    std::unique_ptr<NewFile> file_;
     std::string journal_;
     std::string copy_;
     bool copyNamed_ = false;
@@ -786,13 +787,19 @@ struct Settled {
 // kept beside it.
 Settled settleOverwrite(const std::string& journal, const std::string& copy)
 {
-    const std::optional<OverwriteRecord> record = readJournal(journal);
-    if (!record) return {};
+    const int journalFd = openRegularFile(journal, O_RDONLY | O_NOFOLLOW);
+    if (journalFd < 0) return {};
+    // A running overwrite holds its journal.
+    const bool held = ::flock(journalFd, LOCK_EX | LOCK_NB) != 0;
+    const std::optional<OverwriteRecord> record = held ? std::nullopt : readJournal(journalFd);
+    ::close(journalFd);
+    Settled settled;
+    settled.done = !held;
+    if (!record) return settled;
     const int copyFd = openRegularFile(copy, O_RDONLY | O_NOFOLLOW);
     struct stat copyInfo{};
     const bool copyComplete = copyFd >= 0 && ::fstat(copyFd, &copyInfo) == 0 &&
                               static_cast<std::uint64_t>(copyInfo.st_size) == record->bytes;
-    Settled settled;
     settled.target = record->target;
     if (copyComplete) {
         OutputFile target(openRegularFile(record->target, O_WRONLY | O_NOFOLLOW), OutputFile::Use::InPlace);

@@ -456,5 +456,53 @@ TEST_F(SafeWriteTest, AReplacedFileKeepsItsGroupModeAclAndAttributes)
     EXPECT_EQ(attribute(path, "user.ardeko-test"), "kept");
 }
 
+// A file of the user's in a group the user is not in (say, since left): the saved file is
+// in the user's group, which gets nothing, and others no more than the old group had.
+constexpr const char* kForeignGroupDir = "ARDEKO_TEST_FOREIGN_GROUP_DIR";
+
+struct ForeignGroupCase {
+    mode_t before;
+    mode_t after;
+};
+constexpr ForeignGroupCase kForeignGroupCases[] = {{0640, 0600}, {0664, 0604}, {0646, 0604}, {0604, 0600}};
+
+std::string foreignGroupFile(const std::string& dir, mode_t mode)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/song-%o.wav", static_cast<unsigned>(mode));
+    return dir + name;
+}
+
+TEST_F(SafeWriteTest, WhereTheGroupCannotBeKeptTheSaveGrantsItNothing)
+{
+    const char* prepared = std::getenv(kForeignGroupDir);
+    if (!prepared) {
+        if (::geteuid() != 0) GTEST_SKIP() << "only root can give a user's file a group the user is not in";
+        const test::OrdinaryUser user;
+        std::string dir = "/tmp/ardeko-group-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(dir.data()));
+        ASSERT_EQ(::chown(dir.c_str(), user.uid, user.gid), 0);
+        for (const ForeignGroupCase& c : kForeignGroupCases) {
+            const std::string path = foreignGroupFile(dir, c.before);
+            test::writeFile(path, old_);
+            ASSERT_EQ(::chown(path.c_str(), user.uid, 4243), 0);
+            ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+        }
+        test::continueInChildProcessAs(user, {std::string(kForeignGroupDir) + "=" + dir});
+        fs::remove_all(dir);
+        return;
+    }
+    for (const ForeignGroupCase& c : kForeignGroupCases) {
+        const std::string path = foreignGroupFile(prepared, c.before);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(write(path, new_), WriteResult::Written);
+        EXPECT_EQ(test::readFile(path), new_);
+        struct stat info{};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, ::getegid());
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+    }
+}
+
 }  // namespace
 }  // namespace ardeko::platform
