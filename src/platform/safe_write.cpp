@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <new>
 #include <random>
@@ -58,18 +57,6 @@ int openRegularFile(const std::string& path, int flags)
 // Where the writer keeps what a later start needs: the journals and copies of overwrites
 // in place and the records of partial files named in other directories.
 std::string recordDirectory() { return tempDirectory(); }
-
-// A modification time no file has.
-constexpr timespec kNoMarker{-1, -1};
-
-// A modification time no other write gives a file: a second before now, with nanoseconds of
-// chance (later writes by anyone are later).
-timespec newMarker()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return {now.tv_sec - 1, static_cast<long>(randomNumber() % 1000000000)};
-}
 
 // A file being written, with the count of bytes the disk seam measures.
 class OutputFile {
@@ -121,27 +108,15 @@ public:
         return ::fsync(fd_) == 0;
     }
 
-    // From now on every write leaves the file's modification time at the marker, so that a
-    // start can tell the file as this writer left it from one written since. False when the
-    // file system, or the file's owner being another, does not let us: then nothing marks it.
-    bool markEachWrite(const timespec& wanted)
+    // Hands the file's modification time, as the file system gave it, to `note` after
+    // every write to it, so that a start can tell the file as this writer left it from one
+    // written since.
+    using WriteNote = std::function<void(const timespec& modified)>;
+    void noteEachWrite(WriteNote note) { note_ = std::move(note); }
+    void noteWrite()
     {
-        marker_ = wanted;
-        marking_ = true;
         struct stat info{};
-        if (!mark() || ::fstat(fd_, &info) != 0) {
-            marking_ = false;
-            marker_ = kNoMarker;
-            return false;
-        }
-        marker_ = info.st_mtim;  // as the file system stores it
-        return true;
-    }
-    const timespec& marker() const { return marker_; }
-    bool mark()
-    {
-        const timespec times[2] = {{0, UTIME_OMIT}, marker_};
-        return !marking_ || ::futimens(fd_, times) == 0;
+        if (note_ && ::fstat(fd_, &info) == 0) note_(info.st_mtim);
     }
 
     bool closeFile()
@@ -165,7 +140,7 @@ private:
             data += n;
             bytes -= static_cast<std::size_t>(n);
             written_ += static_cast<std::uint64_t>(n);
-            if (marking_ && !mark()) return false;
+            noteWrite();
         }
         return true;
     }
@@ -173,8 +148,7 @@ private:
     int fd_ = -1;
     Use use_ = Use::NewFile;
     std::uint64_t written_ = 0;
-    timespec marker_ = kNoMarker;
-    bool marking_ = false;
+    WriteNote note_;
 };
 
 bool renameFile(const std::string& from, const std::string& to)
@@ -552,9 +526,10 @@ DataSource readerOf(int fd)
 // that size first, so that its size is the new one throughout.
 bool overwrite(OutputFile& file, std::uint64_t bytes, const DataSource& source)
 {
-    return file.isOpen() && ::lseek(file.fd(), 0, SEEK_SET) == 0 &&
-           ::ftruncate(file.fd(), static_cast<off_t>(bytes)) == 0 && file.mark() &&
-           copyInto(file, bytes, source) && file.sync();
+    if (!file.isOpen() || ::lseek(file.fd(), 0, SEEK_SET) != 0 || ::ftruncate(file.fd(), static_cast<off_t>(bytes)) != 0)
+        return false;
+    file.noteWrite();
+    return copyInto(file, bytes, source) && file.sync();
 }
 
 // A complete copy of what the source gives, in the private temporary directory, readable
@@ -600,20 +575,44 @@ std::string overwritePath(const std::string& directory, const std::string& id, c
 }
 
 // The target as the overwrite leaves it after each of its writes: that file, of that size,
-// with the marker as its modification time.
+// modified at that time. The time is rewritten in place after every write.
 struct OverwriteRecord {
     std::uint64_t bytes = 0;
     dev_t device = 0;
     ino_t inode = 0;
-    timespec marker{};
+    timespec modified{};
     std::string target;  // last, to the end of the journal: a path may hold any byte but NUL
+    std::size_t modifiedAt = 0;  // where the time stands in the journal read
 };
+
+constexpr const char kModifiedKey[] = "\nmodified=";
+
+// Of a fixed width, so that a rewrite in place replaces it whole.
+std::string modifiedField(const timespec& modified)
+{
+    char field[48];
+    std::snprintf(field, sizeof field, "%020lld.%09ld", static_cast<long long>(modified.tv_sec), modified.tv_nsec);
+    return field;
+}
 
 std::string journalText(const OverwriteRecord& record)
 {
     return "bytes=" + std::to_string(record.bytes) + "\ndevice=" + std::to_string(record.device) +
-           "\ninode=" + std::to_string(record.inode) + "\nmarker=" + std::to_string(record.marker.tv_sec) +
-           "." + std::to_string(record.marker.tv_nsec) + "\ntarget=" + record.target;
+           "\ninode=" + std::to_string(record.inode) + kModifiedKey + modifiedField(record.modified) +
+           "\ntarget=" + record.target;
+}
+
+// Where the time stands in a journal's text (the fields before it hold digits only).
+std::size_t modifiedFieldAt(const std::string& text) { return text.find(kModifiedKey) + std::strlen(kModifiedKey); }
+
+// Keeps the time in the journal open as journalFd that of the target's last write.
+OutputFile::WriteNote journalNote(int journalFd, std::size_t at)
+{
+    return [journalFd, at](const timespec& modified) {
+        const std::string field = modifiedField(modified);
+        // Should it fail, a kill keeps the copy beside the file rather than finishing it.
+        [[maybe_unused]] const ssize_t written = ::pwrite(journalFd, field.data(), field.size(), static_cast<off_t>(at));
+    };
 }
 
 std::optional<OverwriteRecord> readJournal(int fd)
@@ -624,15 +623,16 @@ std::optional<OverwriteRecord> readJournal(int fd)
     long long seconds = 0;
     long nanoseconds = 0;
     int used = 0;
-    if (std::sscanf(text.c_str(), "bytes=%llu\ndevice=%llu\ninode=%llu\nmarker=%lld.%ld\ntarget=%n", &bytes,
+    if (std::sscanf(text.c_str(), "bytes=%llu\ndevice=%llu\ninode=%llu\nmodified=%lld.%ld\ntarget=%n", &bytes,
                     &device, &inode, &seconds, &nanoseconds, &used) != 5 ||
         used == 0)
         return std::nullopt;
     record.bytes = bytes;
     record.device = static_cast<dev_t>(device);
     record.inode = static_cast<ino_t>(inode);
-    record.marker = {static_cast<time_t>(seconds), nanoseconds};
+    record.modified = {static_cast<time_t>(seconds), nanoseconds};
     record.target = text.substr(static_cast<std::size_t>(used));
+    record.modifiedAt = modifiedFieldAt(text);
     if (record.target.empty() || record.target.front() != '/') return std::nullopt;
     return record;
 }
@@ -641,7 +641,7 @@ bool isAsRecorded(const struct stat& info, const OverwriteRecord& record)
 {
     return S_ISREG(info.st_mode) && info.st_dev == record.device && info.st_ino == record.inode &&
            static_cast<std::uint64_t>(info.st_size) == record.bytes &&
-           info.st_mtim.tv_sec == record.marker.tv_sec && info.st_mtim.tv_nsec == record.marker.tv_nsec;
+           info.st_mtim.tv_sec == record.modified.tv_sec && info.st_mtim.tv_nsec == record.modified.tv_nsec;
 }
 
 DataSource textSource(const std::string& text)
@@ -672,6 +672,7 @@ public:
         // Written as every new file, so it is complete or absent; held locked while the
         // overwrite runs, so that no start takes it for an interrupted one.
         const std::string text = journalText(record);
+        noteAt_ = modifiedFieldAt(text);
         file_ = std::make_unique<NewFile>(directory, record.target);
         recorded_ = file_->created() && copyInto(file_->file(), text.size(), textSource(text)) &&
                     file_->file().sync() && file_->putInPlace(journal_);
@@ -688,9 +689,11 @@ public:
     OverwriteJournal& operator=(const OverwriteJournal&) = delete;
 
     bool recorded() const { return recorded_; }
+    OutputFile::WriteNote note() const { return journalNote(file_->file().fd(), noteAt_); }
 
 private:
     std::unique_ptr<NewFile> file_;
+    std::size_t noteAt_ = 0;
     std::string journal_;
     std::string copy_;
     bool copyNamed_ = false;
@@ -722,20 +725,16 @@ WriteResult writeInPlace(const std::string& target, std::uint64_t oldBytes, std:
     OutputFile file(openRegularFile(target, O_WRONLY), OutputFile::Use::InPlace);
     struct stat before{};
     if (!file.isOpen() || ::fstat(file.fd(), &before) != 0) return WriteResult::WriteFailed;
-    // Another owner's file cannot take the marker: a kill then keeps the copy beside it
-    // rather than finishing the save.
-    file.markEachWrite(newMarker());
     bool written = false;
     {
-        const OverwriteJournal journal({bytes, before.st_dev, before.st_ino, file.marker(), target}, fresh);
+        const OverwriteJournal journal({bytes, before.st_dev, before.st_ino, before.st_mtim, target}, fresh);
         if (journal.recorded()) {
+            file.noteEachWrite(journal.note());
             written = overwrite(file, bytes, readerOf(fresh.fd()));
             if (!written) overwrite(file, oldBytes, readerOf(old.fd()));
+            file.noteEachWrite({});
         }
     }
-    // The journal is gone: the file's time may say when it was last written again.
-    const timespec times[2] = {{0, UTIME_OMIT}, written ? timespec{0, UTIME_NOW} : before.st_mtim};
-    ::futimens(file.fd(), times);
     return file.closeFile() && written ? WriteResult::Written : WriteResult::WriteFailed;
 }
 
@@ -777,7 +776,6 @@ std::string keepCopyBeside(const std::string& copy, int copyFd, std::uint64_t by
 
 struct Settled {
     bool done = true;       // the journal and the copy may go
-    bool finished = false;  // the save was completed into its target
     std::string target;
     std::string keptAs;     // where the copy was kept instead
 };
@@ -787,15 +785,17 @@ struct Settled {
 // kept beside it.
 Settled settleOverwrite(const std::string& journal, const std::string& copy)
 {
-    const int journalFd = openRegularFile(journal, O_RDONLY | O_NOFOLLOW);
+    const int journalFd = openRegularFile(journal, O_RDWR | O_NOFOLLOW);
     if (journalFd < 0) return {};
     // A running overwrite holds its journal.
     const bool held = ::flock(journalFd, LOCK_EX | LOCK_NB) != 0;
     const std::optional<OverwriteRecord> record = held ? std::nullopt : readJournal(journalFd);
-    ::close(journalFd);
     Settled settled;
     settled.done = !held;
-    if (!record) return settled;
+    if (!record) {
+        ::close(journalFd);
+        return settled;
+    }
     const int copyFd = openRegularFile(copy, O_RDONLY | O_NOFOLLOW);
     struct stat copyInfo{};
     const bool copyComplete = copyFd >= 0 && ::fstat(copyFd, &copyInfo) == 0 &&
@@ -805,10 +805,9 @@ Settled settleOverwrite(const std::string& journal, const std::string& copy)
         OutputFile target(openRegularFile(record->target, O_WRONLY | O_NOFOLLOW), OutputFile::Use::InPlace);
         struct stat info{};
         if (target.isOpen() && ::fstat(target.fd(), &info) == 0 && isAsRecorded(info, *record)) {
-            // Still marked, so that a kill now leaves it as recorded too.
-            settled.finished = target.markEachWrite(record->marker) &&
-                               overwrite(target, record->bytes, readerOf(copyFd)) && target.closeFile();
-            settled.done = settled.finished;
+            // Still noted, so that a kill now leaves it as recorded too.
+            target.noteEachWrite(journalNote(journalFd, record->modifiedAt));
+            settled.done = overwrite(target, record->bytes, readerOf(copyFd)) && target.closeFile();
         } else {
             target.closeFile();
             settled.keptAs = keepCopyBeside(copy, copyFd, record->bytes, record->target);
@@ -816,6 +815,7 @@ Settled settleOverwrite(const std::string& journal, const std::string& copy)
         }
     }
     if (copyFd >= 0) ::close(copyFd);
+    ::close(journalFd);
     return settled;
 }
 
@@ -911,9 +911,6 @@ void finishInterruptedWrites()
             if (!settled.done) continue;
             ::unlink(journal.c_str());
             ::unlink(copy.c_str());
-            // The journal is gone: the time may say when the file was written.
-            const timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-            if (settled.finished) ::utimensat(AT_FDCWD, settled.target.c_str(), now, AT_SYMLINK_NOFOLLOW);
             if (!settled.keptAs.empty()) kept.push_back(settled);
         } else if (isRecordName(name)) {
             removeRecordedPartialFile(directory + "/" + name);
