@@ -157,6 +157,8 @@ bool renameFile(const std::string& from, const std::string& to)
         errno = EIO;
         return false;
     }
+    if (faultIs(DiskFault::Kind::StopBeforeRename))
+        for (;;) ::raise(SIGSTOP);
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 

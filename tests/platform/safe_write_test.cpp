@@ -185,11 +185,13 @@ struct KillCase {
     const char* name;
     Killed where;
     bool unnamedFiles;
+    bool beforeRename = false;  // killed with the finished file named beside the target
 };
 
 constexpr KillCase kKillCases[] = {
     {"new file", Killed::NewFile, true},
     {"over a file", Killed::OverAFile, true},
+    {"over a file, before the rename", Killed::OverAFile, true, true},
     {"Edit Level", Killed::EditLevel, true},
     {"private copy", Killed::PrivateCopy, true},
     {"overwrite", Killed::Overwrite, true},
@@ -228,8 +230,10 @@ std::string killedTarget(Killed where, const fs::path& dir)
 {
     overrideUnnamedFiles(c.unnamedFiles);
     const Bytes bytes = test::staircase(kKilledBytes);
-    if (isOverwrite(c.where)) {
-        overrideDiskFault(DiskFault{DiskFault::Kind::StopOverwriteAfterBytes, kStopAt});
+    if (isOverwrite(c.where) || c.beforeRename) {
+        overrideDiskFault(DiskFault{c.beforeRename ? DiskFault::Kind::StopBeforeRename
+                                                   : DiskFault::Kind::StopOverwriteAfterBytes,
+                                    kStopAt});
         write(killedTarget(c.where, dir), bytes);
     } else {
         std::size_t at = 0;
@@ -272,10 +276,13 @@ TEST_F(SafeWriteTest, AKilledWriteLeavesNoFileBesideTheTargetNorInThePrivateDire
                                                       std::string(kParentCache) + "=" + std::getenv("XDG_CACHE_HOME")}))
             return;
 
-        if (c.unnamedFiles && !isOverwrite(c.where)) {
+        if (c.unnamedFiles && !isOverwrite(c.where) && !c.beforeRename) {
             // Nothing had a name yet.
             EXPECT_EQ(test::namesIn(dir_.path()), before);
             EXPECT_EQ(test::namesIn(privateDir), privateBefore);
+        }
+        if (c.beforeRename) {
+            ASSERT_EQ(test::namesIn(dir_.path()).size(), before.size() + 1) << "no finished file beside the target";
         }
         if (isOverwrite(c.where)) {
             ASSERT_NE(test::readFile(target), killedBytes) << "killed after the overwrite";
