@@ -75,6 +75,17 @@ void listenForFilesFromTheDesktop(Startup& startup)
     platform::acceptDroppedFiles(state().windows.main, openWaveFileFromDesktop);
 }
 
+// A save that a kill cut short, into a file that has changed since: the file stays as it
+// is, and the user learns where the bytes of the save are.
+void tellInterruptedSaveKept(const platform::KeptSave& kept)
+{
+    ReportMessage("Interrupted Save Kept",
+                  "Ardeko was stopped while it saved " + kept.target +
+                      ", and that file has changed since, so the save was not finished.  The file "
+                      "has been left as it is; what was being saved is kept in " + kept.keptAt + ".",
+                  platform::Icon::Warning, Beep::Yes);
+}
+
 }  // namespace
 
 Startup startArdeko(const std::optional<std::string>& file)
@@ -98,7 +109,10 @@ Startup startArdeko(const std::optional<std::string>& file)
     // Runs that ended without cleaning up are held by no running program: this start
     // finishes what their kills interrupted and later offers their edits back.
     result.endedRuns = platform::claimEndedRuns();
-    for (const platform::EndedRun& run : result.endedRuns) platform::finishInterruptedWrites(run.directory());
+    std::vector<platform::KeptSave> keptSaves;
+    for (const platform::EndedRun& run : result.endedRuns)
+        for (platform::KeptSave& kept : platform::finishInterruptedWrites(run.directory()))
+            keptSaves.push_back(std::move(kept));
     if (!registerMainClass()) return result;
     if (!soundOutputAvailable()) {
         refuse("No Sound Card or Drivers Installed",
@@ -138,6 +152,7 @@ Startup startArdeko(const std::optional<std::string>& file)
     platform::setFocus(main);
     result.run = true;
     listenForFilesFromTheDesktop(result);
+    for (const platform::KeptSave& kept : keptSaves) tellInterruptedSaveKept(kept);
     offerEditsOfEndedRuns(result.endedRuns);
     if (file) openWaveFileAt(*file);
     return result;

@@ -524,7 +524,7 @@ TEST_F(RealFileDialogTest, AMissingDirectoryIsNamedAndTheDialogStays)
 // recording has been made into it.
 TEST_F(RealFileDialogTest, RecordWaveFileAsRefusesADirectoryTheUserCannotWrite)
 {
-    if (!test::continueAsOrdinaryUser()) return;
+    if (!test::continueInChildProcessAs({})) return;
     fs::create_directory(home_ / "locked");
     fs::permissions(home_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     whenDialogIsUp([&](Hwnd dialog) {

@@ -23,6 +23,7 @@
 #include "storage/wave_file.h"
 #include "support/app_fixture.h"
 #include "support/disk_faults.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace ardeko {
@@ -325,6 +326,34 @@ TEST_F(EditLevelsTest, AFailedSaveNewKeepsTheLevelsAndCanBeRepeated)
     EXPECT_EQ(prompter().lastBox().caption, "New WaveFile Saved");
     EXPECT_EQ(test::readFile(path_), test::waveFileBytes(editedData(2)));
     expectAltered(false);
+}
+
+// A WaveFile the user made read-only is not replaced; for root, whom permissions do not
+// stop, its mode bits decide the same.
+TEST_F(EditLevelsTest, SaveNewLeavesAReadOnlyWaveFileAsItIs)
+{
+    edit();
+    ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+    prompter().answer(Answer::Yes);
+    platform::chooseMenuItem(main(), cmd::SaveNewWaveFile);
+    ASSERT_EQ(prompter().boxes().size(), 2u);
+    expectSaveQuestion(0);
+    const platform::MessageBoxRequest& box = prompter().boxes()[1];
+    EXPECT_EQ(box.caption, "Unknown Error");
+    EXPECT_EQ(box.text,
+              "An error occured while trying to write this WaveFile.  Please make sure the "
+              "filename is valid.");
+    EXPECT_EQ(box.icon, Icon::Error);
+    EXPECT_FALSE(prompter().beepBefore(1));
+    EXPECT_EQ(test::readFile(path_), original_);
+    EXPECT_EQ(std::filesystem::status(path_).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                  std::filesystem::perms::others_read);
+    EXPECT_EQ(state().edits.count, 1);
+    EXPECT_TRUE(levelFileExists(1));
+    expectAltered(true);
+    // Run by root, the whole test runs again as an ordinary user.
+    test::continueInChildProcessAs({});
 }
 
 TEST_F(EditLevelsTest, OpeningAnotherWaveFileOffersToSaveAndNoDiscardsTheEdits)

@@ -50,10 +50,11 @@ protected:
 
     // The child opens song.wav in the parent's directory and runs `command` until the disk
     // stops it (SIGSTOP) for the kill; then the parent starts the program again, answering
-    // the offer of the killed run's edits as given. False in the child, or when the parent
-    // could not get that far.
+    // the offer of the killed run's edits as given, after the user's own doings between
+    // the two runs. False in the child, or when the parent could not get that far.
     bool killAndStartAgain(const test::TempDir& dir, const std::function<void()>& command,
-                           std::optional<platform::Answer> offered = std::nullopt)
+                           std::optional<platform::Answer> offered = std::nullopt,
+                           const std::function<void()>& meanwhile = {})
     {
         if (const char* parentDir = std::getenv(kParentDir)) {
             test::useCacheDirectory(std::getenv(kParentCache));
@@ -69,6 +70,7 @@ protected:
              std::string(kParentCache) + "=" + std::getenv("XDG_CACHE_HOME")});
         if (HasFailure()) return false;
         leftByTheKill_ = test::filesOfOtherRuns();
+        if (meanwhile) meanwhile();
         if (offered) prompter().answer(*offered);
         startApp();
         return startup_->run;
@@ -126,6 +128,34 @@ TEST_F(KilledWriteTest, AHardLinkedWaveFileKilledInItsOverwriteIsCompletedByTheN
     EXPECT_EQ(test::readFile(path_), test::waveFileBytes(saved_));
     EXPECT_TRUE(fs::equivalent(path_, otherName));
     expectOnlyTheEditLevelOpened();
+}
+
+// The user wrote new audio into the file after the kill: the start leaves it and says where
+// the interrupted save went.
+TEST_F(KilledWriteTest, AnOverwriteOfAFileRewrittenSinceTheKillIsKeptBesideIt)
+{
+    test::writeFile(path_, original_);
+    const std::string otherName = dir_.file("other-name.wav");
+    ASSERT_EQ(::link(path_.c_str(), otherName.c_str()), 0);
+    const Bytes newWork = test::waveFileBytes(Bytes(3000, 0x55));
+    ASSERT_TRUE(killAndStartAgain(
+        dir_, [&] { saveAnEdit(DiskFault::Kind::StopOverwriteAfterBytes); }, platform::Answer::Third,
+        [&] {
+            test::writeFile(path_, newWork);
+            prompter().answer(platform::Answer::Ok);  // the box of the save kept aside
+        }));
+    EXPECT_EQ(test::readFile(path_), newWork);
+    EXPECT_TRUE(fs::equivalent(path_, otherName));
+    const std::string kept = dir_.file("song.interrupted-save.wav");
+    EXPECT_EQ(test::readFile(kept), test::waveFileBytes(saved_));
+    ASSERT_GE(prompter().boxes().size(), 1u);
+    const platform::MessageBoxRequest& box = prompter().boxes().front();
+    EXPECT_EQ(box.caption, "Interrupted Save Kept");
+    EXPECT_EQ(box.text, "Ardeko was stopped while it saved " + path_ +
+                            ", and that file has changed since, so the save was not finished.  The "
+                            "file has been left as it is; what was being saved is kept in " + kept + ".");
+    EXPECT_EQ(box.icon, platform::Icon::Warning);
+    EXPECT_TRUE(prompter().beepBefore(0));
 }
 
 TEST_F(KilledWriteTest, ADeleteMarkedAreaKilledPartWayLeavesNothingInThePrivateDirectory)

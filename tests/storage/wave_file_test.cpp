@@ -26,6 +26,7 @@
 #include "shell/view_responses.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/test_prompter.h"
 
@@ -338,9 +339,10 @@ TEST_F(WaveFileTest, FilesThatCannotBeOpenedGiveTheOpenBox)
     }
 }
 
+// As an ordinary user: permissions do not stop root.
 TEST_F(WaveFileTest, UnreadableFileGivesTheOpenBox)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    if (!test::continueInChildProcessAs({})) return;
     const std::string path = write(riff({fmtChunk(), dataChunk(10)}));
     ::chmod(path.c_str(), 0);
     EXPECT_FALSE(ReadWaveFile(path));

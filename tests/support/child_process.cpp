@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +24,7 @@ namespace ardeko::test {
 
 namespace {
 constexpr const char* kChildMarker = "ARDEKO_TEST_CHILD";
+constexpr const char* kChildUser = "ARDEKO_TEST_CHILD_USER";
 
 std::string currentTestName()
 {
@@ -31,9 +34,8 @@ std::string currentTestName()
 
 std::string nameOf(const std::string& variable) { return variable.substr(0, variable.find('=')); }
 
-// Starts this test program again, running only the current test, with the variables set;
-// through the runner's command words when there are any.
-pid_t startChild(const std::vector<std::string>& variables, std::vector<std::string> runner = {})
+// Starts this test program again, running only the current test, with the variables set.
+pid_t startChild(const std::vector<std::string>& variables)
 {
     const std::string test = currentTestName();
     std::vector<std::string> environment = variables;
@@ -48,16 +50,11 @@ pid_t startChild(const std::vector<std::string>& variables, std::vector<std::str
     for (std::string& v : environment) envp.push_back(v.data());
     envp.push_back(nullptr);
 
-    // The runner would find itself behind /proc/self/exe.
-    std::string self = runner.empty() ? "/proc/self/exe" : std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string self = "/proc/self/exe";
     std::string filter = "--gtest_filter=" + test;
-    runner.push_back(self);
-    runner.push_back(filter);
-    std::vector<char*> argv;
-    for (std::string& word : runner) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv{self.data(), filter.data(), nullptr};
     pid_t child = 0;
-    EXPECT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    EXPECT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
     return child;
 }
 
@@ -85,12 +82,42 @@ bool continueInChildProcess(const std::vector<std::string>& variables)
     return waitForPassingChild(startChild(variables));
 }
 
-bool continueAsOrdinaryUser()
+bool continueInChildProcessAs(const OrdinaryUser& user, const std::vector<std::string>& variables)
 {
     if (inChild() || geteuid() != 0) return true;
-    // Root's private temporary directory is closed to that user: it makes its own in /tmp.
-    return waitForPassingChild(startChild(
-        {"TMPDIR=/tmp"}, {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}));
+    // The root's own temporary directory is closed to the user.
+    std::string home = "/tmp/ardeko-user-XXXXXX";
+    if (!mkdtemp(home.data()) || chown(home.c_str(), user.uid, user.gid) != 0) {
+        ADD_FAILURE() << "no directory for uid " << user.uid;
+        return false;
+    }
+    std::ostringstream ids;
+    ids << user.uid << ":" << user.gid << ":";
+    for (gid_t group : user.groups) ids << group << ",";
+    std::vector<std::string> all = variables;
+    all.push_back(std::string(kChildUser) + "=" + ids.str());
+    all.push_back("TMPDIR=" + home);
+    continueInChildProcess(all);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return false;
+}
+
+void becomeTheChildsUser()
+{
+    const char* ids = std::getenv(kChildUser);
+    if (!ids) return;
+    unsigned uid = 0, gid = 0;
+    char colon = 0;
+    std::istringstream in(ids);
+    in >> uid >> colon >> gid >> colon;
+    std::vector<gid_t> groups;
+    for (unsigned group = 0; in >> group; in >> colon) groups.push_back(group);
+    if (setgroups(groups.size(), groups.data()) != 0 || setresgid(gid, gid, gid) != 0 ||
+        setresuid(uid, uid, uid) != 0) {
+        std::perror("cannot become the test's user");
+        std::_Exit(1);
+    }
 }
 
 bool continueInChildProcessUntilItStops(const std::vector<std::string>& variables)

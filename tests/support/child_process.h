@@ -16,15 +16,25 @@ namespace ardeko::test {
 // waits for the child, expects it to pass and gets false.
 bool continueInChildProcess(const std::vector<std::string>& variables);
 
-// True where the test goes on as an ordinary user, whose permissions count: in this
-// process when it is not root's, else in a child run as the user nobody (the parent
-// waits for it, expects it to pass and gets false).
-bool continueAsOrdinaryUser();
-
 // The same for a child that is to be killed where it stands: the child stops itself
 // (SIGSTOP) there, and the parent then kills it with SIGKILL, waits for it and gets false.
 // A child that ends without stopping fails the test.
 bool continueInChildProcessUntilItStops(const std::vector<std::string>& variables);
+
+// An ordinary user to run a test as: permission checks bind for users, never for root.
+struct OrdinaryUser {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+    std::vector<gid_t> groups;  // supplementary
+};
+
+// Run by root: as continueInChildProcess, with the child running as that user, its
+// temporary, runtime, cache and configuration directories its own. Run by anyone else:
+// true at once, and the test goes on here as the user it runs as.
+bool continueInChildProcessAs(const OrdinaryUser& user, const std::vector<std::string>& variables = {});
+
+// First of all in main(): a child started by continueInChildProcessAs becomes its user.
+void becomeTheChildsUser();
 
 // A program started with arguments in a working directory, with this process's
 // environment; its standard output and error are collected.

@@ -32,11 +32,12 @@ std::set<std::string> filesOfOtherRuns()
     return files;
 }
 
-bool finishEndedRuns()
+bool finishEndedRuns(std::vector<platform::KeptSave>* kept)
 {
     bool removed = true;
     for (platform::EndedRun& run : platform::claimEndedRuns()) {
-        platform::finishInterruptedWrites(run.directory());
+        for (platform::KeptSave& save : platform::finishInterruptedWrites(run.directory()))
+            if (kept) kept->push_back(std::move(save));
         removed = run.remove() && removed;
     }
     return removed;

@@ -57,7 +57,8 @@ void useCacheDirectory(const std::string& path);
 // run's directory, each as "run-XXXXXX/name".
 std::set<std::string> filesOfOtherRuns();
 // What a start does with the runs that ended before it: finishes their interrupted writes
-// and removes them. False when one could not be removed.
-bool finishEndedRuns();
+// (what they kept aside added to `kept`) and removes them. False when one could not be
+// removed.
+bool finishEndedRuns(std::vector<platform::KeptSave>* kept = nullptr);
 
 }  // namespace ardeko::test

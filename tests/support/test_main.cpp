@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/windows/window.h"
+#include "support/child_process.h"
 
 namespace {
 void setDefault(const char* name, const char* value)
@@ -37,6 +38,7 @@ std::string privateRuntimeDir()
 
 int main(int argc, char** argv)
 {
+    ardeko::test::becomeTheChildsUser();
     setDefault("QT_QPA_PLATFORM", "offscreen");
     setDefault("SDL_AUDIODRIVER", "dummy");
     const std::string runtimeDir = privateRuntimeDir();

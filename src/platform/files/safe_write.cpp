@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/files/system.h"
@@ -30,6 +31,31 @@ std::optional<DiskFault> diskFault;
 bool unnamedFilesAvailable = true;
 
 bool faultIs(DiskFault::Kind kind) { return diskFault && diskFault->kind == kind; }
+
+std::uint64_t randomNumber()
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    return random();
+}
+
+// Opens a path only when it is a regular file: a FIFO or a device is never waited on.
+int openRegularFile(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Where the writer keeps what a later start needs: the journals and copies of overwrites
+// in place and the records of partial files named in other directories.
+std::string recordDirectory() { return tempDirectory(); }
 
 // A file being written, with the count of bytes the disk seam measures.
 class OutputFile {
@@ -81,6 +107,17 @@ public:
         return ::fsync(fd_) == 0;
     }
 
+    // Hands the file's modification time, as the file system gave it, to `note` after
+    // every write to it, so that a start can tell the file as this writer left it from one
+    // written since.
+    using WriteNote = std::function<void(const timespec& modified)>;
+    void noteEachWrite(WriteNote note) { note_ = std::move(note); }
+    void noteWrite()
+    {
+        struct stat info{};
+        if (note_ && ::fstat(fd_, &info) == 0) note_(info.st_mtim);
+    }
+
     bool closeFile()
     {
         if (fd_ < 0) return true;
@@ -102,6 +139,7 @@ private:
             data += n;
             bytes -= static_cast<std::size_t>(n);
             written_ += static_cast<std::uint64_t>(n);
+            noteWrite();
         }
         return true;
     }
@@ -109,6 +147,7 @@ private:
     int fd_ = -1;
     Use use_ = Use::NewFile;
     std::uint64_t written_ = 0;
+    WriteNote note_;
 };
 
 bool renameFile(const std::string& from, const std::string& to)
@@ -117,6 +156,8 @@ bool renameFile(const std::string& from, const std::string& to)
         errno = EIO;
         return false;
     }
+    if (faultIs(DiskFault::Kind::StopBeforeRename))
+        for (;;) ::raise(SIGSTOP);
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
@@ -175,9 +216,8 @@ constexpr std::size_t kUniqueChars = 6;
 std::string uniqueChars()
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937_64 random{std::random_device{}()};
     std::string chars(kUniqueChars, 'A');
-    for (char& c : chars) c = letters[random() % (sizeof letters - 1)];
+    for (char& c : chars) c = letters[randomNumber() % (sizeof letters - 1)];
     return chars;
 }
 
@@ -211,19 +251,113 @@ bool namesFile(const std::string& path, int fd)
 // Removes a file of ours that no writer holds (a live writer keeps its file locked).
 void removeIfStale(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openRegularFile(path, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return;
     struct stat info{};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(path, fd))
         ::unlink(path.c_str());
     ::close(fd);
 }
 
-void removeStalePartialFiles(const std::string& directory)
+// The text of a small file, from its start.
+std::string readText(int fd)
 {
-    for (const std::string& name : entriesOf(directory))
-        if (isPartialName(name)) removeIfStale(directory + "/" + name);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) != 0 &&
+                    text.size() < 65536;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// A partial file named outside the private directory is recorded there while it has that
+// name, so that a start removes only what this program provably made: a name that merely
+// looks like ours is no proof.
+constexpr const char kRecordPrefix[] = "ardeko-partial-";
+constexpr const char kRecordExtension[] = ".record";
+
+struct PartialFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;  // last, to the end of the record: a path may hold any byte but NUL
+};
+
+class PartialRecord {
+public:
+    PartialRecord(const std::string& path, int fd)
+    {
+        const std::string directory = recordDirectory();
+        struct stat info{};
+        if (directory.empty() || ::fstat(fd, &info) != 0) return;
+        const std::string text = "device=" + std::to_string(info.st_dev) + "\ninode=" +
+                                 std::to_string(info.st_ino) + "\npath=" + path;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = directory + "/" + kRecordPrefix + uniqueChars() + kRecordExtension;
+            const int out = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (out < 0 && errno == EEXIST) continue;
+            if (out < 0) return;
+            const bool written = ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            ::close(out);
+            if (written) record_ = name;
+            else ::unlink(name.c_str());
+            return;
+        }
+    }
+    // After the partial name is gone: renamed into place or removed.
+    ~PartialRecord()
+    {
+        if (!record_.empty()) ::unlink(record_.c_str());
+    }
+    PartialRecord(const PartialRecord&) = delete;
+    PartialRecord& operator=(const PartialRecord&) = delete;
+
+private:
+    std::string record_;
+};
+
+bool isRecordName(const std::string& name)
+{
+    const std::string prefix = kRecordPrefix;
+    return name.starts_with(prefix) && name.ends_with(kRecordExtension) &&
+           isUniqueChars(name.substr(prefix.size(), name.size() - prefix.size() - std::strlen(kRecordExtension)));
+}
+
+std::optional<PartialFile> readRecord(const std::string& path)
+{
+    const int fd = openRegularFile(path, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    const std::string text = readText(fd);
+    ::close(fd);
+    unsigned long long device = 0, inode = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "device=%llu\ninode=%llu\npath=%n", &device, &inode, &used) != 2 || used == 0)
+        return std::nullopt;
+    PartialFile file{static_cast<dev_t>(device), static_cast<ino_t>(inode), text.substr(static_cast<std::size_t>(used))};
+    if (file.path.empty() || file.path.front() != '/') return std::nullopt;
+    return file;
+}
+
+// Removes the partial file a record names when it is still that very file and no writer
+// holds it; the record goes with it, and when the file is gone. A live writer's stays.
+void removeRecordedPartialFile(const std::string& record)
+{
+    if (const std::optional<PartialFile> partial = readRecord(record)) {
+        const int fd = openRegularFile(partial->path, O_RDONLY | O_NOFOLLOW);
+        if (fd >= 0) {
+            struct stat info{};
+            const bool recorded = ::fstat(fd, &info) == 0 && info.st_dev == partial->device &&
+                                  info.st_ino == partial->inode && info.st_uid == ::geteuid();
+            const bool held = recorded && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            if (recorded && !held && namesFile(partial->path, fd)) ::unlink(partial->path.c_str());
+            ::close(fd);
+            if (held) return;
+        }
+    }
+    ::unlink(record.c_str());
 }
 
 // Kernels and file systems without unnamed files refuse them with one of these.
@@ -234,11 +368,12 @@ bool refusesUnnamedFiles(int error)
 
 // A new file in a directory for a target there. Unnamed where the file system can make
 // one, so a killed write leaves no name at all; otherwise a hidden sibling named as ours.
-// Locked while it is ours, so a cleaner never takes a live writer's file; removed unless
-// it has been put in place.
+// Locked while it is ours, so a cleaner never takes a live writer's file; recorded while it
+// has a name outside the private directory; removed unless it has been put in place.
 class NewFile {
 public:
-    NewFile(const std::string& directory, const std::string& target) : directory_(directory)
+    NewFile(const std::string& directory, const std::string& target)
+        : directory_(directory), recordsNames_(directory != recordDirectory())
     {
         if (faultIs(DiskFault::Kind::ReadOnlyDirectory) && directory == directoryOf(target)) {
             error_ = EACCES;
@@ -263,6 +398,7 @@ public:
     {
         if (!committed_ && !name_.empty()) ::unlink(name_.c_str());
         file_.closeFile();
+        record_.reset();
     }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
@@ -282,6 +418,13 @@ public:
         return true;
     }
 
+    // Gives the finished file a further name that must be free (EEXIST when it is not).
+    bool linkAs(const std::string& path)
+    {
+        const std::string from = name_.empty() ? procPath(file_.fd()) : name_;
+        return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+
 private:
     static std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -289,6 +432,11 @@ private:
     {
         ::flock(fd, LOCK_EX);
         file_.take(fd);
+    }
+
+    void record(const std::string& path)
+    {
+        if (recordsNames_) record_ = std::make_unique<PartialRecord>(path, file_.fd());
     }
 
     void createSibling(const std::string& target)
@@ -308,27 +456,32 @@ private:
                 continue;
             }
             name_ = path;
+            record(path);
             return;
         }
         error_ = EEXIST;
     }
 
     // A name for the unnamed file, from which a rename can replace the target atomically
-    // (a link cannot replace an existing name).
+    // (a link cannot replace an existing name). Recorded before it exists.
     bool linkAsSibling(const std::string& target)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string path = directory_ + "/" + partialNameFor(target);
-            if (::linkat(AT_FDCWD, procPath(file_.fd()).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            record(path);
+            if (linkAs(path)) {
                 name_ = path;
                 return true;
             }
+            record_.reset();
             if (errno != EEXIST) return false;
         }
         return false;
     }
 
     std::string directory_;
+    bool recordsNames_;
+    std::unique_ptr<PartialRecord> record_;
     std::string name_;  // empty while the file is unnamed
     OutputFile file_;
     int error_ = 0;
@@ -370,17 +523,14 @@ DataSource readerOf(int fd)
     };
 }
 
-// Overwrites an open file with `bytes` bytes of the source and cuts it to that size.
+// Overwrites an open file from its start with `bytes` bytes of the source. It is cut to
+// that size first, so that its size is the new one throughout.
 bool overwrite(OutputFile& file, std::uint64_t bytes, const DataSource& source)
 {
-    return file.isOpen() && copyInto(file, bytes, source) &&
-           ::ftruncate(file.fd(), static_cast<off_t>(bytes)) == 0 && file.sync() && file.closeFile();
-}
-
-bool overwriteInPlace(const std::string& target, std::uint64_t bytes, const DataSource& source)
-{
-    OutputFile file(::open(target.c_str(), O_WRONLY | O_CLOEXEC), OutputFile::Use::InPlace);
-    return overwrite(file, bytes, source);
+    if (!file.isOpen() || ::lseek(file.fd(), 0, SEEK_SET) != 0 || ::ftruncate(file.fd(), static_cast<off_t>(bytes)) != 0)
+        return false;
+    file.noteWrite();
+    return copyInto(file, bytes, source) && file.sync();
 }
 
 // A complete copy of what the source gives, in the private temporary directory, readable
@@ -389,7 +539,7 @@ class PrivateCopy {
 public:
     PrivateCopy(const std::string& target, std::uint64_t bytes, const DataSource& source)
     {
-        const std::string directory = tempDirectory();
+        const std::string directory = recordDirectory();
         if (directory.empty()) return;
         file_ = std::make_unique<NewFile>(directory, target);
         made_ = file_->created() && copyInto(file_->file(), bytes, source) && file_->file().sync();
@@ -425,43 +575,74 @@ std::string overwritePath(const std::string& directory, const std::string& id, c
     return directory + "/" + kOverwritePrefix + id + extension;
 }
 
+// The target as the overwrite leaves it after each of its writes: that file, of that size,
+// modified at that time. The time is rewritten in place after every write.
 struct OverwriteRecord {
     std::uint64_t bytes = 0;
     dev_t device = 0;
     ino_t inode = 0;
+    timespec modified{};
     std::string target;  // last, to the end of the journal: a path may hold any byte but NUL
+    std::size_t modifiedAt = 0;  // where the time stands in the journal read
 };
+
+constexpr const char kModifiedKey[] = "\nmodified=";
+
+// Of a fixed width, so that a rewrite in place replaces it whole.
+std::string modifiedField(const timespec& modified)
+{
+    char field[48];
+    std::snprintf(field, sizeof field, "%020lld.%09ld", static_cast<long long>(modified.tv_sec), modified.tv_nsec);
+    return field;
+}
 
 std::string journalText(const OverwriteRecord& record)
 {
     return "bytes=" + std::to_string(record.bytes) + "\ndevice=" + std::to_string(record.device) +
-           "\ninode=" + std::to_string(record.inode) + "\ntarget=" + record.target;
+           "\ninode=" + std::to_string(record.inode) + kModifiedKey + modifiedField(record.modified) +
+           "\ntarget=" + record.target;
 }
 
-std::optional<OverwriteRecord> readJournal(const std::string& path)
+// Where the time stands in a journal's text (the fields before it hold digits only).
+std::size_t modifiedFieldAt(const std::string& text) { return text.find(kModifiedKey) + std::strlen(kModifiedKey); }
+
+// Keeps the time in the journal open as journalFd that of the target's last write.
+OutputFile::WriteNote journalNote(int journalFd, std::size_t at)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0 && text.size() < 65536;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    return [journalFd, at](const timespec& modified) {
+        const std::string field = modifiedField(modified);
+        // Should it fail, a kill keeps the copy beside the file rather than finishing it.
+        [[maybe_unused]] const ssize_t written = ::pwrite(journalFd, field.data(), field.size(), static_cast<off_t>(at));
+    };
+}
+
+std::optional<OverwriteRecord> readJournal(int fd)
+{
+    const std::string text = readText(fd);
     OverwriteRecord record;
     unsigned long long bytes = 0, device = 0, inode = 0;
+    long long seconds = 0;
+    long nanoseconds = 0;
     int used = 0;
-    if (std::sscanf(text.c_str(), "bytes=%llu\ndevice=%llu\ninode=%llu\ntarget=%n", &bytes, &device,
-                    &inode, &used) != 3 || used == 0)
+    if (std::sscanf(text.c_str(), "bytes=%llu\ndevice=%llu\ninode=%llu\nmodified=%lld.%ld\ntarget=%n", &bytes,
+                    &device, &inode, &seconds, &nanoseconds, &used) != 5 ||
+        used == 0)
         return std::nullopt;
     record.bytes = bytes;
     record.device = static_cast<dev_t>(device);
     record.inode = static_cast<ino_t>(inode);
+    record.modified = {static_cast<time_t>(seconds), nanoseconds};
     record.target = text.substr(static_cast<std::size_t>(used));
+    record.modifiedAt = modifiedFieldAt(text);
     if (record.target.empty() || record.target.front() != '/') return std::nullopt;
     return record;
+}
+
+bool isAsRecorded(const struct stat& info, const OverwriteRecord& record)
+{
+    return S_ISREG(info.st_mode) && info.st_dev == record.device && info.st_ino == record.inode &&
+           static_cast<std::uint64_t>(info.st_size) == record.bytes &&
+           info.st_mtim.tv_sec == record.modified.tv_sec && info.st_mtim.tv_nsec == record.modified.tv_nsec;
 }
 
 DataSource textSource(const std::string& text)
@@ -476,11 +657,10 @@ DataSource textSource(const std::string& text)
 
 class OverwriteJournal {
 public:
-    OverwriteJournal(const std::string& target, std::uint64_t bytes, PrivateCopy& fresh)
+    OverwriteJournal(const OverwriteRecord& record, PrivateCopy& fresh)
     {
-        const std::string directory = tempDirectory();
-        struct stat info{};
-        if (directory.empty() || ::stat(target.c_str(), &info) != 0) return;
+        const std::string directory = recordDirectory();
+        if (directory.empty()) return;
         std::string id;
         do {
             id = uniqueChars();
@@ -490,11 +670,13 @@ public:
         copy_ = overwritePath(directory, id, kCopyExtension);
         if (!fresh.file().putInPlace(copy_)) return;
         copyNamed_ = true;
-        // Written as every new file, so it is complete or absent.
-        const std::string text = journalText({bytes, info.st_dev, info.st_ino, target});
-        NewFile journal(directory, target);
-        recorded_ = journal.created() && copyInto(journal.file(), text.size(), textSource(text)) &&
-                    journal.file().sync() && journal.putInPlace(journal_);
+        // Written as every new file, so it is complete or absent; held locked while the
+        // overwrite runs, so that no start takes it for an interrupted one.
+        const std::string text = journalText(record);
+        noteAt_ = modifiedFieldAt(text);
+        file_ = std::make_unique<NewFile>(directory, record.target);
+        recorded_ = file_->created() && copyInto(file_->file(), text.size(), textSource(text)) &&
+                    file_->file().sync() && file_->putInPlace(journal_);
         // Both names on disk before the overwrite starts.
         if (recorded_) syncDirectory(directory);
     }
@@ -508,13 +690,24 @@ public:
     OverwriteJournal& operator=(const OverwriteJournal&) = delete;
 
     bool recorded() const { return recorded_; }
+    OutputFile::WriteNote note() const { return journalNote(file_->file().fd(), noteAt_); }
 
 private:
+    std::unique_ptr<NewFile> file_;
+    std::size_t noteAt_ = 0;
     std::string journal_;
     std::string copy_;
     bool copyNamed_ = false;
     bool recorded_ = false;
 };
+
+// Whether the user may change the file. Root passes every permission check, so for root a
+// file whose mode grants nobody a write is one the user protected.
+bool userMayWrite(const std::string& path, const struct stat& info)
+{
+    if (::geteuid() == 0 && (info.st_mode & 0222) == 0) return false;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 // The fallback for a target that cannot be replaced by a rename: the new bytes are made
 // complete in the private directory first, and the old bytes are kept there too, so a
@@ -522,46 +715,135 @@ private:
 WriteResult writeInPlace(const std::string& target, std::uint64_t oldBytes, std::uint64_t bytes,
                          const DataSource& source)
 {
-    if (::access(target.c_str(), W_OK) != 0) return WriteResult::CannotCreate;
     PrivateCopy fresh(target, bytes, source);
     if (!fresh.made()) return WriteResult::WriteFailed;
-    const int oldFd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    const int oldFd = openRegularFile(target, O_RDONLY);
     if (oldFd < 0) return WriteResult::WriteFailed;
     PrivateCopy old(target, oldBytes, readerOf(oldFd));
     ::close(oldFd);
     if (!old.made()) return WriteResult::WriteFailed;
-    const OverwriteJournal journal(target, bytes, fresh);
-    if (!journal.recorded()) return WriteResult::WriteFailed;
-    if (overwriteInPlace(target, bytes, readerOf(fresh.fd()))) return WriteResult::Written;
-    overwriteInPlace(target, oldBytes, readerOf(old.fd()));
-    return WriteResult::WriteFailed;
+
+    OutputFile file(openRegularFile(target, O_WRONLY), OutputFile::Use::InPlace);
+    struct stat before{};
+    if (!file.isOpen() || ::fstat(file.fd(), &before) != 0) return WriteResult::WriteFailed;
+    bool written = false;
+    {
+        const OverwriteJournal journal({bytes, before.st_dev, before.st_ino, before.st_mtim, target}, fresh);
+        if (journal.recorded()) {
+            file.noteEachWrite(journal.note());
+            written = overwrite(file, bytes, readerOf(fresh.fd()));
+            if (!written) overwrite(file, oldBytes, readerOf(old.fd()));
+            file.noteEachWrite({});
+        }
+    }
+    return file.closeFile() && written ? WriteResult::Written : WriteResult::WriteFailed;
 }
 
-// Completes a recorded overwrite from its copy. False only when the target is still the
-// file the journal names but cannot be written now: the record stays for a later start.
-bool finishOverwrite(const std::string& journal, const std::string& copy)
+// "song.wav" -> "song.interrupted-save.wav", "song.interrupted-save-2.wav", ...
+std::string keptCopyName(const std::string& target, int number)
 {
-    const std::optional<OverwriteRecord> record = readJournal(journal);
-    if (!record) return true;
-    const int copyFd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const std::string name = baseNameOf(target);
+    const std::size_t dot = name.rfind('.');
+    const std::size_t stem = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    return name.substr(0, stem) + ".interrupted-save" + (number > 1 ? "-" + std::to_string(number) : "") +
+           name.substr(stem);
+}
+
+// Puts the complete copy of an interrupted save beside its target under a free name that
+// says what it is, else in the fallback directory; where it went, or empty.
+std::string keepCopyBeside(const std::string& copy, int copyFd, std::uint64_t bytes, const std::string& target,
+                           const std::string& fallback)
+{
+    for (const std::string& directory : {directoryOf(target), fallback}) {
+        for (int number = 1; number < 100; ++number) {
+            const std::string path = directory + "/" + keptCopyName(target, number);
+            if (::link(copy.c_str(), path.c_str()) == 0) {
+                syncDirectory(directory);
+                return path;
+            }
+            if (errno == EEXIST) continue;
+            if (errno != EXDEV) break;
+            // On another file system: the bytes are copied.
+            NewFile file(directory, path);
+            if (!file.created() || !copyInto(file.file(), bytes, readerOf(copyFd)) || !file.file().sync()) break;
+            if (file.linkAs(path)) {
+                syncDirectory(directory);
+                return path;
+            }
+            if (errno != EEXIST) break;
+        }
+    }
+    return {};
+}
+
+struct Settled {
+    bool done = true;       // the journal and the copy may go
+    std::string target;
+    std::string keptAs;     // where the copy was kept instead
+};
+
+// Completes an overwrite that a kill interrupted, but only into a target that is still
+// exactly as the overwrite left it; otherwise the target is left alone and the copy is
+// kept beside it.
+Settled settleOverwrite(const std::string& journal, const std::string& copy, const std::string& fallback)
+{
+    const int journalFd = openRegularFile(journal, O_RDWR | O_NOFOLLOW);
+    if (journalFd < 0) return {};
+    // A running overwrite holds its journal.
+    const bool held = ::flock(journalFd, LOCK_EX | LOCK_NB) != 0;
+    const std::optional<OverwriteRecord> record = held ? std::nullopt : readJournal(journalFd);
+    Settled settled;
+    settled.done = !held;
+    if (!record) {
+        ::close(journalFd);
+        return settled;
+    }
+    const int copyFd = openRegularFile(copy, O_RDONLY | O_NOFOLLOW);
     struct stat copyInfo{};
     const bool copyComplete = copyFd >= 0 && ::fstat(copyFd, &copyInfo) == 0 &&
-                              S_ISREG(copyInfo.st_mode) &&
                               static_cast<std::uint64_t>(copyInfo.st_size) == record->bytes;
-    bool finished = true;
+    settled.target = record->target;
     if (copyComplete) {
-        OutputFile target(::open(record->target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC),
-                          OutputFile::Use::InPlace);
+        OutputFile target(openRegularFile(record->target, O_WRONLY | O_NOFOLLOW), OutputFile::Use::InPlace);
         struct stat info{};
-        const bool gone = !target.isOpen() && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP);
-        // A file put at that path since is not ours to touch.
-        const bool same = target.isOpen() && ::fstat(target.fd(), &info) == 0 && S_ISREG(info.st_mode) &&
-                          info.st_dev == record->device && info.st_ino == record->inode;
-        if (same) finished = overwrite(target, record->bytes, readerOf(copyFd));
-        else finished = gone || target.isOpen();
+        if (target.isOpen() && ::fstat(target.fd(), &info) == 0 && isAsRecorded(info, *record)) {
+            // Still noted, so that a kill now leaves it as recorded too.
+            target.noteEachWrite(journalNote(journalFd, record->modifiedAt));
+            settled.done = overwrite(target, record->bytes, readerOf(copyFd)) && target.closeFile();
+        } else {
+            target.closeFile();
+            settled.keptAs = keepCopyBeside(copy, copyFd, record->bytes, record->target, fallback);
+            settled.done = !settled.keptAs.empty();
+        }
     }
     if (copyFd >= 0) ::close(copyFd);
-    return finished;
+    ::close(journalFd);
+    return settled;
+}
+
+// Gives the new file the owner, group, permissions, ACL and extended attributes of the
+// file it replaces. Where the group cannot be kept, the new file keeps no group bits, and
+// others no more than both the old group and others had: nobody gains access by a save.
+bool takeAttributesOf(const std::string& old, const struct stat& info, int fd)
+{
+    bool groupKept = ::fchown(fd, info.st_uid, info.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) == 0;
+    const ssize_t size = ::llistxattr(old.c_str(), nullptr, 0);
+    std::vector<char> names(size > 0 ? static_cast<std::size_t>(size) : 0);
+    const ssize_t listed = size > 0 ? ::llistxattr(old.c_str(), names.data(), names.size()) : 0;
+    for (std::size_t at = 0; listed > 0 && at < static_cast<std::size_t>(listed); at += std::strlen(&names[at]) + 1) {
+        const char* name = &names[at];
+        const ssize_t length = ::lgetxattr(old.c_str(), name, nullptr, 0);
+        if (length < 0) continue;
+        std::vector<char> value(static_cast<std::size_t>(length));
+        const ssize_t got = ::lgetxattr(old.c_str(), name, value.data(), value.size());
+        const bool set = got >= 0 && ::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0) == 0;
+        // Without its ACL the file could be open to more than before; the other attributes
+        // (a security label the user may not set, say) are kept where the system lets us.
+        if (!set && std::strcmp(name, "system.posix_acl_access") == 0) return false;
+    }
+    mode_t mode = info.st_mode & 07777;
+    if (!groupKept) mode = (mode & ~(S_ISGID | 077)) | (mode & (mode >> 3) & 07);
+    return ::fchmod(fd, mode) == 0;
 }
 
 }  // namespace
@@ -572,11 +854,10 @@ WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, con
     const std::string target = resolvedTarget(path);
     struct stat existing{};
     const bool existed = ::stat(target.c_str(), &existing) == 0;
-    // A directory or a device at the path is not a file we may replace.
-    if (existed && !S_ISREG(existing.st_mode)) return WriteResult::CannotCreate;
+    // A directory or a device at the path is not a file we may replace, nor a file the user
+    // may not write.
+    if (existed && (!S_ISREG(existing.st_mode) || !userMayWrite(target, existing))) return WriteResult::CannotCreate;
     const auto oldBytes = static_cast<std::uint64_t>(existed ? existing.st_size : 0);
-    // What earlier writes here left when they were killed.
-    removeStalePartialFiles(directoryOf(target));
     // A rename would leave the other names of the file with the old bytes.
     if (existed && existing.st_nlink > 1) return writeInPlace(target, oldBytes, bytes, source);
 
@@ -587,9 +868,9 @@ WriteResult writeFileReplacing(const std::string& path, std::uint64_t bytes, con
             return writeInPlace(target, oldBytes, bytes, source);
         return WriteResult::CannotCreate;
     }
-    const mode_t mode = existed ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
-    if (::fchmod(file.file().fd(), mode) != 0 || !copyInto(file.file(), bytes, source) ||
-        !file.file().sync() || !file.putInPlace(target))
+    const bool attributesSet = existed ? takeAttributesOf(target, existing, file.file().fd())
+                                       : ::fchmod(file.file().fd(), 0666 & ~currentUmask()) == 0;
+    if (!attributesSet || !copyInto(file.file(), bytes, source) || !file.file().sync() || !file.putInPlace(target))
         return WriteResult::WriteFailed;
     syncDirectory(directoryOf(target));
     return WriteResult::Written;
@@ -604,15 +885,23 @@ std::optional<std::string> deleteFile(const std::string& path)
     return std::strerror(errno);
 }
 
-void finishInterruptedWrites(const std::string& directory)
+std::vector<KeptSave> finishInterruptedWrites(const std::string& directory)
 {
+    std::vector<KeptSave> kept;
     for (const std::string& name : entriesOf(directory)) {
         const std::string id = overwriteIdOf(name, kJournalExtension);
-        if (id.empty()) continue;
-        const std::string copy = overwritePath(directory, id, kCopyExtension);
-        if (!finishOverwrite(directory + "/" + name, copy)) continue;
-        ::unlink((directory + "/" + name).c_str());
-        ::unlink(copy.c_str());
+        if (!id.empty()) {
+            const std::string journal = directory + "/" + name;
+            const std::string copy = overwritePath(directory, id, kCopyExtension);
+            // Not the run's own directory: that goes once the run is finished with.
+            const Settled settled = settleOverwrite(journal, copy, directoryOf(directory));
+            if (!settled.done) continue;
+            ::unlink(journal.c_str());
+            ::unlink(copy.c_str());
+            if (!settled.keptAs.empty()) kept.push_back({settled.target, settled.keptAs});
+        } else if (isRecordName(name)) {
+            removeRecordedPartialFile(directory + "/" + name);
+        }
     }
     syncDirectory(directory);
     for (const std::string& name : entriesOf(directory)) {
@@ -621,6 +910,7 @@ void finishInterruptedWrites(const std::string& directory)
             !copyId.empty() && ::access(overwritePath(directory, copyId, kJournalExtension).c_str(), F_OK) != 0;
         if (orphanCopy || isPartialName(name)) removeIfStale(directory + "/" + name);
     }
+    return kept;
 }
 
 void overrideDiskFault(std::optional<DiskFault> fault) { diskFault = fault; }

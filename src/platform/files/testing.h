@@ -27,6 +27,7 @@ struct DiskFault {
         // so that a test can kill it there: of any file, or only of one overwritten in place.
         StopAfterBytes,
         StopOverwriteAfterBytes,
+        StopBeforeRename,  // the same, with a finished file named beside its target
     };
     Kind kind = Kind::FailAfterBytes;
     std::uint64_t afterBytes = 0;
