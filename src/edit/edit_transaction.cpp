@@ -1,6 +1,7 @@
 #include "edit/edit_transaction.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/change_notice.h"
 #include "core/program_state.h"
@@ -30,7 +31,7 @@ std::string editSourceFile()
 {
     const ProgramState& s = state();
     const int level = s.edits.count;
-    return level <= 1 ? s.wave.path : s.edits.levelFile[level - 2];
+    return level <= 1 ? s.wave.openedFile() : s.edits.levelFile[level - 2];
 }
 
 std::string editTargetFile()
@@ -41,9 +42,11 @@ std::string editTargetFile()
 
 bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond)
 {
-    const ProgramState& s = state();
+    ProgramState& s = state();
     if (WriteWaveFile(editTargetFile(), data, bytes, samplesPerSecond,
                       s.wave.channels, s.wave.bitsPerSample)) {
+        // The level's file holds the result now: its pages take the block's place.
+        if (data == s.wave.buffer.data()) mapWrittenWaveFile(editTargetFile(), bytes, s.wave.buffer);
         setWaveFileAltered(true);
         return true;
     }
@@ -60,6 +63,25 @@ void AbandonEdit()
 {
     EditLevels& e = state().edits;
     if (e.count > 0) --e.count;
+}
+
+void reportLowOnMemory()
+{
+    ReportMessage("System Low On Memory",
+                  "Your system does not have enough memory to perform this task.  Quit one or "
+                  "more active applications to free memory and try again.",
+                  platform::Icon::Information, Beep::Yes);
+}
+
+bool makeWaveBufferWritable()
+{
+    try {
+        state().wave.buffer.writableData();
+        return true;
+    } catch (const std::bad_alloc&) {
+        reportLowOnMemory();
+        return false;
+    }
 }
 
 void RepaintAfterEdit() { announce(Change::EditedInPlace); }

@@ -94,11 +94,11 @@ bool readReversed(const std::string& path, WaveBuffer& block)
         lowOnMemory();
         return false;
     }
-    if (!platform::readExactly(file.fd(), layout.data->offset, block.data(), size)) {
+    if (!platform::readExactly(file.fd(), layout.data->offset, block.writableData(), size)) {
         reportBufferPlaybackFailure();
         return false;
     }
-    reverseFrames(block.data(), block.size(), frameBytes);
+    reverseFrames(block.writableData(), block.size(), frameBytes);
     return true;
 }
 

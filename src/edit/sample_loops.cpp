@@ -116,7 +116,7 @@ WaveBuffer convertedSamples(const SampleBlock& from, std::uint32_t toBits)
 {
     const std::size_t units = from.units();
     WaveBuffer converted(units * (toBits == 16 ? 2 : 1));
-    std::uint8_t* out = converted.data();
+    std::uint8_t* out = converted.writableData();
     if (from.bits == toBits) {
         std::memcpy(out, from.data, converted.size());
     } else if (toBits == 16) {

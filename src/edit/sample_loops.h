@@ -23,9 +23,11 @@ struct SampleBlock {
     std::size_t units() const { return bits == 16 ? bytes / 2 : bytes; }
 };
 
+// The buffer's units, to change in place (a mapped buffer is copied into memory first).
+// Throws std::bad_alloc when memory runs out.
 inline SampleBlock samplesOf(WaveBuffer& buffer, std::uint32_t bits)
 {
-    return {buffer.data(), buffer.size(), bits == 16 ? 16u : 8u};
+    return {buffer.writableData(), buffer.size(), bits == 16 ? 16u : 8u};
 }
 
 // How far the source and the destination move per unit mixed.

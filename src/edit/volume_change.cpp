@@ -18,6 +18,10 @@ void changeWaveFileVolume()
     BusyCursorScope busy;
     WaitWindowScope wait;
     ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(editSourceFile())));
+    if (!makeWaveBufferWritable()) {
+        AbandonEdit();
+        return;
+    }
     scaleBytes(samplesOf(w.buffer, w.bitsPerSample), volumeFactor());
     if (CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate)) RepaintAfterEdit();
 }

@@ -163,7 +163,7 @@ void undoLastWaveFileEditCommand()
     if (level < 1 || level > kMaxEditLevels) return;
     // The newest level stays until the one before it has been read: an Undo that cannot
     // read it leaves the newest state on screen.
-    const std::string before = level > 1 ? s.edits.levelFile[level - 2] : s.wave.path;
+    const std::string before = level > 1 ? s.edits.levelFile[level - 2] : s.wave.openedFile();
     if (ReloadWaveFileState(before, s.edits.levelFile[level - 1]) != Reload::Loaded) return;
     deleteLevelFile(level);
     s.edits.count = static_cast<std::int16_t>(level - 1);

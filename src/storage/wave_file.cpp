@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/modal_guard.h"
+#include "platform/file_snapshot.h"
 #include "platform/riff.h"
 #include "storage/wave_document.h"
 
@@ -164,22 +165,28 @@ bool acceptWave(Reader reader, const WaveCheck& check)
 bool readWave(Reader reader, const std::string& path, WaveBuffer& buffer,
               std::uint32_t& dataBytes, std::uint32_t& samplesPerSecond)
 {
-    const InputFile file(path);
+    // Checked through the snapshot, so the format read is that of the bytes held.
+    WaveBuffer::Snapshot snapshot = platform::FileSnapshot::take(path);
+    const InputFile file(snapshot ? snapshot->path() : path);
     const WaveCheck check = checkWave(file, true);
     if (!acceptWave(reader, check)) return false;
     const std::uint32_t size = check.data.size;
 
     WaveBuffer block;
-    try {
-        block = WaveBuffer(size);
-    } catch (const std::bad_alloc&) {
-        ReportMessage(kNoMemoryCaption, kNoMemoryText, Icon::Information, Beep::No);
-        if (readsCurrentWaveFile(reader)) closeCurrentWaveFile();
-        return false;
-    }
-    if (!platform::readExactlyInParallel(file.fd(), check.data.offset, block.data(), size)) {
-        reportReadError();
-        return false;
+    if (snapshot) {
+        block = WaveBuffer(std::move(snapshot), check.data.offset, size);
+    } else {
+        try {
+            block = WaveBuffer(size);
+        } catch (const std::bad_alloc&) {
+            ReportMessage(kNoMemoryCaption, kNoMemoryText, Icon::Information, Beep::No);
+            if (readsCurrentWaveFile(reader)) closeCurrentWaveFile();
+            return false;
+        }
+        if (!platform::readExactlyInParallel(file.fd(), check.data.offset, block.writableData(), size)) {
+            reportReadError();
+            return false;
+        }
     }
 
     buffer = std::move(block);
@@ -209,6 +216,21 @@ std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path)
     opened->data_ = check.data;
     opened->samplesPerSecond_ = check.format.samplesPerSecond;
     return opened;
+}
+
+std::uint64_t roomToHold(const std::string& path)
+{
+    return platform::canSnapshot(path) ? platform::freeAddressSpace() : platform::freeMemory();
+}
+
+bool mapWrittenWaveFile(const std::string& path, std::uint32_t dataBytes, WaveBuffer& buffer)
+{
+    WaveBuffer::Snapshot snapshot = platform::FileSnapshot::take(path);
+    if (!snapshot) return false;
+    const WaveCheck check = checkWave(InputFile(snapshot->path()), false);
+    if (check.problem != WaveProblem::None || check.data.size != dataBytes) return false;
+    buffer = WaveBuffer(std::move(snapshot), check.data.offset, check.data.size);
+    return true;
 }
 
 int QueryOutputFormat(const platform::PcmFormat& format) { return platform::queryOutputFormat(format); }

@@ -141,7 +141,7 @@ TEST(ConvertSamplesTest, EightAndSixteenBitMeetAtTheZeroLine)
     Bytes narrow = {0, 128, 255};
     WaveBuffer wide = convertedSamples(block8(narrow), 16);
     EXPECT_EQ(samplesOf(Bytes(wide.data(), wide.data() + wide.size())), (Samples{-32768, 0, 32512}));
-    WaveBuffer back = convertedSamples({wide.data(), wide.size(), 16}, 8);
+    WaveBuffer back = convertedSamples({wide.writableData(), wide.size(), 16}, 8);
     EXPECT_EQ(Bytes(back.data(), back.data() + back.size()), narrow);
 }
 

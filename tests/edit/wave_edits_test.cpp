@@ -319,8 +319,8 @@ TEST_F(WaveEditTest, DeleteMarkedAreaRemovesTheFramesBetweenTheMarks)
 TEST_F(WaveEditTest, ADeleteTheDeviceCannotDoLeavesTheWaveFileAndTheLevels)
 {
     const Bytes original = test::staircase(22050);
-    const std::string path = openWave(original);
-    std::filesystem::remove(path);  // gone from under the program
+    const std::string path = openWaveOpenForWriting(original);
+    std::filesystem::remove(path);  // gone from under the program, which could not keep it
     setMarkedArea(1000, 3000);
     choose(cmd::DeleteMarkedArea);
     ASSERT_EQ(prompter().boxes().size(), 1u);

@@ -26,6 +26,7 @@ void AppTest::TearDown()
     startup_.reset();
     platform::unregisterAllClasses();
     platform::overrideFreeMemory(std::nullopt);
+    platform::overrideFreeAddressSpace(std::nullopt);
     platform::overrideDriveType(std::nullopt);
     platform::overrideOutputAvailable(std::nullopt);
     platform::overrideDiskFault(std::nullopt);
