@@ -54,7 +54,7 @@ public:
 
     WaveBuffer() = default;
     WaveBuffer(WaveBuffer&& other) noexcept
-        : block_(std::move(other.block_)), file_(std::move(other.file_)),
+        : block_(std::move(other.block_)), file_(std::move(other.file_)), offset_(other.offset_),
           bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0))
     {
     }
@@ -62,6 +62,7 @@ public:
     {
         block_ = std::move(other.block_);
         file_ = std::move(other.file_);
+        offset_ = other.offset_;
         bytes_ = std::exchange(other.bytes_, nullptr);
         size_ = std::exchange(other.size_, 0);
         return *this;
@@ -69,7 +70,8 @@ public:
     explicit WaveBuffer(std::size_t bytes) : block_(allocate(bytes)), bytes_(block_.get()), size_(bytes) {}
     // Bytes [offset, offset + bytes) of the snapshot, which holds them.
     WaveBuffer(Snapshot file, std::uint64_t offset, std::size_t bytes)
-        : file_(std::move(file)), bytes_(const_cast<std::uint8_t*>(file_->bytes()) + offset), size_(bytes)
+        : file_(std::move(file)), offset_(offset),
+          bytes_(const_cast<std::uint8_t*>(file_->bytes()) + offset), size_(bytes)
     {
     }
     const std::uint8_t* data() const { return bytes_; }
@@ -141,7 +143,7 @@ private:
     void moveToBlock(std::size_t bytes)
     {
         std::unique_ptr<std::uint8_t[], Free> block(allocate(bytes));
-        std::memcpy(block.get(), bytes_, size_);
+        if (!file_->copyOut(offset_, block.get(), size_)) std::memcpy(block.get(), bytes_, size_);
         block_ = std::move(block);
         file_.reset();
         bytes_ = block_.get();
@@ -149,6 +151,7 @@ private:
     }
     std::unique_ptr<std::uint8_t[], Free> block_;
     Snapshot file_;
+    std::uint64_t offset_ = 0;       // of the view in the file
     std::uint8_t* bytes_ = nullptr;  // into block_, or into the snapshot's mapping
     std::size_t size_ = 0;
 };

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/byte_arithmetic.h"
 
@@ -20,6 +23,26 @@ void store16(std::uint8_t* p, std::int32_t s)
 {
     p[0] = static_cast<std::uint8_t>(s & 0xFF);
     p[1] = static_cast<std::uint8_t>((s >> 8) & 0xFF);
+}
+
+// Runs work(from, to) over the units [0, units) in pieces, on several threads for a large
+// block: the pieces are independent, and one core alone cannot keep up with the memory.
+template <class Work>
+void inPieces(std::size_t units, const Work& work)
+{
+    constexpr std::size_t kUnitsPerThread = std::size_t{16} << 20;
+    constexpr std::size_t kMaxThreads = 8;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min({cores, kMaxThreads, units / kUnitsPerThread + 1});
+    const std::size_t step = units / threads + 1;
+    std::vector<std::jthread> helpers;
+    std::size_t from = step;
+    try {
+        for (; from < units; from += step) helpers.emplace_back(work, from, std::min(units, from + step));
+    } catch (const std::system_error&) {
+        work(from, units);  // no more threads to be had: the rest on this one
+    }
+    work(0, std::min(units, step));
 }
 
 // floor((a + b) / 2); for bytes that is the byte formula's integer division.
@@ -102,14 +125,19 @@ void EchoBytes(SampleBlock block, std::size_t delay)
 
 void scaleBytes(SampleBlock block, int factor)
 {
+    std::uint8_t* data = block.data;
     if (block.bits == 16) {
-        for (std::size_t i = 0; i < block.units(); ++i)
-            store16(block.data + 2 * i, scaleSample(sample16(block.data + 2 * i), factor));
+        inPieces(block.units(), [data, factor](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                store16(data + 2 * i, scaleSample(sample16(data + 2 * i), factor));
+        });
         return;
     }
     std::array<std::uint8_t, 256> table{};
     for (int v = 0; v < 256; ++v) table[v] = volumeScale(static_cast<std::uint8_t>(v), factor);
-    for (std::size_t i = 0; i < block.bytes; ++i) block.data[i] = table[block.data[i]];
+    inPieces(block.bytes, [data, &table](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) data[i] = table[data[i]];
+    });
 }
 
 WaveBuffer convertedSamples(const SampleBlock& from, std::uint32_t toBits)

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/riff.h"
 #include "platform/system.h"
 
 namespace ardeko::platform {
@@ -151,10 +152,15 @@ void moveToCopy(Registry& r, FileSnapshot::Impl& snapshot)
     adviseSparseReads(snapshot.base, snapshot.size);
     for (int fd : r.opened)
         if (sameFile(fd, snapshot.device, snapshot.inode)) ::dup3(copy, fd, O_CLOEXEC);
-    ::fcntl(snapshot.fd, F_SETLEASE, F_UNLCK);
+    snapshot.copied = true;
+    const int leased = ::fcntl(snapshot.fd, F_DUPFD_CLOEXEC, 0);
     ::dup3(copy, snapshot.fd, O_CLOEXEC);
     ::close(copy);
-    snapshot.copied = true;
+    // Only now may the writer go on (closing the last descriptor of the lease would do it too).
+    if (leased >= 0) {
+        ::fcntl(leased, F_SETLEASE, F_UNLCK);
+        ::close(leased);
+    }
 }
 
 void watchLeaseBreaks()
@@ -271,6 +277,12 @@ FileSnapshot::~FileSnapshot()
 const std::uint8_t* FileSnapshot::bytes() const { return impl_->base; }
 std::uint64_t FileSnapshot::size() const { return impl_->size; }
 std::string FileSnapshot::path() const { return "/proc/self/fd/" + std::to_string(impl_->fd); }
+bool FileSnapshot::copyOut(std::uint64_t offset, std::uint8_t* out, std::size_t bytes) const
+{
+    // A break may move the descriptor to the copy meanwhile: the bytes are the same.
+    return readExactlyInParallel(impl_->fd, offset, out, bytes);
+}
+
 SnapshotKind FileSnapshot::kind() const { return impl_->kind; }
 bool FileSnapshot::copied() const { return impl_->copied; }
 

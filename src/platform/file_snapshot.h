@@ -37,6 +37,9 @@ public:
     // A name that opens the snapshot's bytes, not the file's present ones, while the
     // snapshot lives (a /proc/self/fd link).
     std::string path() const;
+    // Copies bytes [offset, offset + bytes) into fresh memory by reading, not through the
+    // mapping, so the pages read do not stay resident here; false on a read error.
+    bool copyOut(std::uint64_t offset, std::uint8_t* out, std::size_t bytes) const;
     SnapshotKind kind() const;
     // The lease was broken and the bytes now come from the private copy.
     bool copied() const;

@@ -45,8 +45,8 @@ void renameAnotherOverIt(const std::string& path)
 
 Bytes without(const Bytes& data, std::size_t from, std::size_t to)
 {
-    Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(from));
-    cut.insert(cut.end(), data.begin() + static_cast<std::ptrdiff_t>(to), data.end());
+    Bytes cut = data;
+    cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(from), cut.begin() + static_cast<std::ptrdiff_t>(to));
     return cut;
 }
 
