@@ -77,7 +77,9 @@ public:
     const std::uint8_t* data() const { return bytes_; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
+    // One byte; a view's is read from its file rather than through the mapping, so that
+    // scattered reads keep no pages resident.
+    std::uint8_t operator[](std::size_t i) const { return file_ ? file_->byteAt(offset_ + i) : bytes_[i]; }
     // The file the bytes are a view of; null for a block of its own.
     const Snapshot& snapshot() const { return file_; }
     void reset() { *this = WaveBuffer(); }

@@ -283,6 +283,13 @@ bool FileSnapshot::copyOut(std::uint64_t offset, std::uint8_t* out, std::size_t 
     return readExactlyInParallel(impl_->fd, offset, out, bytes);
 }
 
+std::uint8_t FileSnapshot::byteAt(std::uint64_t offset) const
+{
+    std::uint8_t byte = 0;
+    if (::pread(impl_->fd, &byte, 1, static_cast<off_t>(offset)) == 1) return byte;
+    return impl_->base[offset];
+}
+
 SnapshotKind FileSnapshot::kind() const { return impl_->kind; }
 bool FileSnapshot::copied() const { return impl_->copied; }
 

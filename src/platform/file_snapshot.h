@@ -40,6 +40,9 @@ public:
     // Copies bytes [offset, offset + bytes) into fresh memory by reading, not through the
     // mapping, so the pages read do not stay resident here; false on a read error.
     bool copyOut(std::uint64_t offset, std::uint8_t* out, std::size_t bytes) const;
+    // One byte, read the same way: a few bytes here and there (what a view draws) would
+    // otherwise keep every page they touch resident, up to a large folio each.
+    std::uint8_t byteAt(std::uint64_t offset) const;
     SnapshotKind kind() const;
     // The lease was broken and the bytes now come from the private copy.
     bool copied() const;

@@ -84,12 +84,17 @@ void closeAfterFailedReload()
         platform::sendMessage(s.windows.main, platform::Message::command(cmd::CloseClipFile));
 }
 
-// The writer tells the user about its own failure.
+// The writer tells the user about its own failure. The saved file is the WaveFile as
+// opened from then on: what plays, and what the buffer maps.
 bool writeCurrentWaveFile()
 {
-    const CurrentWave& w = state().wave;
-    return WriteWaveFile(w.path, w.buffer.data(), w.dataBytes, w.samplingRate, w.channels,
-                         w.bitsPerSample);
+    CurrentWave& w = state().wave;
+    if (!WriteWaveFile(w.path, w.buffer.data(), w.dataBytes, w.samplingRate, w.channels,
+                       w.bitsPerSample))
+        return false;
+    mapWrittenWaveFile(w.path, w.dataBytes, w.buffer);
+    w.opened = w.buffer.snapshot();
+    return true;
 }
 
 }  // namespace

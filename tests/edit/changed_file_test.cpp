@@ -21,7 +21,20 @@ namespace {
 
 using test::Bytes;
 
-class ChangedFileTest : public test::EditTest {};
+class ChangedFileTest : public test::EditTest {
+protected:
+    // What Play plays, the whole WaveFile from its start.
+    Bytes played()
+    {
+        const test::DiskAudioCapture capture(dir_.file("played" + std::to_string(++plays_) + ".fifo"));
+        press(state().windows.playButton);
+        waitUntilIdle();
+        return capture.bytes();
+    }
+
+private:
+    int plays_ = 0;
+};
 
 void rewriteInPlace(const std::string& path)
 {
@@ -71,15 +84,11 @@ TEST_F(ChangedFileTest, ViewsPlayEditsUndoAndSaveKeepTheBytesAsOpened)
         original[0] = 0x90;  // sound from the first byte, for the capture to find
         const std::string path = openWave(original);
         ASSERT_NE(state().wave.opened, nullptr);
-        const test::DiskAudioCapture capture(dir_.file(std::string(c.name) + ".fifo"));
-
         c.change(path);
         EXPECT_EQ(state().wave.opened->copied(), c.copied);
         EXPECT_EQ(buffer(), original);
 
-        press(state().windows.playButton);
-        waitUntilIdle();
-        EXPECT_EQ(test::copiesAfterSilence(capture.bytes(), original, 0x80).size(), 1u);
+        EXPECT_EQ(test::copiesAfterSilence(played(), original, 0x80).size(), 1u);
 
         // The first level is cut from the bytes as opened, and Undo goes back to them.
         setMarkedArea(1000, 3000);
@@ -95,6 +104,9 @@ TEST_F(ChangedFileTest, ViewsPlayEditsUndoAndSaveKeepTheBytesAsOpened)
         prompter().answer(platform::Answer::Yes);
         choose(cmd::SaveNewWaveFile);
         EXPECT_EQ(test::readFile(path), test::waveFileBytes(cut));
+        // Not as opened; a play ends at the last whole tenth of a second.
+        const Bytes playable(cut.begin(), cut.begin() + state().wave.lengthInSamples);
+        EXPECT_EQ(test::copiesAfterSilence(played(), playable, 0x80).size(), 1u);
         choose(cmd::CloseCurrentWaveFile);
     }
 }
