@@ -1,11 +1,12 @@
 // Opening a WaveFile as a user does it: the program started with the file as its argument,
 // timed to the moment it has drawn it and settled (its CPU time stops growing for 150 ms),
 // and its resident memory then; Ardeko beside mhWaveEdit on the same file in the same run,
-// for 10 MB to 3.9 GB of 8-bit mono data. Needs a display (run under xvfb-run -a).
+// for 10 MB to 3.9 GB of 8-bit mono data, and started without a file (start-up to the
+// main window). Needs a display (run under xvfb-run -a).
 // --cold drops each file's cached pages before every start (posix_fadvise on that file
 // only); --cores=N runs both programs on the first N cores (as taskset -c 0..N-1).
-// Goals: time <= 1.0 x mhWaveEdit warm, <= 1.5 x cold and on 2 cores; resident memory of
-// Ardeko <= 64 MB.
+// Goals: open time <= 1.0 x mhWaveEdit warm, <= 1.5 x cold and on 2 cores; start-up
+// <= 1.2 x; resident memory of Ardeko <= 64 MB.
 // Files go in $TMPDIR (the 3.9 GB one is sparse, so it costs no disk; its pages read as
 // silence).
 #include <benchmark/benchmark.h>
@@ -39,7 +40,8 @@ using Clock = std::chrono::steady_clock;
 bool coldCache = false;
 int cores = 0;  // 0: all
 
-const std::uint64_t kSizes[] = {10ull << 20, 100ull << 20, 1ull << 30, 3900ull << 20};
+// 0: no file.
+const std::uint64_t kSizes[] = {0, 10ull << 20, 100ull << 20, 1ull << 30, 3900ull << 20};
 
 std::string waveFileOf(std::uint64_t dataBytes)
 {
@@ -156,13 +158,12 @@ std::map<std::string, Run>& results()
 
 void OpenAndShow(benchmark::State& st, std::string program, std::uint64_t dataBytes)
 {
-    const std::string file = waveFileOf(dataBytes);
-    const std::vector<std::string> argv =
-        program == "ardeko" ? std::vector<std::string>{ARDEKO_PROGRAM, file}
-                            : std::vector<std::string>{"mhwaveedit", file};
+    const std::string file = dataBytes > 0 ? waveFileOf(dataBytes) : std::string();
+    std::vector<std::string> argv{program == "ardeko" ? ARDEKO_PROGRAM : "mhwaveedit"};
+    if (!file.empty()) argv.push_back(file);
     Run best;
     for (auto _ : st) {
-        if (coldCache) dropCachedPages(file);
+        if (coldCache && !file.empty()) dropCachedPages(file);
         const Run run = startAndSettle(argv);
         st.SetIterationTime(run.seconds);
         if (best.seconds == 0 || run.seconds < best.seconds) best = run;
@@ -215,8 +216,8 @@ int main(int argc, char** argv)
         const std::string mb = std::to_string(size >> 20);
         const auto ours = results().find("ardeko/" + mb), theirs = results().find("mhwaveedit/" + mb);
         if (ours == results().end() || theirs == results().end()) continue;
-        std::printf("  %5s MB  time %.3f s / %.3f s = %.2f x   resident %.0f MB (anonymous %.0f) / %.0f MB\n",
-                    mb.c_str(), ours->second.seconds, theirs->second.seconds,
+        std::printf("  %7s  time %.3f s / %.3f s = %.2f x   resident %.0f MB (anonymous %.0f) / %.0f MB\n",
+                    size > 0 ? (mb + " MB").c_str() : "no file", ours->second.seconds, theirs->second.seconds,
                     ours->second.seconds / theirs->second.seconds, ours->second.residentMb,
                     ours->second.anonymousMb, theirs->second.residentMb);
     }
