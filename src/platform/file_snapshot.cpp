@@ -262,7 +262,11 @@ std::shared_ptr<const FileSnapshot> FileSnapshot::take(const std::string& path)
     held->device = info.st_dev;
     held->inode = info.st_ino;
     if (held->kind == SnapshotKind::Lease) r.leases.push_back(held.get());
-    return std::make_shared<FileSnapshot>(std::move(held));
+    auto snapshot = std::make_shared<FileSnapshot>(std::move(held));
+    guard.unlock();
+    // Its name is a /proc link: without /proc the snapshot could not be read by name.
+    if (::access(snapshot->path().c_str(), R_OK) != 0) return nullptr;
+    return snapshot;
 }
 
 FileSnapshot::~FileSnapshot()
