@@ -80,6 +80,12 @@ public:
     // One byte; a view's is read from its file rather than through the mapping, so that
     // scattered reads keep no pages resident.
     std::uint8_t operator[](std::size_t i) const { return file_ ? file_->byteAt(offset_ + i) : bytes_[i]; }
+    // Copies bytes [from, from + bytes) into out; a view's are read from its file, so they
+    // do not stay resident through the mapping.
+    void copyOut(std::size_t from, std::uint8_t* out, std::size_t bytes) const
+    {
+        if (!file_ || !file_->copyOut(offset_ + from, out, bytes)) std::memcpy(out, bytes_ + from, bytes);
+    }
     // The file the bytes are a view of; null for a block of its own.
     const Snapshot& snapshot() const { return file_; }
     void reset() { *this = WaveBuffer(); }
@@ -145,7 +151,7 @@ private:
     void moveToBlock(std::size_t bytes)
     {
         std::unique_ptr<std::uint8_t[], Free> block(allocate(bytes));
-        if (!file_->copyOut(offset_, block.get(), size_)) std::memcpy(block.get(), bytes_, size_);
+        copyOut(0, block.get(), size_);
         block_ = std::move(block);
         file_.reset();
         bytes_ = block_.get();

@@ -40,13 +40,12 @@ std::string editTargetFile()
     return s.edits.count >= 1 ? s.edits.levelFile[s.edits.count - 1] : std::string();
 }
 
-bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond)
+namespace {
+
+// After the level's file is written, or not.
+bool concludeCommit(bool written)
 {
-    ProgramState& s = state();
-    if (WriteWaveFile(editTargetFile(), data, bytes, samplesPerSecond,
-                      s.wave.channels, s.wave.bitsPerSample)) {
-        // The level's file holds the result now: its pages take the block's place.
-        if (data == s.wave.buffer.data()) mapWrittenWaveFile(editTargetFile(), bytes, s.wave.buffer);
+    if (written) {
         setWaveFileAltered(true);
         return true;
     }
@@ -57,6 +56,31 @@ bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t sam
     AbandonEdit();
     ReloadWaveFileState(source);
     return false;
+}
+
+}  // namespace
+
+bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond)
+{
+    ProgramState& s = state();
+    const bool written = WriteWaveFile(editTargetFile(), data, bytes, samplesPerSecond,
+                                       s.wave.channels, s.wave.bitsPerSample);
+    // The level's file holds the result now: its pages take the block's place.
+    if (written && data == s.wave.buffer.data()) mapWrittenWaveFile(editTargetFile(), bytes, s.wave.buffer);
+    return concludeCommit(written);
+}
+
+bool CommitEditFrom(const platform::DataSource& result, std::uint32_t bytes,
+                    std::uint32_t samplesPerSecond)
+{
+    ProgramState& s = state();
+    const bool written = WriteWaveFile(editTargetFile(), result, bytes, samplesPerSecond,
+                                       s.wave.channels, s.wave.bitsPerSample);
+    // The buffer still holds the state before the edit: the level's file takes its place,
+    // read whole where it cannot be mapped.
+    if (written && !mapWrittenWaveFile(editTargetFile(), bytes, s.wave.buffer))
+        ReloadWaveFileState(editTargetFile(), editSourceFile());
+    return concludeCommit(written);
 }
 
 void AbandonEdit()

@@ -20,6 +20,7 @@
 
 #include "core/modal_guard.h"
 #include "core/wait_window.h"
+#include "platform/safe_write.h"
 
 namespace ardeko {
 
@@ -50,6 +51,11 @@ std::string editTargetFile();
 // offered). When data is the Wave Buffer's, the buffer becomes a view of that file. When the write fails the writer's box is the only message: the level is
 // abandoned, the state before the edit is read back from its file, and false is returned.
 bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond);
+
+// As CommitEdit, for a result handed out in order by a source (bytes in all) rather than
+// held in memory; the Wave Buffer then maps the level's file.
+bool CommitEditFrom(const platform::DataSource& result, std::uint32_t bytes,
+                    std::uint32_t samplesPerSecond);
 
 // Takes the level back after an edit that failed before its commit. No file is touched.
 void AbandonEdit();

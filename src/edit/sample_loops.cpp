@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -138,6 +139,38 @@ void scaleBytes(SampleBlock block, int factor)
     inPieces(block.bytes, [data, &table](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) data[i] = table[data[i]];
     });
+}
+
+platform::DataSource scaledSource(const WaveBuffer& buffer, std::uint32_t bits, int factor)
+{
+    // Large enough for the scaling to run on several threads; a multiple of every unit.
+    constexpr std::size_t kPieceBytes = std::size_t{64} << 20;
+    struct Piece {
+        std::vector<std::uint8_t> bytes;
+        std::size_t start = 0;  // of the piece in the buffer
+        std::size_t size = 0;
+        std::size_t taken = 0;
+    };
+    auto piece = std::make_shared<Piece>();
+    piece->bytes.resize(std::min(kPieceBytes, buffer.size()));
+    return [piece, &buffer, bits, factor](std::uint8_t* out, std::size_t bytes) {
+        while (bytes > 0) {
+            if (piece->taken == piece->size) {
+                piece->start += piece->size;
+                piece->size = std::min(piece->bytes.size(), buffer.size() - piece->start);
+                piece->taken = 0;
+                if (piece->size == 0) return false;
+                buffer.copyOut(piece->start, piece->bytes.data(), piece->size);
+                scaleBytes({piece->bytes.data(), piece->size, bits == 16 ? 16u : 8u}, factor);
+            }
+            const std::size_t n = std::min(bytes, piece->size - piece->taken);
+            std::memcpy(out, piece->bytes.data() + piece->taken, n);
+            piece->taken += n;
+            out += n;
+            bytes -= n;
+        }
+        return true;
+    };
 }
 
 WaveBuffer convertedSamples(const SampleBlock& from, std::uint32_t toBits)

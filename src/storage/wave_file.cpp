@@ -252,8 +252,9 @@ bool ReadWaveFilePlain(const std::string& path, WaveBuffer& buffer, std::uint32_
     return readWave(Reader::Plain, path, buffer, dataBytes, samplesPerSecond);
 }
 
-bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint32_t dataBytes,
-                   std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits)
+namespace {
+
+platform::PcmFormat pcmFormat(std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits)
 {
     platform::PcmFormat format;
     format.formatTag = 1;
@@ -262,8 +263,12 @@ bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint3
     format.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
     format.avgBytesPerSecond = samplesPerSecond * format.blockAlign;
     format.bitsPerSample = static_cast<std::uint16_t>(bits);
+    return format;
+}
 
-    switch (platform::writeWaveFileReplacing(path, format, data, dataBytes)) {
+bool reportWrite(platform::WriteResult result)
+{
+    switch (result) {
     case platform::WriteResult::Written:
         return true;
     case platform::WriteResult::CannotCreate:
@@ -274,6 +279,22 @@ bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint3
     }
     ReportMessage(kUnknownError, kWriteErrorText, Icon::Error, Beep::No);
     return false;
+}
+
+}  // namespace
+
+bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint32_t dataBytes,
+                   std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits)
+{
+    return reportWrite(platform::writeWaveFileReplacing(path, pcmFormat(samplesPerSecond, channels, bits),
+                                                        data, dataBytes));
+}
+
+bool WriteWaveFile(const std::string& path, const platform::DataSource& data, std::uint32_t dataBytes,
+                   std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits)
+{
+    return reportWrite(platform::writeWaveFileReplacing(path, pcmFormat(samplesPerSecond, channels, bits),
+                                                        dataBytes, data));
 }
 
 }  // namespace ardeko

@@ -66,5 +66,9 @@ bool mapWrittenWaveFile(const std::string& path, std::uint32_t dataBytes, WaveBu
 // new one is complete, so a failure leaves it as it was.
 bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint32_t dataBytes,
                    std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits);
+// The same with the data handed out in order by a source; a source that fails is a
+// failed write.
+bool WriteWaveFile(const std::string& path, const platform::DataSource& data, std::uint32_t dataBytes,
+                   std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits);
 
 }  // namespace ardeko
