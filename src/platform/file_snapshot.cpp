@@ -38,14 +38,6 @@ namespace {
 // this one alone.
 int leaseSignal() { return SIGRTMIN + 6; }
 
-// The views read a few bytes here and there: without the advice each one would bring in
-// (and keep resident) the pages around it too.
-void adviseSparseReads(std::uint8_t* at, std::uint64_t bytes)
-{
-    ::madvise(at, bytes, MADV_RANDOM);
-    ::madvise(at, bytes, MADV_NOHUGEPAGE);
-}
-
 // The leases held and the descriptors open for reading, under one lock: a break moves
 // descriptors, and a descriptor must not be closed (and its number reused) meanwhile.
 struct Registry {
@@ -149,7 +141,6 @@ void moveToCopy(Registry& r, FileSnapshot::Impl& snapshot)
         ::close(copy);
         return;
     }
-    adviseSparseReads(snapshot.base, snapshot.size);
     for (int fd : r.opened)
         if (sameFile(fd, snapshot.device, snapshot.inode)) ::dup3(copy, fd, O_CLOEXEC);
     snapshot.copied = true;
@@ -199,9 +190,7 @@ bool startWatching()
 std::uint8_t* mapWhole(int fd, std::uint64_t bytes)
 {
     void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
-    if (at == MAP_FAILED) return nullptr;
-    adviseSparseReads(static_cast<std::uint8_t*>(at), bytes);
-    return static_cast<std::uint8_t*>(at);
+    return at == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(at);
 }
 
 // A clone shares the file's blocks; writes to either then go to new ones.
