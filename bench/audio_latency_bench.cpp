@@ -122,7 +122,7 @@ Program& program()
         CurrentWave& wave = ardeko::state().wave;
         wave.path = made.path;
         wave.buffer = WaveBuffer(kFrames);
-        std::copy(sound.begin(), sound.end(), wave.buffer.data());
+        std::copy(sound.begin(), sound.end(), wave.buffer.writableData());
         wave.dataBytes = kFrames;
         wave.samplingRate = 22050;
         wave.channels = 1;

@@ -148,6 +148,8 @@ void reportPeak(benchmark::State& st, const std::string& benchmark)
 {
     const double above = static_cast<double>(statusBytes("VmHWM:")) - static_cast<double>(fixture().programRss);
     st.counters["peak_x_data"] = above / fixture().dataBytes;
+    // After the edit and its Undo: what the program keeps.
+    st.counters["resident_after_MB"] = static_cast<double>(statusBytes("VmRSS:")) / (1 << 20);
     double& peak = peaks()[benchmark];  // the highest of the repetitions
     peak = std::max(peak, above / fixture().dataBytes);
 }

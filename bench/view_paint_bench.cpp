@@ -45,9 +45,10 @@ void loadWaveFile(std::size_t bytes)
     if (buffer.size() != bytes) {
         buffer = ardeko::WaveBuffer(bytes);
         std::uint32_t noise = 12345;
+        std::uint8_t* data = buffer.writableData();
         for (std::size_t i = 0; i < bytes; ++i) {
             noise = noise * 1664525u + 1013904223u;
-            buffer[i] = static_cast<std::uint8_t>(noise >> 24);
+            data[i] = static_cast<std::uint8_t>(noise >> 24);
         }
     }
     w.buffer = std::exchange(buffer, ardeko::WaveBuffer{});

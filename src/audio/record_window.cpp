@@ -522,7 +522,7 @@ void readBack(Hwnd w)
         refuseTooSmall();
         return;
     }
-    if (static_cast<std::uint64_t>(s.wave.measuredFileSize) >= platform::freeMemory()) {
+    if (static_cast<std::uint64_t>(s.wave.measuredFileSize) >= roomToHold(r.path)) {
         ReportMessage("WaveFile Size Exceeds Available Memory",
                       "The WaveFile you have just recorded is larger than available system "
                       "memory.  Please quit one or more active applications to free memory and "
@@ -640,6 +640,7 @@ void leaveWithNoWaveFile()
     s.wave.chosenTitle = kNoFileSelected;
     s.wave.displayedName = s.wave.chosenTitle;
     s.wave.path.clear();
+    s.wave.opened.reset();
     releaseWaveBuffers();
     r.windowOpen = false;
     s.wave.expandedStartOffset = 0;
@@ -711,6 +712,7 @@ void closeSavePressed(Hwnd w)
     r.windowOpen = false;
     r.stripStartOffset = 0;
     s.wave.path = r.path;
+    s.wave.opened = s.wave.buffer.snapshot();
     s.wave.chosenTitle = s.wave.displayedName = r.title;
     leaveRecording();
     s.view.cursorRect = kCursorAtStart;

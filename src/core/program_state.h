@@ -10,11 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/files/file_snapshot.h"
 #include "platform/files/system.h"
 #include "platform/windows/types.h"
 
@@ -25,32 +28,81 @@ using platform::Rect;
 
 inline constexpr const char* kNoFileSelected = "No File Selected";
 
-// A data chunk held whole in one block. Allocation leaves the bytes uninitialised (the
-// read fills them at once) and throws std::bad_alloc when memory runs out.
+// A data chunk held whole: in a block of its own, or as a view of a mapped file snapshot
+// (an opened WaveFile, an Edit Level), which costs memory only for what is read and is
+// copied into a block of its own only when an edit changes it in place. A new block leaves
+// the bytes uninitialised (the read fills them at once) and throws std::bad_alloc when
+// memory runs out.
 class WaveBuffer {
 public:
+    using Snapshot = std::shared_ptr<const platform::FileSnapshot>;
+
     WaveBuffer() = default;
-    explicit WaveBuffer(std::size_t bytes) : data_(allocate(bytes)), size_(bytes) {}
-    std::uint8_t* data() { return data_.get(); }
-    const std::uint8_t* data() const { return data_.get(); }
+    WaveBuffer(WaveBuffer&& other) noexcept
+        : block_(std::move(other.block_)), file_(std::move(other.file_)), offset_(other.offset_),
+          bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0))
+    {
+    }
+    WaveBuffer& operator=(WaveBuffer&& other) noexcept
+    {
+        block_ = std::move(other.block_);
+        file_ = std::move(other.file_);
+        offset_ = other.offset_;
+        bytes_ = std::exchange(other.bytes_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+    explicit WaveBuffer(std::size_t bytes) : block_(allocate(bytes)), bytes_(block_.get()), size_(bytes) {}
+    // Bytes [offset, offset + bytes) of the snapshot, which holds them.
+    WaveBuffer(Snapshot file, std::uint64_t offset, std::size_t bytes)
+        : file_(std::move(file)), offset_(offset),
+          bytes_(const_cast<std::uint8_t*>(file_->bytes()) + offset), size_(bytes)
+    {
+    }
+    const std::uint8_t* data() const { return bytes_; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    std::uint8_t& operator[](std::size_t i) { return data_[i]; }
-    std::uint8_t operator[](std::size_t i) const { return data_[i]; }
-    void reset() { data_.reset(); size_ = 0; }
-    // Grows the block to bytes, keeping its contents; a large block grows where it lies,
-    // without a second copy. False, with the block as it was, when memory runs out.
+    // One byte; a view's is read from its file rather than through the mapping, so that
+    // scattered reads keep no pages resident.
+    std::uint8_t operator[](std::size_t i) const { return file_ ? file_->byteAt(offset_ + i) : bytes_[i]; }
+    // Copies bytes [from, from + bytes) into out; a view's are read from its file, so they
+    // do not stay resident through the mapping.
+    void copyOut(std::size_t from, std::uint8_t* out, std::size_t bytes) const
+    {
+        if (!file_ || !file_->copyOut(offset_ + from, out, bytes)) std::memcpy(out, bytes_ + from, bytes);
+    }
+    // The file the bytes are a view of; null for a block of its own.
+    const Snapshot& snapshot() const { return file_; }
+    void reset() { *this = WaveBuffer(); }
+    // The bytes to change in place: a view is copied into a block of its own first.
+    // Throws std::bad_alloc when memory runs out, with the buffer as it was.
+    std::uint8_t* writableData()
+    {
+        if (file_) moveToBlock(size_);
+        return bytes_;
+    }
+    // Grows the buffer to bytes, keeping its contents; a large block grows where it lies,
+    // without a second copy. False, with the buffer as it was, when memory runs out.
     bool grow(std::size_t bytes)
     {
         if (bytes <= size_) return true;
-        void* grown = std::realloc(data_.get(), bytes);
+        if (file_) {
+            try {
+                moveToBlock(bytes);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            return true;
+        }
+        void* grown = std::realloc(block_.get(), bytes);
         if (!grown) return false;
-        (void)data_.release();
-        data_.reset(static_cast<std::uint8_t*>(grown));
+        (void)block_.release();
+        block_.reset(static_cast<std::uint8_t*>(grown));
+        bytes_ = block_.get();
         size_ = bytes;
         return true;
     }
-    // Shrinks the block to bytes, keeping its first bytes; the memory past them is given
+    // Shrinks the buffer to bytes, keeping its first bytes; the memory past them is given
     // back where the allocator can (it never moves a large block to do so).
     void shrink(std::size_t bytes)
     {
@@ -59,9 +111,12 @@ public:
             reset();
             return;
         }
-        if (void* shrunk = std::realloc(data_.get(), bytes)) {
-            (void)data_.release();
-            data_.reset(static_cast<std::uint8_t*>(shrunk));
+        if (!file_) {
+            if (void* shrunk = std::realloc(block_.get(), bytes)) {
+                (void)block_.release();
+                block_.reset(static_cast<std::uint8_t*>(shrunk));
+                bytes_ = block_.get();
+            }
         }
         size_ = bytes;
     }
@@ -77,7 +132,20 @@ private:
         if (!p) throw std::bad_alloc();
         return static_cast<std::uint8_t*>(p);
     }
-    std::unique_ptr<std::uint8_t[], Free> data_;
+    // A block of `bytes` holding the view's bytes in front.
+    void moveToBlock(std::size_t bytes)
+    {
+        std::unique_ptr<std::uint8_t[], Free> block(allocate(bytes));
+        copyOut(0, block.get(), size_);
+        block_ = std::move(block);
+        file_.reset();
+        bytes_ = block_.get();
+        size_ = bytes;
+    }
+    std::unique_ptr<std::uint8_t[], Free> block_;
+    Snapshot file_;
+    std::uint64_t offset_ = 0;       // of the view in the file
+    std::uint8_t* bytes_ = nullptr;  // into block_, or into the snapshot's mapping
     std::size_t size_ = 0;
 };
 
@@ -115,6 +183,9 @@ struct WindowHandles {
 struct CurrentWave {
     // Empty means no WaveFile is open (the "null Wave Buffer").
     WaveBuffer buffer;
+    // The WaveFile's bytes as opened, kept while Edit Levels replace the buffer; null when
+    // the file had to be read whole (its bytes on disk may then change under us).
+    WaveBuffer::Snapshot opened;
     std::uint32_t dataBytes = 0;     // data chunk size in bytes
     std::uint32_t samplingRate = 22050;
     std::uint32_t channels = 1;
@@ -132,6 +203,8 @@ struct CurrentWave {
     std::uint32_t expandedStartOffset = 0;  // units of all channels into the buffer
 
     bool isOpen() const { return !buffer.empty(); }
+    // The file to read the WaveFile as opened from: its snapshot, else the file itself.
+    std::string openedFile() const { return opened ? opened->path() : path; }
     // D: the data size in units (bytes / 2 for 16-bit data, an odd last byte ignored).
     std::uint32_t dataUnits() const { return bitsPerSample == 16 ? dataBytes / 2 : dataBytes; }
     std::uint32_t unitBytes() const { return bitsPerSample == 16 ? 2 : 1; }

@@ -117,7 +117,7 @@ void CloseWaveDevice()
 std::string playedFile()
 {
     const ProgramState& s = state();
-    if (s.edits.unaltered) return s.wave.path;
+    if (s.edits.unaltered) return s.wave.openedFile();
     const int level = s.edits.count == 3 ? 3 : s.edits.count == 2 ? 2 : 1;
     return s.edits.levelFile[level - 1];
 }

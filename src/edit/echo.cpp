@@ -22,6 +22,10 @@ void echoCurrentWaveFileCommand()
     BusyCursorScope busy;
     WaitWindowScope wait;
     ShowEditWait(w.dataBytes);
+    if (!makeWaveBufferWritable()) {
+        AbandonEdit();
+        return;
+    }
     EchoBytes(samplesOf(w.buffer, w.bitsPerSample), echoDelay(w.samplingRate, w.channels));
     const bool committed = CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate);
     // The views repaint without the wait window over them.

@@ -1,6 +1,7 @@
 #include "edit/edit_transaction.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/change_notice.h"
 #include "core/program_state.h"
@@ -30,7 +31,7 @@ std::string editSourceFile()
 {
     const ProgramState& s = state();
     const int level = s.edits.count;
-    return level <= 1 ? s.wave.path : s.edits.levelFile[level - 2];
+    return level <= 1 ? s.wave.openedFile() : s.edits.levelFile[level - 2];
 }
 
 std::string editTargetFile()
@@ -39,11 +40,12 @@ std::string editTargetFile()
     return s.edits.count >= 1 ? s.edits.levelFile[s.edits.count - 1] : std::string();
 }
 
-bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond)
+namespace {
+
+// After the level's file is written, or not.
+bool concludeCommit(bool written)
 {
-    const ProgramState& s = state();
-    if (WriteWaveFile(editTargetFile(), data, bytes, samplesPerSecond,
-                      s.wave.channels, s.wave.bitsPerSample)) {
+    if (written) {
         setWaveFileAltered(true);
         return true;
     }
@@ -56,10 +58,54 @@ bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t sam
     return false;
 }
 
+}  // namespace
+
+bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond)
+{
+    ProgramState& s = state();
+    const bool written = WriteWaveFile(editTargetFile(), data, bytes, samplesPerSecond,
+                                       s.wave.channels, s.wave.bitsPerSample);
+    // The level's file holds the result now: its pages take the block's place.
+    if (written && data == s.wave.buffer.data()) mapWrittenWaveFile(editTargetFile(), bytes, s.wave.buffer);
+    return concludeCommit(written);
+}
+
+bool CommitEditFrom(const platform::DataSource& result, std::uint32_t bytes,
+                    std::uint32_t samplesPerSecond)
+{
+    ProgramState& s = state();
+    const bool written = WriteWaveFile(editTargetFile(), result, bytes, samplesPerSecond,
+                                       s.wave.channels, s.wave.bitsPerSample);
+    // The buffer still holds the state before the edit: the level's file takes its place,
+    // read whole where it cannot be mapped.
+    if (written && !mapWrittenWaveFile(editTargetFile(), bytes, s.wave.buffer))
+        ReloadWaveFileState(editTargetFile(), editSourceFile());
+    return concludeCommit(written);
+}
+
 void AbandonEdit()
 {
     EditLevels& e = state().edits;
     if (e.count > 0) --e.count;
+}
+
+void reportLowOnMemory()
+{
+    ReportMessage("System Low On Memory",
+                  "Your system does not have enough memory to perform this task.  Quit one or "
+                  "more active applications to free memory and try again.",
+                  platform::Icon::Information, Beep::Yes);
+}
+
+bool makeWaveBufferWritable()
+{
+    try {
+        state().wave.buffer.writableData();
+        return true;
+    } catch (const std::bad_alloc&) {
+        reportLowOnMemory();
+        return false;
+    }
 }
 
 void RepaintAfterEdit() { announce(Change::EditedInPlace); }

@@ -20,6 +20,7 @@
 
 #include "core/modal_guard.h"
 #include "core/wait_window.h"
+#include "platform/files/safe_write.h"
 
 namespace ardeko {
 
@@ -47,12 +48,24 @@ std::string editTargetFile();
 
 // Writes the result as a WaveFile of the current channel count and bit depth and the
 // given rate to the level's file, then marks the WaveFile altered (Undo and Save New
-// offered). When the write fails the writer's box is the only message: the level is
+// offered). When data is the Wave Buffer's, the buffer becomes a view of that file. When the write fails the writer's box is the only message: the level is
 // abandoned, the state before the edit is read back from its file, and false is returned.
 bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond);
 
+// As CommitEdit, for a result handed out in order by a source (bytes in all) rather than
+// held in memory; the Wave Buffer then maps the level's file.
+bool CommitEditFrom(const platform::DataSource& result, std::uint32_t bytes,
+                    std::uint32_t samplesPerSecond);
+
 // Takes the level back after an edit that failed before its commit. No file is touched.
 void AbandonEdit();
+
+// "System Low On Memory": the memory an edit needs cannot be had.
+void reportLowOnMemory();
+
+// For an edit that changes the Wave Buffer in place: copies a mapped buffer into memory.
+// When memory runs out the user is told and false is returned (the buffer is as it was).
+bool makeWaveBufferWritable();
 
 // After a commit of an edit in place: announces it, so both views' waveforms and the
 // position cursor are painted afresh.

@@ -19,6 +19,7 @@
 #include "platform/windows/window.h"
 #include "storage/edit_levels.h"
 #include "storage/wave_file_commands.h"
+#include "storage/wave_file.h"
 
 namespace ardeko {
 
@@ -103,7 +104,7 @@ Splice SpliceClipArea(std::uint32_t offsetBytes)
         insertLowOnMemory();
         return Splice::Failed;
     }
-    std::uint8_t* data = w.buffer.data();
+    std::uint8_t* data = w.buffer.writableData();
     std::memmove(data + offsetBytes + inserted, data + offsetBytes, w.dataBytes - offsetBytes);
     std::memcpy(data + offsetBytes, clip.data(), inserted);
     clip.reset();
@@ -135,9 +136,9 @@ bool longEnoughWith(std::uint32_t dataBytes)
 }
 
 // Delete Marked Area's work after BeginEdit; false when nothing has changed. The device
-// cuts the frames out of the source file and saves the rest as the level's file; the
-// Wave Buffer holds the same bytes, so the same frames leave it where it lies, and the
-// result is written once and never read back. Bytes after the last whole frame stay.
+// cuts the frames out of the source file and saves the rest as the level's file, which
+// the Wave Buffer then maps (where it cannot, the same frames leave the buffer where they
+// lie). Bytes after the last whole frame stay.
 bool CutMarkedArea()
 {
     ProgramState& s = state();
@@ -157,9 +158,16 @@ bool CutMarkedArea()
         std::remove(target.c_str());
         return false;
     }
-    std::uint8_t* data = w.buffer.data();
-    std::memmove(data + from * frame, data + to * frame, w.dataBytes - to * frame);
-    w.buffer.shrink(resultBytes);
+    // The level's file holds the result: map it, or cut the frames out where they lie.
+    if (!mapWrittenWaveFile(target, resultBytes, w.buffer)) {
+        if (!makeWaveBufferWritable()) {
+            std::remove(target.c_str());
+            return false;
+        }
+        std::uint8_t* data = w.buffer.writableData();
+        std::memmove(data + from * frame, data + to * frame, w.dataBytes - to * frame);
+        w.buffer.shrink(resultBytes);
+    }
     w.dataBytes = resultBytes;
     setWaveFileAltered(true);
     refreshWaveFileState();

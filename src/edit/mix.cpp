@@ -60,14 +60,6 @@ bool channelsMatch(const WaveFormat& source, const ChannelRefusals& refusals)
     return true;
 }
 
-void lowOnMemory()
-{
-    ReportMessage("System Low On Memory",
-                  "Your system does not have enough memory to perform this task.  Quit one or "
-                  "more active applications to free memory and try again.",
-                  platform::Icon::Information, Beep::Yes);
-}
-
 // Averages the source's samples into the Wave Buffer from destination unit `at`, the source
 // converted to the current sample width first, so that samples meet samples. Returns the
 // destination unit after the last one the source reached. Throws std::bad_alloc.
@@ -115,12 +107,12 @@ bool mixFileInPieces(const WaveDataFile& file)
         std::size_t at = mixStart();
         for (std::uint32_t offset = 0; offset < file.bytes() && at < w.dataUnits();) {
             const std::size_t n = std::min<std::size_t>(kMixPieceBytes, file.bytes() - offset);
-            if (!file.read(offset, piece.data(), n)) return false;
-            at = mixIn(at, {piece.data(), n, format.bitsPerSample == 16 ? 16u : 8u}, steps);
+            if (!file.read(offset, piece.writableData(), n)) return false;
+            at = mixIn(at, {piece.writableData(), n, format.bitsPerSample == 16 ? 16u : 8u}, steps);
             offset += static_cast<std::uint32_t>(n);
         }
     } catch (const std::bad_alloc&) {
-        lowOnMemory();
+        reportLowOnMemory();
         return false;
     }
     return true;
@@ -173,7 +165,7 @@ void mixClipAreaCommand()
                   mixStepsFor(s.wave.samplingRate, clip.format->samplesPerSecond));
             mixed = true;
         } catch (const std::bad_alloc&) {
-            lowOnMemory();  // before any sample was mixed
+            reportLowOnMemory();  // before any sample was mixed
         }
     }
     clip.buffer.reset();

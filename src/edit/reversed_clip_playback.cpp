@@ -90,11 +90,11 @@ bool readReversed(const std::string& path, WaveBuffer& block)
         lowOnMemory();
         return false;
     }
-    if (!platform::readExactly(file.fd(), header.data.offset, block.data(), size)) {
+    if (!platform::readExactly(file.fd(), header.data.offset, block.writableData(), size)) {
         reportBufferPlaybackFailure();
         return false;
     }
-    reverseFrames(block.data(), block.size(), format->blockAlign);
+    reverseFrames(block.writableData(), block.size(), format->blockAlign);
     return true;
 }
 

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/byte_arithmetic.h"
 
@@ -20,6 +24,26 @@ void store16(std::uint8_t* p, std::int32_t s)
 {
     p[0] = static_cast<std::uint8_t>(s & 0xFF);
     p[1] = static_cast<std::uint8_t>((s >> 8) & 0xFF);
+}
+
+// Runs work(from, to) over the units [0, units) in pieces, on several threads for a large
+// block: the pieces are independent, and one core alone cannot keep up with the memory.
+template <class Work>
+void inPieces(std::size_t units, const Work& work)
+{
+    constexpr std::size_t kUnitsPerThread = std::size_t{16} << 20;
+    constexpr std::size_t kMaxThreads = 8;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min({cores, kMaxThreads, units / kUnitsPerThread + 1});
+    const std::size_t step = units / threads + 1;
+    std::vector<std::jthread> helpers;
+    std::size_t from = step;
+    try {
+        for (; from < units; from += step) helpers.emplace_back(work, from, std::min(units, from + step));
+    } catch (const std::system_error&) {
+        work(from, units);  // no more threads to be had: the rest on this one
+    }
+    work(0, std::min(units, step));
 }
 
 // floor((a + b) / 2); for bytes that is the byte formula's integer division.
@@ -106,21 +130,58 @@ void EchoBytes(SampleBlock block, std::size_t delay)
 
 void scaleBytes(SampleBlock block, int factor)
 {
+    std::uint8_t* data = block.data;
     if (block.bits == 16) {
-        for (std::size_t i = 0; i < block.units(); ++i)
-            store16(block.data + 2 * i, scaleSample(sample16(block.data + 2 * i), factor));
+        inPieces(block.units(), [data, factor](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                store16(data + 2 * i, scaleSample(sample16(data + 2 * i), factor));
+        });
         return;
     }
     std::array<std::uint8_t, 256> table{};
     for (int v = 0; v < 256; ++v) table[v] = volumeScale(static_cast<std::uint8_t>(v), factor);
-    for (std::size_t i = 0; i < block.bytes; ++i) block.data[i] = table[block.data[i]];
+    inPieces(block.bytes, [data, &table](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) data[i] = table[data[i]];
+    });
+}
+
+platform::DataSource scaledSource(const WaveBuffer& buffer, std::uint32_t bits, int factor)
+{
+    // Large enough for the scaling to run on several threads; a multiple of every unit.
+    constexpr std::size_t kPieceBytes = std::size_t{64} << 20;
+    struct Piece {
+        std::vector<std::uint8_t> bytes;
+        std::size_t start = 0;  // of the piece in the buffer
+        std::size_t size = 0;
+        std::size_t taken = 0;
+    };
+    auto piece = std::make_shared<Piece>();
+    piece->bytes.resize(std::min(kPieceBytes, buffer.size()));
+    return [piece, &buffer, bits, factor](std::uint8_t* out, std::size_t bytes) {
+        while (bytes > 0) {
+            if (piece->taken == piece->size) {
+                piece->start += piece->size;
+                piece->size = std::min(piece->bytes.size(), buffer.size() - piece->start);
+                piece->taken = 0;
+                if (piece->size == 0) return false;
+                buffer.copyOut(piece->start, piece->bytes.data(), piece->size);
+                scaleBytes({piece->bytes.data(), piece->size, bits == 16 ? 16u : 8u}, factor);
+            }
+            const std::size_t n = std::min(bytes, piece->size - piece->taken);
+            std::memcpy(out, piece->bytes.data() + piece->taken, n);
+            piece->taken += n;
+            out += n;
+            bytes -= n;
+        }
+        return true;
+    };
 }
 
 WaveBuffer convertedSamples(const SampleBlock& from, std::uint32_t toBits)
 {
     const std::size_t units = from.units();
     WaveBuffer converted(units * (toBits == 16 ? 2 : 1));
-    std::uint8_t* out = converted.data();
+    std::uint8_t* out = converted.writableData();
     if (from.bits == toBits) {
         std::memcpy(out, from.data, converted.size());
     } else if (toBits == 16) {

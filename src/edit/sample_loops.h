@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/program_state.h"
+#include "platform/files/safe_write.h"
 
 namespace ardeko {
 
@@ -23,9 +24,11 @@ struct SampleBlock {
     std::size_t units() const { return bits == 16 ? bytes / 2 : bytes; }
 };
 
+// The buffer's units, to change in place (a mapped buffer is copied into memory first).
+// Throws std::bad_alloc when memory runs out.
 inline SampleBlock samplesOf(WaveBuffer& buffer, std::uint32_t bits)
 {
-    return {buffer.data(), buffer.size(), bits == 16 ? 16u : 8u};
+    return {buffer.writableData(), buffer.size(), bits == 16 ? 16u : 8u};
 }
 
 // How far the source and the destination move per unit mixed.
@@ -53,6 +56,11 @@ void EchoBytes(SampleBlock block, std::size_t delay);
 // Every unit's distance from the zero line times factor / 100, truncated toward zero and
 // clipped to the unit's range (0..255 for 8-bit, -32768..32767 for 16-bit).
 void scaleBytes(SampleBlock block, int factor);
+
+// The buffer's bytes scaled as scaleBytes scales them, handed out in order to a writer:
+// a large piece at a time is read and scaled, so no copy of the whole is held. The buffer
+// must outlive the source. Throws std::bad_alloc when the piece's memory cannot be had.
+platform::DataSource scaledSource(const WaveBuffer& buffer, std::uint32_t bits, int factor);
 
 // A copy of the block's units in the sample width toBits, for mixing or inserting a source
 // of another width: an 8-bit byte u becomes (u - 128) * 256, a 16-bit sample s becomes

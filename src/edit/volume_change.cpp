@@ -1,5 +1,7 @@
 #include "edit/volume_change.h"
 
+#include <new>
+
 #include "clips/clip_storage.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -18,6 +20,23 @@ void changeWaveFileVolume()
     BusyCursorScope busy;
     WaitWindowScope wait;
     ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(editSourceFile())));
+    if (w.buffer.snapshot()) {
+        // Scaled on its way from the mapped file to the level's: no copy held in memory.
+        platform::DataSource scaled;
+        try {
+            scaled = scaledSource(w.buffer, w.bitsPerSample, volumeFactor());
+        } catch (const std::bad_alloc&) {
+            reportLowOnMemory();
+            AbandonEdit();
+            return;
+        }
+        if (CommitEditFrom(scaled, w.dataBytes, w.samplingRate)) RepaintAfterEdit();
+        return;
+    }
+    if (!makeWaveBufferWritable()) {
+        AbandonEdit();
+        return;
+    }
     scaleBytes(samplesOf(w.buffer, w.bitsPerSample), volumeFactor());
     if (CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate)) RepaintAfterEdit();
 }

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <iostream>
+#include <iterator>
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -57,11 +58,13 @@ void sendTopScroll(Hwnd window, Hwnd scrollBar)
 
 constexpr const char* kInstanceSocket = "ardeko";
 
+// The sizes a window manager shows a window's icon at; the desktop's launchers take the
+// larger ones from the icon theme.
+constexpr int kWindowIconSizes[] = {16, 22, 24, 32, 48, 64};
+
 void setTheProgramIcon()
 {
-    std::vector<platform::Bitmap> sizes;
-    for (int size : kArdekoIconSizes) sizes.push_back(ardekoIcon(size));
-    platform::setProgramIcon(sizes);
+    platform::setProgramIcon({std::begin(kWindowIconSizes), std::end(kWindowIconSizes)}, ardekoIcon);
 }
 
 // Later starts hand their file over, and files dropped on any window open, as the File

@@ -253,6 +253,7 @@ void record()
     s.activity.timerInUse = kRecordTimerId;
     resetViewState();
     releaseWaveBuffers();
+    s.wave.opened.reset();
     s.wave.path.clear();
     if (clipsListed)
         platform::sendMessage(s.windows.main, platform::Message::command(cmd::CloseClipFile));

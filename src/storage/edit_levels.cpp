@@ -81,12 +81,17 @@ void closeAfterFailedReload()
     resetViewState();
 }
 
-// The writer tells the user about its own failure.
+// The writer tells the user about its own failure. The saved file is the WaveFile as
+// opened from then on: what plays, and what the buffer maps.
 bool writeCurrentWaveFile()
 {
-    const CurrentWave& w = state().wave;
-    return WriteWaveFile(w.path, w.buffer.data(), w.dataBytes, w.samplingRate, w.channels,
-                         w.bitsPerSample);
+    CurrentWave& w = state().wave;
+    if (!WriteWaveFile(w.path, w.buffer.data(), w.dataBytes, w.samplingRate, w.channels,
+                       w.bitsPerSample))
+        return false;
+    mapWrittenWaveFile(w.path, w.dataBytes, w.buffer);
+    w.opened = w.buffer.snapshot();
+    return true;
 }
 
 }  // namespace
@@ -170,7 +175,7 @@ void undoLastWaveFileEditCommand()
     if (level < 1 || level > kMaxEditLevels) return;
     // The newest level stays until the one before it has been read: an Undo that cannot
     // read it leaves the newest state on screen.
-    const std::string before = level > 1 ? s.edits.levelFile[level - 2] : s.wave.path;
+    const std::string before = level > 1 ? s.edits.levelFile[level - 2] : s.wave.openedFile();
     if (ReloadWaveFileState(before, s.edits.levelFile[level - 1]) != Reload::Loaded) return;
     // The note first: a note that names a level whose file is gone offers nothing back.
     s.edits.count = static_cast<std::int16_t>(level - 1);

@@ -16,6 +16,7 @@ void closeCurrentWaveFile()
     ProgramState& s = state();
     if (!s.wave.isOpen()) return;
     s.wave.buffer.reset();
+    s.wave.opened.reset();
     resetViewState();
     s.wave.path.clear();
     s.wave.displayedName = kNoFileSelected;
@@ -37,6 +38,7 @@ void closeDocument()
     closeCurrentWaveFile();
     s.wave.path.clear();
     s.wave.buffer.reset();
+    s.wave.opened.reset();
     s.wave.displayedName = kNoFileSelected;
     announce(Change::Closed);
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/modal_guard.h"
+#include "platform/files/file_snapshot.h"
 #include "platform/files/riff.h"
 #include "platform/sound/audio.h"
 
@@ -105,15 +106,21 @@ CheckedWave checkWave(const InputFile& file, bool askOutput)
     return check;
 }
 
-// The data chunk into a new block of its size.
-ReadFailure readData(const InputFile& file, const platform::ChunkSpan& data, WaveBuffer& block)
+// The data chunk: a view of the snapshot that holds the file as opened, else read into a
+// new block of its size.
+ReadFailure readData(const InputFile& file, const platform::ChunkSpan& data, WaveBuffer::Snapshot snapshot,
+                     WaveBuffer& block)
 {
+    if (snapshot) {
+        block = WaveBuffer(std::move(snapshot), data.offset, data.size);
+        return ReadFailure::None;
+    }
     try {
         block = WaveBuffer(data.size);
     } catch (const std::bad_alloc&) {
         return ReadFailure::NoMemory;
     }
-    if (platform::readExactlyInParallel(file.fd(), data.offset, block.data(), data.size))
+    if (platform::readExactlyInParallel(file.fd(), data.offset, block.writableData(), data.size))
         return ReadFailure::None;
     block.reset();
     return ReadFailure::ReadError;
@@ -142,6 +149,21 @@ std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path)
     return opened;
 }
 
+std::uint64_t roomToHold(const std::string& path)
+{
+    return platform::canSnapshot(path) ? platform::freeAddressSpace() : platform::freeMemory();
+}
+
+bool mapWrittenWaveFile(const std::string& path, std::uint32_t dataBytes, WaveBuffer& buffer)
+{
+    WaveBuffer::Snapshot snapshot = platform::FileSnapshot::take(path);
+    if (!snapshot) return false;
+    const CheckedWave check = checkWave(InputFile(snapshot->path()), false);
+    if (check.failure != ReadFailure::None || check.data.size != dataBytes) return false;
+    buffer = WaveBuffer(std::move(snapshot), check.data.offset, check.data.size);
+    return true;
+}
+
 int QueryOutputFormat(const platform::PcmFormat& format) { return platform::queryOutputFormat(format); }
 
 bool isWaveFile(const std::string& path)
@@ -151,18 +173,22 @@ bool isWaveFile(const std::string& path)
 
 WaveRead ReadWaveFile(const std::string& path)
 {
-    const InputFile file(path);
+    // Checked through the snapshot, so the format read is that of the bytes held.
+    WaveBuffer::Snapshot snapshot = platform::FileSnapshot::take(path);
+    const InputFile file(snapshot ? snapshot->path() : path);
     const CheckedWave check = checkWave(file, true);
     WaveRead read;
     read.format = check.format;
     read.failure = check.failure;
-    if (read.failure == ReadFailure::None) read.failure = readData(file, check.data, read.buffer);
+    if (read.failure == ReadFailure::None)
+        read.failure = readData(file, check.data, std::move(snapshot), read.buffer);
     reportFailure(read.failure);
     return read;
 }
 
-bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint32_t dataBytes,
-                   std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits)
+namespace {
+
+platform::PcmFormat pcmFormat(std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits)
 {
     platform::PcmFormat format;
     format.formatTag = 1;
@@ -171,8 +197,12 @@ bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint3
     format.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
     format.avgBytesPerSecond = samplesPerSecond * format.blockAlign;
     format.bitsPerSample = static_cast<std::uint16_t>(bits);
+    return format;
+}
 
-    switch (platform::writeWaveFileReplacing(path, format, data, dataBytes)) {
+bool reportWrite(platform::WriteResult result)
+{
+    switch (result) {
     case platform::WriteResult::Written:
         return true;
     case platform::WriteResult::CannotCreate:
@@ -183,6 +213,22 @@ bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint3
     }
     ReportMessage(kUnknownError, kWriteErrorText, Icon::Error, Beep::No);
     return false;
+}
+
+}  // namespace
+
+bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint32_t dataBytes,
+                   std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits)
+{
+    return reportWrite(platform::writeWaveFileReplacing(path, pcmFormat(samplesPerSecond, channels, bits),
+                                                        data, dataBytes));
+}
+
+bool WriteWaveFile(const std::string& path, const platform::DataSource& data, std::uint32_t dataBytes,
+                   std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits)
+{
+    return reportWrite(platform::writeWaveFileReplacing(path, pcmFormat(samplesPerSecond, channels, bits),
+                                                        dataBytes, data));
 }
 
 }  // namespace ardeko

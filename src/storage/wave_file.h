@@ -67,6 +67,15 @@ public:
 
 private:
     friend std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path);
+
+// What holding the WaveFile at path takes from the system: address space when it can be
+// mapped, memory when it has to be read whole.
+std::uint64_t roomToHold(const std::string& path);
+
+// Makes the buffer a view of the data chunk (dataBytes) of the WAVE file just written with
+// its bytes, so its memory is the file's pages instead of a block of its own. False, with
+// the buffer as it was, when the file cannot be mapped or holds another size.
+bool mapWrittenWaveFile(const std::string& path, std::uint32_t dataBytes, WaveBuffer& buffer);
     platform::InputFile file_;
     platform::ChunkSpan data_;
     WaveFormat format_;
@@ -76,9 +85,22 @@ private:
 // cannot be read.
 std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path);
 
+// What holding the WaveFile at path takes from the system: address space when it can be
+// mapped, memory when it has to be read whole.
+std::uint64_t roomToHold(const std::string& path);
+
+// Makes the buffer a view of the data chunk (dataBytes) of the WAVE file just written with
+// its bytes, so its memory is the file's pages instead of a block of its own. False, with
+// the buffer as it was, when the file cannot be mapped or holds another size.
+bool mapWrittenWaveFile(const std::string& path, std::uint32_t dataBytes, WaveBuffer& buffer);
+
 // Writes the 44-byte header and the data. The file at the path is replaced only once the
 // new one is complete, so a failure leaves it as it was.
 bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint32_t dataBytes,
+                   std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits);
+// The same with the data handed out in order by a source; a source that fails is a
+// failed write.
+bool WriteWaveFile(const std::string& path, const platform::DataSource& data, std::uint32_t dataBytes,
                    std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits);
 
 }  // namespace ardeko

@@ -20,6 +20,7 @@
 #include "resources/menu.h"
 #include "storage/edit_levels.h"
 #include "storage/wave_document.h"
+#include "storage/wave_file.h"
 
 namespace ardeko {
 
@@ -167,7 +168,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     s.wave.measuredFileSize = measured.value_or(std::numeric_limits<std::uint32_t>::max());
     // A file that cannot even be opened goes straight to the reader, whose open-error box
     // says what is wrong; a memory box for it would depend on the machine's memory.
-    if (measured && static_cast<std::uint64_t>(*measured) >= platform::freeMemory()) {
+    if (measured && static_cast<std::uint64_t>(*measured) >= roomToHold(s.wave.path)) {
         ReportMessage("WaveFile Size Exceeds Available Memory",
                       "The size of this WaveFile is larger than available system memory.  Please "
                       "quit one or more active applications to free memory and try opening "
@@ -193,6 +194,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
         return;
     }
 
+    s.wave.opened = s.wave.buffer.snapshot();
     resetViewState();
     deriveLength();
     if (waveFileTooShort()) {

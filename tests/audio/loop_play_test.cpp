@@ -162,7 +162,7 @@ TEST_F(LoopPlayTest, APassThatCannotStartEndsTheLoopAfterOneBox)
     for (const Case& c : {Case{"first pass", true}, Case{"later pass", false}}) {
         SCOPED_TRACE(c.name);
         prompter().clear();
-        const std::string path = openWave(staircase(kShort));
+        const std::string path = openWaveOpenForWriting(staircase(kShort));
         if (c.removeBeforeStart) std::filesystem::remove(path);
         press(w().loopPlayButton);
         // The playing pass holds the file open; the next one finds it gone.

@@ -412,7 +412,7 @@ TEST_F(RecordTest, ARecordingLargerThanFreeMemoryIsRefusedAndStaysOnDisk)
     const std::string path = enterRecordWindow();
     press(w().recRecordButton);
     waitFor([&] { return devicePosition() >= 2205; });
-    platform::overrideFreeMemory(1000);
+    platform::overrideFreeAddressSpace(1000);  // the recording is mapped, not read
     press(w().recStopButton);
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
     const platform::MessageBoxRequest box = prompter().lastBox();
@@ -555,7 +555,7 @@ TEST_F(RecordTest, TheStripDrawsOneUnitPerColumnFromItsLeftEdgeAndScrollsInHundr
     Bytes data(kUnits);
     for (std::uint32_t i = 0; i < kUnits; ++i) data[i] = static_cast<std::uint8_t>(i * 7);
     s.wave.buffer = WaveBuffer(kUnits);
-    std::copy(data.begin(), data.end(), s.wave.buffer.data());
+    std::copy(data.begin(), data.end(), s.wave.buffer.writableData());
     s.wave.dataBytes = kUnits;
     s.wave.samplingRate = 11025;
     s.wave.channels = 1;

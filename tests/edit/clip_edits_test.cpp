@@ -399,7 +399,8 @@ TEST_F(ClipEditTest, AFailedEditWhoseWaveFileHasGoneKeepsTheUnsavedClipAreas)
 {
     // The WaveFile moved away, then the edit's level cannot be written: nothing can be read
     // back, so no WaveFile stays open, but the ClipAreas named so far stay listed and on disk.
-    const std::string wave = openWave(test::staircase(22050));
+    // (Open for writing elsewhere, it is read whole rather than held as opened.)
+    const std::string wave = openWaveOpenForWriting(test::staircase(22050));
     const std::string clipPath = selectClipArea("KEEP", Bytes(3000, 7));
     state().clipFile.saved = false;
     std::filesystem::rename(wave, dir_.file("moved.wav"));

@@ -83,7 +83,8 @@ protected:
         BusyCursorScope busy;
         WaitWindowScope wait;
         WaveBuffer& b = state().wave.buffer;
-        for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(b[i] + step);
+        std::uint8_t* data = b.writableData();
+        for (std::size_t i = 0; i < b.size(); ++i) data[i] = static_cast<std::uint8_t>(data[i] + step);
         const bool committed = CommitEdit(b.data(), state().wave.dataBytes, state().wave.samplingRate);
         if (committed) RepaintAfterEdit();
         return committed;

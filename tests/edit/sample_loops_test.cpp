@@ -1,4 +1,4 @@
-// The per-sample loops on small blocks: the 8-bit figures the edits are known by, and the
+// The per-sample loops, mostly on small blocks: the 8-bit figures the edits are known by, and the
 // 16-bit signed forms of each.
 #include "edit/sample_loops.h"
 
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/byte_arithmetic.h"
 #include "edit/edit_fixture.h"
 
 namespace ardeko {
@@ -126,6 +127,18 @@ TEST(ScaleBytesTest, EightBitVolumeFigures)
     for (std::uint8_t b : all) EXPECT_TRUE(b >= 127 && b <= 129) << int(b);
 }
 
+// A block large enough to be scaled on several threads: every byte, the pieces' edges
+// included, comes out as the one-byte formula gives it.
+TEST(ScaleBytesTest, ALargeBlockGivesTheBytesOfTheFormula)
+{
+    Bytes data((std::size_t{50} << 20) + 3);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + i / 4099);
+    Bytes expected(data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) expected[i] = volumeScale(data[i], 175);
+    scaleBytes(block8(data), 175);
+    EXPECT_TRUE(data == expected);
+}
+
 TEST(ScaleBytesTest, SixteenBitTruncatesAndClips)
 {
     Bytes data = bytesOf({20000, 30000, -30000, -3, 3, -32768});
@@ -141,7 +154,7 @@ TEST(ConvertSamplesTest, EightAndSixteenBitMeetAtTheZeroLine)
     Bytes narrow = {0, 128, 255};
     WaveBuffer wide = convertedSamples(block8(narrow), 16);
     EXPECT_EQ(samplesOf(Bytes(wide.data(), wide.data() + wide.size())), (Samples{-32768, 0, 32512}));
-    WaveBuffer back = convertedSamples({wide.data(), wide.size(), 16}, 8);
+    WaveBuffer back = convertedSamples({wide.writableData(), wide.size(), 16}, 8);
     EXPECT_EQ(Bytes(back.data(), back.data() + back.size()), narrow);
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/byte_arithmetic.h"
 #include "core/wait_window.h"
 #include "edit/edit_fixture.h"
 #include "platform/windows/controls.h"
@@ -234,6 +235,30 @@ TEST_F(WaveEditTest, VolumeChangesByThePercentageChosenAndAHundredPercentDecreas
     EXPECT_TRUE(prompter().boxes().empty());
 }
 
+// A mapped WaveFile is scaled on its way to the level's file, one read whole in place:
+// the same bytes either way, on the same file made larger than one piece of the former.
+TEST_F(WaveEditTest, VolumeGivesTheSameBytesMappedOrReadWhole)
+{
+    Bytes original((std::size_t{64} << 20) + 4097);
+    for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<std::uint8_t>(i * 37 + i / 65537);
+    Bytes scaled = original;
+    for (std::uint8_t& b : scaled) b = volumeScale(b, 150);
+    for (bool mapped : {true, false}) {
+        SCOPED_TRACE(mapped ? "mapped" : "read whole");
+        if (mapped)
+            openWave(original);
+        else
+            openWaveOpenForWriting(original);
+        choose(cmd::IncreaseWaveFileVolume);
+        setVolumePercentage(50);
+        pressVolumeOk();
+        EXPECT_TRUE(levelFile(1) == waveFileBytes(scaled));
+        EXPECT_TRUE(buffer() == scaled);
+        choose(cmd::UndoLastEdit);
+        EXPECT_TRUE(buffer() == original);
+    }
+}
+
 TEST_F(WaveEditTest, SixteenBitVolumeTruncatesTowardZeroAndClips)
 {
     Samples samples(22050 * 2, 0);
@@ -319,8 +344,8 @@ TEST_F(WaveEditTest, DeleteMarkedAreaRemovesTheFramesBetweenTheMarks)
 TEST_F(WaveEditTest, ADeleteTheDeviceCannotDoLeavesTheWaveFileAndTheLevels)
 {
     const Bytes original = test::staircase(22050);
-    const std::string path = openWave(original);
-    std::filesystem::remove(path);  // gone from under the program
+    const std::string path = openWaveOpenForWriting(original);
+    std::filesystem::remove(path);  // gone from under the program, which could not keep it
     setMarkedArea(1000, 3000);
     choose(cmd::DeleteMarkedArea);
     ASSERT_EQ(prompter().boxes().size(), 1u);

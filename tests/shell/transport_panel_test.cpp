@@ -284,7 +284,7 @@ TEST_F(TransportTest, MarkingButtonsSetTheMarksAndRefuseAnEndBeforeTheBegin)
 
 TEST_F(TransportTest, PlayOfAFileTheDeviceCannotOpenShowsOneBox)
 {
-    const std::string path = openWave(staircase(kShort));
+    const std::string path = openWaveOpenForWriting(staircase(kShort));
     std::filesystem::remove(path);
     press(w().playButton);
     ASSERT_EQ(prompter().boxes().size(), 1u);

@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(WriteWaveFile(s.edits.levelFile[s.edits.count - 1], data.data(),
                                   static_cast<std::uint32_t>(data.size()), 22050, 1, 8));
         s.wave.buffer = WaveBuffer(data.size());
-        std::copy(data.begin(), data.end(), s.wave.buffer.data());
+        std::copy(data.begin(), data.end(), s.wave.buffer.writableData());
         s.wave.dataBytes = static_cast<std::uint32_t>(data.size());
         s.edits.unaltered = false;
         platform::enableMenuItem(main(), cmd::UndoLastEdit, true);

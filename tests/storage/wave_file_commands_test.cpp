@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,24 +124,46 @@ TEST_F(OpenCloseTest, NetworkOrCdRomDriveIsRefusedAndThePreviousFileStays)
     }
 }
 
-TEST_F(OpenCloseTest, FileAsLargeAsFreeMemoryIsRefused)
+// A file the program can map needs address space for it, not memory; one it must read
+// whole (here: open for writing elsewhere) needs the memory.
+TEST_F(OpenCloseTest, FileLargerThanWhatHoldingItTakesIsRefused)
 {
     const std::string path = makeWave("big.wav", 22050);
     const std::uint64_t size = std::filesystem::file_size(path);
+    struct Case {
+        const char* name;
+        bool openForWriting;
+        void (*limit)(std::optional<std::uint64_t>);
+        void (*ignored)(std::optional<std::uint64_t>);
+    };
+    const Case cases[] = {
+        {"mapped", false, platform::overrideFreeAddressSpace, platform::overrideFreeMemory},
+        {"read whole", true, platform::overrideFreeMemory, platform::overrideFreeAddressSpace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int writer = c.openForWriting ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+        c.ignored(1);  // the other measure does not count
+        c.limit(size);
+        prompter().clear();
+        open(path);
+        ASSERT_EQ(prompter().boxes().size(), 1u);
+        EXPECT_EQ(prompter().boxes()[0].caption, "WaveFile Size Exceeds Available Memory");
+        EXPECT_EQ(prompter().boxes()[0].icon, Icon::Error);
+        EXPECT_TRUE(prompter().beepBefore(0));
+        expectNoWaveFileOpen();
 
-    platform::overrideFreeMemory(size);
-    open(path);
-    ASSERT_EQ(prompter().boxes().size(), 1u);
-    EXPECT_EQ(prompter().boxes()[0].caption, "WaveFile Size Exceeds Available Memory");
-    EXPECT_EQ(prompter().boxes()[0].icon, Icon::Error);
-    EXPECT_TRUE(prompter().beepBefore(0));
-    expectNoWaveFileOpen();
-
-    prompter().clear();
-    platform::overrideFreeMemory(size + 1);
-    open(path);
-    EXPECT_TRUE(prompter().boxes().empty());
-    EXPECT_TRUE(state().wave.isOpen());
+        prompter().clear();
+        c.limit(size + 1);
+        open(path);
+        EXPECT_TRUE(prompter().boxes().empty());
+        EXPECT_TRUE(state().wave.isOpen());
+        EXPECT_EQ(state().wave.opened != nullptr, !c.openForWriting);
+        platform::chooseMenuItem(state().windows.main, cmd::CloseCurrentWaveFile);
+        if (writer >= 0) ::close(writer);
+        platform::overrideFreeMemory(std::nullopt);
+        platform::overrideFreeAddressSpace(std::nullopt);
+    }
 }
 
 TEST_F(OpenCloseTest, WaitWindowFromTwoMillionBytes)

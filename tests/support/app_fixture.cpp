@@ -38,6 +38,7 @@ void AppTest::TearDown()
 {
     stopApp();
     platform::overrideFreeMemory(std::nullopt);
+    platform::overrideFreeAddressSpace(std::nullopt);
     platform::overrideDriveType(std::nullopt);
     platform::overrideOutputAvailable(std::nullopt);
     platform::overrideDiskFault(std::nullopt);

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/program_state.h"
 #include "core/wave_device.h"
 #include "platform/windows/controls.h"
@@ -23,6 +26,7 @@ void PlaybackTest::SetUp()
 void PlaybackTest::TearDown()
 {
     CloseWaveDevice();
+    if (writer_ >= 0) ::close(writer_);
     AppTest::TearDown();
 }
 
@@ -31,11 +35,28 @@ std::string PlaybackTest::openWave(const std::vector<std::uint8_t>& data, std::u
 {
     const std::string path = dir_.file("played.wav");
     writeFile(path, waveFileBytes(data, rate, channels, bits));
+    openFile(path);
+    return path;
+}
+
+void PlaybackTest::openFile(const std::string& path)
+{
     prompter().chooseFile(path);
     platform::chooseMenuItem(state().windows.main, cmd::OpenWaveFile);
     platform::processPendingMessages();
     EXPECT_TRUE(state().wave.isOpen());
     EXPECT_TRUE(prompter().boxes().empty());
+}
+
+std::string PlaybackTest::openWaveOpenForWriting(const std::vector<std::uint8_t>& data)
+{
+    const std::string path = dir_.file("played.wav");
+    writeFile(path, waveFileBytes(data, 22050, 1, 8));
+    if (writer_ >= 0) ::close(writer_);
+    writer_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    EXPECT_GE(writer_, 0);
+    openFile(path);
+    EXPECT_EQ(state().wave.opened, nullptr);
     return path;
 }
 

@@ -23,6 +23,9 @@ protected:
     // Writes data as a WAVE file and opens it; returns its path.
     std::string openWave(const std::vector<std::uint8_t>& data, std::uint32_t rate = 22050,
                          std::uint16_t channels = 1, std::uint16_t bits = 8);
+    // The same while the test holds the file open for writing, as another program might:
+    // the program can then only read it whole, and what it plays comes from the file.
+    std::string openWaveOpenForWriting(const std::vector<std::uint8_t>& data);
     // A click on a button of the running program, refused like a user's when it is disabled.
     void press(platform::Hwnd button);
     // A click in the Compressed View, which moves the position cursor.
@@ -42,6 +45,11 @@ protected:
     std::vector<bool> playWindowsEnabled() const;
 
     TempDir dir_;
+
+private:
+    // Opens the file with File > Open; nothing may be refused.
+    void openFile(const std::string& path);
+    int writer_ = -1;
 };
 
 }  // namespace ardeko::test

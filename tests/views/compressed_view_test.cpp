@@ -53,7 +53,7 @@ protected:
     {
         CurrentWave& w = state().wave;
         w.buffer = WaveBuffer(bytes.size());
-        std::memcpy(w.buffer.data(), bytes.data(), bytes.size());
+        std::memcpy(w.buffer.writableData(), bytes.data(), bytes.size());
         w.dataBytes = static_cast<std::uint32_t>(bytes.size());
         w.samplingRate = rate;
         w.channels = channels;

@@ -55,10 +55,10 @@ protected:
         for (std::uint32_t ch = 0; ch < w.channels; ++ch) {
             const std::size_t unit = std::size_t{frame} * w.channels + ch;
             if (unitBytes_ == 1) {
-                w.buffer.data()[unit] = byte;
+                w.buffer.writableData()[unit] = byte;
             } else {
-                w.buffer.data()[2 * unit] = 0;
-                w.buffer.data()[2 * unit + 1] = static_cast<std::uint8_t>(byte - 128);
+                w.buffer.writableData()[2 * unit] = 0;
+                w.buffer.writableData()[2 * unit + 1] = static_cast<std::uint8_t>(byte - 128);
             }
         }
     }

@@ -83,7 +83,7 @@ protected:
                                     : waveFileBytes(data, rate, static_cast<std::uint16_t>(channels),
                                                     static_cast<std::uint16_t>(bits)));
         w.buffer = WaveBuffer(data.size());
-        std::memcpy(w.buffer.data(), data.data(), data.size());
+        std::memcpy(w.buffer.writableData(), data.data(), data.size());
         w.dataBytes = static_cast<std::uint32_t>(data.size());
         w.samplingRate = rate;
         w.channels = channels;

@@ -13,10 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/file_snapshot.h"
+
 namespace ardeko::platform {
 
 InputFile::InputFile(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    : fd_(openForReading(path))
 {
     struct stat info{};
     if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -25,10 +27,7 @@ InputFile::InputFile(const std::string& path)
     }
 }
 
-InputFile::~InputFile()
-{
-    if (fd_ >= 0) ::close(fd_);
-}
+InputFile::~InputFile() { closeOpened(fd_); }
 
 namespace {
 

@@ -41,15 +41,22 @@ std::uint64_t randomNumber()
 // Opens a path only when it is a regular file: a FIFO or a device is never waited on.
 int openRegularFile(const std::string& path, int flags)
 {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    // Looked at without opening it first, so a FIFO never blocks us; then opened for real
+    // through that very inode, waiting as any writer must while a reader holding a lease
+    // (another copy of the program, or this one) copies what it needs.
+    const int handle = ::open(path.c_str(), O_PATH | (flags & O_NOFOLLOW) | O_CLOEXEC);
+    if (handle < 0) return -1;
     struct stat info{};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(handle);
         errno = EINVAL;
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const std::string self = "/proc/self/fd/" + std::to_string(handle);
+    const int fd = ::open(self.c_str(), (flags & ~O_NOFOLLOW) | O_NOCTTY | O_CLOEXEC);
+    const int error = errno;
+    ::close(handle);
+    errno = error;
     return fd;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -29,6 +30,7 @@ namespace ardeko::platform {
 namespace {
 
 std::optional<std::uint64_t> freeMemoryOverride;
+std::optional<std::uint64_t> freeAddressSpaceOverride;
 std::optional<DriveType> driveTypeOverride;
 
 std::optional<std::uint64_t> memAvailable()
@@ -397,6 +399,14 @@ std::uint64_t freeMemory()
 }
 
 void overrideFreeMemory(std::optional<std::uint64_t> bytes) { freeMemoryOverride = bytes; }
+
+std::uint64_t freeAddressSpace()
+{
+    if (freeAddressSpaceOverride) return *freeAddressSpaceOverride;
+    return addressSpaceLeft().value_or(std::numeric_limits<std::uint64_t>::max());
+}
+
+void overrideFreeAddressSpace(std::optional<std::uint64_t> bytes) { freeAddressSpaceOverride = bytes; }
 
 DriveType driveType(const std::string& path)
 {

@@ -13,6 +13,9 @@ namespace ardeko::platform {
 // Bytes the system could still give us (MemAvailable), and no more than is left of an
 // address-space limit.
 std::uint64_t freeMemory();
+// Bytes of address space a mapping may still take: what is left of an address-space
+// limit, else all of it.
+std::uint64_t freeAddressSpace();
 
 enum class DriveType { Fixed, CdRom, Remote, Unknown };
 // The kind of file system the path (or its nearest existing parent) lives on, by the

@@ -13,6 +13,7 @@ namespace ardeko::platform {
 // --- Memory, drives and the disk ------------------------------------------------------------
 
 void overrideFreeMemory(std::optional<std::uint64_t> bytes);
+void overrideFreeAddressSpace(std::optional<std::uint64_t> bytes);
 void overrideDriveType(std::optional<DriveType> type);
 
 // The disk fails as given for every file written until the seam is cleared.

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -14,7 +16,9 @@
 #include <QSaveFile>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/windows/qt_internal.h"
 #include "platform/windows/testing.h"
@@ -788,11 +792,49 @@ void drawInWindow(Hwnd window, const std::function<void(Canvas&)>& draw)
         record->clientHost->repaint(whole.translated(detail::clientOrigin(*record)));
 }
 
-void setProgramIcon(const std::vector<Bitmap>& sizes)
+namespace {
+
+// Draws each size at its first use; a size between two is the next larger one scaled down.
+class DrawnIconEngine : public QIconEngine {
+public:
+    DrawnIconEngine(std::vector<int> sizes, std::function<Bitmap(int)> draw)
+        : sizes_(std::move(sizes)), draw_(std::move(draw))
+    {
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int wanted = std::max(size.width(), size.height());
+        const auto fit = std::lower_bound(sizes_.begin(), sizes_.end(), wanted);
+        const int drawn = fit == sizes_.end() ? sizes_.back() : *fit;
+        auto [at, added] = drawn_.try_emplace(drawn);
+        if (added) at->second = QPixmap::fromImage(detail::toQImage(draw_(drawn)));
+        if (drawn == wanted) return at->second;
+        return at->second.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> list;
+        for (int size : sizes_) list.append(QSize(size, size));
+        return list;
+    }
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+
+private:
+    std::vector<int> sizes_;
+    std::function<Bitmap(int)> draw_;
+    std::map<int, QPixmap> drawn_;
+};
+
+}  // namespace
+
+void setProgramIcon(const std::vector<int>& sizes, std::function<Bitmap(int size)> draw)
 {
-    QIcon icon;
-    for (const Bitmap& bitmap : sizes) icon.addPixmap(QPixmap::fromImage(detail::toQImage(bitmap)));
-    QApplication::setWindowIcon(icon);
+    if (sizes.empty()) return;
+    QApplication::setWindowIcon(QIcon(new DrawnIconEngine(sizes, std::move(draw))));
 }
 
 void flashWindow(Hwnd window)

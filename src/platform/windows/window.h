@@ -168,9 +168,10 @@ void updateWindow(Hwnd window);
 // Draws on the window's surface outside a paint message, clipped to the client area, and
 // shows the result at once. Does nothing while the window is being painted.
 void drawInWindow(Hwnd window, const std::function<void(Canvas&)>& draw);
-// The icon of every window of the program, as the desktop shows it in its task bar; the
-// pictures are the same icon at several sizes.
-void setProgramIcon(const std::vector<Bitmap>& sizes);
+// The icon of every window of the program, as the desktop shows it in its task bar: the
+// same icon at each of the sizes (pixels, ascending), drawn by draw when the desktop
+// first asks for that size, not before.
+void setProgramIcon(const std::vector<int>& sizes, std::function<Bitmap(int size)> draw);
 // Flashes the window's caption once to draw the user's attention.
 void flashWindow(Hwnd window);
 
