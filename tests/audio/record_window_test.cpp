@@ -76,6 +76,16 @@ protected:
         setenv("SDL_DISKAUDIOFILEIN", dir_.file("input.raw").c_str(), 1);
     }
 
+    // Records all of the input, then Stop with the disk full, so the take cannot be saved.
+    void recordOntoAFullDisk(const Bytes& input)
+    {
+        press(w().recRecordButton);
+        waitFor([&] { return devicePosition() >= input.size(); });
+        platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::NoSpace, 100});
+        press(w().recStopButton);
+        waitFor([&] { return !rec().busy; });
+    }
+
     std::uint64_t devicePosition() const
     {
         return platform::playPosition(state().activity.mciDevice).value_or(0);
@@ -792,11 +802,7 @@ TEST_F(RecordTest, ATakeWhoseSaveFailsIsKeptUntilCloseSaveSavesItElsewhere)
     const Bytes input = noise(30000);
     feedCapture(input);
     const std::string path = enterRecordWindow("take.wav");
-    press(w().recRecordButton);
-    waitFor([&] { return devicePosition() >= input.size(); });
-    platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::NoSpace, 100});
-    press(w().recStopButton);
-    waitFor([&] { return !rec().busy; });
+    recordOntoAFullDisk(input);
     const std::uint64_t captured = devicePosition();
 
     // The device's box says why, the window's what now.
@@ -871,11 +877,7 @@ TEST_F(RecordTest, AFileChosenToBeReplacedSurvivesASaveThatFails)
     const Bytes users = waveFileBytes(noise(5000), 22050, 1, 8);
     test::writeFile(dir_.file("take.wav"), users);
     const std::string path = enterRecordWindow("take.wav");
-    press(w().recRecordButton);
-    waitFor([&] { return devicePosition() >= input.size(); });
-    platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::NoSpace, 100});
-    press(w().recStopButton);
-    waitFor([&] { return !rec().busy; });
+    recordOntoAFullDisk(input);
     platform::overrideDiskFault(std::nullopt);
 
     EXPECT_EQ(prompter().lastBox().caption, "Recording Not Saved");
