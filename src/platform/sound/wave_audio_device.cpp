@@ -122,11 +122,14 @@ public:
     void finish(MciNotifyCode code)
     {
         if (!pending_) return;
-        lastPosition_ = position();
-        output_.reset();
         if (input_) {
+            // Closed before its length is read: until then the input may still add to it.
             input_.reset();
+            lastPosition_ = element_->frames() + capture_->bytes() / element_->frameBytes();
             element_->append(std::move(capture_));
+        } else {
+            lastPosition_ = position();
+            output_.reset();
         }
         pending_ = false;
         postMessage(notifyWindow_, Message::of(MessageKind::MciNotify, id_, static_cast<int>(code)));
