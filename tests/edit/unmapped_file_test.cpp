@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "edit/edit_fixture.h"
+#include "platform/files/system.h"
 #include "platform/windows/prompter.h"
 #include "platform/windows/window.h"
 #include "resources/menu.h"
@@ -191,6 +194,70 @@ TEST_F(UnmappedFileTest, OpensPlaysChangesVolumeUndoesAndSavesUnderAnAddressSpac
     EXPECT_TRUE(holdsWave(path, dataBytes, halvedAt));
     EXPECT_EQ(state().wave.buffer[0], halvedAt(0, dataBytes));
     choose(cmd::CloseCurrentWaveFile);
+}
+
+// A WaveFile held unmapped (here: too little address space left, as the test reports it)
+// is edited from its file: every edit, its Edit Level and Save New give the bytes they
+// give on a mapped one.
+TEST_F(UnmappedFileTest, EditsGiveTheBytesTheyGiveOnAMappedWaveFile)
+{
+    Bytes data(30000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i % 251);
+    struct Edit {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Edit edits[] = {
+        {"echo", [] { choose(cmd::EchoWaveFile); }},
+        {"volume",
+         [] {
+             choose(cmd::IncreaseWaveFileVolume);
+             setVolumePercentage(30);
+             pressVolumeOk();
+         }},
+        {"delete",
+         [] {
+             setMarkedArea(1000, 5000);
+             choose(cmd::DeleteMarkedArea);
+         }},
+        {"insert",
+         [] {
+             setBeginMark(2000);
+             choose(cmd::InsertClipArea);
+         }},
+        {"mix",
+         [] {
+             setBeginMark(2000);
+             choose(cmd::MixClipArea);
+         }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        Bytes level[2], saved[2];
+        for (const bool unmapped : {false, true}) {
+            SCOPED_TRACE(unmapped ? "unmapped" : "mapped");
+            platform::overrideFreeAddressSpace(unmapped ? std::optional<std::uint64_t>(data.size() + 1000)
+                                                        : std::nullopt);
+            prompter().clear();
+            const std::string path = openWave(data);
+            ASSERT_NE(state().wave.opened, nullptr);
+            EXPECT_EQ(state().wave.buffer.data() == nullptr, unmapped);
+            selectClipArea("CLIP", Bytes(3000, 0xA0));
+            e.run();
+            EXPECT_TRUE(prompter().boxes().empty());
+            expectLevels(1);
+            level[unmapped] = levelFile(1);
+            EXPECT_EQ(test::waveFileBytes(buffer()), level[unmapped]);
+            prompter().answer(platform::Answer::Yes);
+            choose(cmd::SaveNewWaveFile);
+            saved[unmapped] = test::readFile(path);
+            choose(cmd::CloseCurrentWaveFile);
+        }
+        EXPECT_NE(level[1], test::waveFileBytes(data));
+        EXPECT_EQ(level[1], level[0]);
+        EXPECT_EQ(saved[1], level[0]);
+        EXPECT_EQ(saved[0], level[0]);
+    }
 }
 
 }  // namespace
