@@ -52,7 +52,8 @@ std::uint8_t originalAt(std::uint64_t i, std::uint64_t dataBytes)
 std::uint8_t halvedAt(std::uint64_t i, std::uint64_t dataBytes)
 {
     const std::uint64_t low = i & ~std::uint64_t{1};
-    const auto sample = static_cast<std::int16_t>(originalAt(low, dataBytes) | originalAt(low + 1, dataBytes) << 8);
+    const auto sample =
+        static_cast<std::int16_t>(originalAt(low, dataBytes) | originalAt(low + 1, dataBytes) << 8);
     const auto halved = static_cast<std::uint16_t>(sample / 2);
     return static_cast<std::uint8_t>(i == low ? halved : halved >> 8);
 }
@@ -79,26 +80,29 @@ void writeSparseWave(const std::string& path, std::uint64_t dataBytes)
     ::close(fd);
 }
 
-// Whether the file is a WAVE file of the given data, compared a piece at a time.
+// Whether the file is the WAVE file of the given data, compared a piece at a time.
 ::testing::AssertionResult holdsWave(const std::string& path, std::uint64_t dataBytes,
                                      std::uint8_t (*byteAt)(std::uint64_t, std::uint64_t))
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return ::testing::AssertionFailure() << "cannot open " << path;
+    const Bytes expectedHeader = waveHeader(dataBytes);
+    Bytes header(expectedHeader.size());
     Bytes piece(16 * kMiB);
-    Bytes header(44);
-    bool same = ::pread(fd, header.data(), 44, 0) == 44 && ::lseek(fd, 0, SEEK_END) == 44 + static_cast<off_t>(dataBytes);
-    for (std::uint64_t at = 0; same && at < dataBytes; at += piece.size()) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), dataBytes - at));
-        if (::pread(fd, piece.data(), n, static_cast<off_t>(44 + at)) != static_cast<ssize_t>(n)) same = false;
-        for (std::size_t k = 0; same && k < n; ++k)
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    if (::pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) ||
+        header != expectedHeader || ::lseek(fd, 0, SEEK_END) != static_cast<off_t>(header.size() + dataBytes))
+        result = ::testing::AssertionFailure() << path << " has another header or size";
+    for (std::uint64_t at = 0; result && at < dataBytes; at += piece.size()) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), dataBytes - at));
+        if (::pread(fd, piece.data(), n, static_cast<off_t>(header.size() + at)) != static_cast<ssize_t>(n))
+            result = ::testing::AssertionFailure() << "cannot read " << path;
+        for (std::size_t k = 0; result && k < n; ++k)
             if (piece[k] != byteAt(at + k, dataBytes))
-                return ::testing::AssertionFailure() << "data byte " << at + k << " is " << int{piece[k]};
+                result = ::testing::AssertionFailure() << "data byte " << at + k << " is " << int{piece[k]};
     }
     ::close(fd);
-    if (!same) return ::testing::AssertionFailure() << path << " has another size or cannot be read";
-    if (header != waveHeader(dataBytes)) return ::testing::AssertionFailure() << "another header";
-    return ::testing::AssertionSuccess();
+    return result;
 }
 
 class UnmappedFileTest : public test::EditTest {

@@ -136,7 +136,8 @@ void moveToCopy(Registry& r, FileSnapshot::Impl& snapshot)
         return;
     }
     // Same addresses, same bytes: a reader on another thread sees no difference.
-    if (snapshot.base && ::mmap(snapshot.base, snapshot.size, PROT_READ, MAP_SHARED | MAP_FIXED, copy, 0) == MAP_FAILED) {
+    if (snapshot.base &&
+        ::mmap(snapshot.base, snapshot.size, PROT_READ, MAP_SHARED | MAP_FIXED, copy, 0) == MAP_FAILED) {
         std::fprintf(stderr, "ardeko: cannot map the copy of a changed file\n");
         ::close(copy);
         return;
