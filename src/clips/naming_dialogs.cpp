@@ -215,7 +215,7 @@ void saveMarkedArea(const std::string& name)
     bytes -= bytes % frame;
     showBusyCursor();
     // The writer leaves no file behind when it fails, so the name stays free.
-    const bool written = WriteWaveFile(path, w.buffer.data() + offset,
+    const bool written = WriteWaveFile(path, w.buffer.reader(offset),
                                        static_cast<std::uint32_t>(bytes), w.samplingRate,
                                        w.channels, w.bitsPerSample);
     hideBusyCursor();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/files/file_snapshot.h"
+#include "platform/files/safe_write.h"
 #include "platform/files/system.h"
 #include "platform/windows/types.h"
 
@@ -28,11 +29,12 @@ using platform::Rect;
 
 inline constexpr const char* kNoFileSelected = "No File Selected";
 
-// A data chunk held whole: in a block of its own, or as a view of a mapped file snapshot
-// (an opened WaveFile, an Edit Level), which costs memory only for what is read and is
-// copied into a block of its own only when an edit changes it in place. A new block leaves
-// the bytes uninitialised (the read fills them at once) and throws std::bad_alloc when
-// memory runs out.
+// A data chunk held whole: in a block of its own, or as a view of a file snapshot (an
+// opened WaveFile, an Edit Level), which costs memory only for what is read and is copied
+// into a block of its own only when an edit changes it in place. A view of a snapshot too
+// large to map has no data(): it is read through operator[] and copyOut only. A new block
+// leaves the bytes uninitialised (the read fills them at once) and throws std::bad_alloc
+// when memory runs out.
 class WaveBuffer {
 public:
     using Snapshot = std::shared_ptr<const platform::FileSnapshot>;
@@ -56,9 +58,10 @@ public:
     // Bytes [offset, offset + bytes) of the snapshot, which holds them.
     WaveBuffer(Snapshot file, std::uint64_t offset, std::size_t bytes)
         : file_(std::move(file)), offset_(offset),
-          bytes_(const_cast<std::uint8_t*>(file_->bytes()) + offset), size_(bytes)
+          bytes_(file_->bytes() ? const_cast<std::uint8_t*>(file_->bytes()) + offset : nullptr), size_(bytes)
     {
     }
+    // Null for a view of an unmapped snapshot (and for an empty buffer).
     const std::uint8_t* data() const { return bytes_; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -66,10 +69,24 @@ public:
     // scattered reads keep no pages resident.
     std::uint8_t operator[](std::size_t i) const { return file_ ? file_->byteAt(offset_ + i) : bytes_[i]; }
     // Copies bytes [from, from + bytes) into out; a view's are read from its file, so they
-    // do not stay resident through the mapping.
-    void copyOut(std::size_t from, std::uint8_t* out, std::size_t bytes) const
+    // do not stay resident through the mapping. False when an unmapped view's file cannot
+    // be read.
+    bool copyOut(std::size_t from, std::uint8_t* out, std::size_t bytes) const
     {
-        if (!file_ || !file_->copyOut(offset_ + from, out, bytes)) std::memcpy(out, bytes_ + from, bytes);
+        if (file_ && file_->copyOut(offset_ + from, out, bytes)) return true;
+        if (!bytes_) return false;
+        std::memcpy(out, bytes_ + from, bytes);
+        return true;
+    }
+    // Hands bytes [from, size()) out in order (to a writer), read as copyOut reads them;
+    // the buffer must outlive the source and stay as it is meanwhile.
+    platform::DataSource reader(std::size_t from) const
+    {
+        return [this, at = from](std::uint8_t* out, std::size_t bytes) mutable {
+            if (at > size_ || bytes > size_ - at || !copyOut(at, out, bytes)) return false;
+            at += bytes;
+            return true;
+        };
     }
     // The file the bytes are a view of; null for a block of its own.
     const Snapshot& snapshot() const { return file_; }
@@ -136,7 +153,8 @@ private:
     void moveToBlock(std::size_t bytes)
     {
         std::unique_ptr<std::uint8_t[], Free> block(allocate(bytes));
-        copyOut(0, block.get(), size_);
+        // An unmapped file that cannot be read leaves nothing to copy: refused as for memory.
+        if (!copyOut(0, block.get(), size_)) throw std::bad_alloc();
         block_ = std::move(block);
         file_.reset();
         bytes_ = block_.get();

@@ -86,7 +86,7 @@ void closeAfterFailedReload()
 bool writeCurrentWaveFile()
 {
     CurrentWave& w = state().wave;
-    if (!WriteWaveFile(w.path, w.buffer.data(), w.dataBytes, w.samplingRate, w.channels,
+    if (!WriteWaveFile(w.path, w.buffer.reader(0), w.dataBytes, w.samplingRate, w.channels,
                        w.bitsPerSample))
         return false;
     mapWrittenWaveFile(w.path, w.dataBytes, w.buffer);

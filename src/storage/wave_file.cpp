@@ -1,5 +1,6 @@
 #include "storage/wave_file.h"
 
+#include <limits>
 #include <new>
 
 #include "core/modal_guard.h"
@@ -151,7 +152,11 @@ std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path)
 
 std::uint64_t roomToHold(const std::string& path)
 {
-    return platform::canSnapshot(path) ? platform::freeAddressSpace() : platform::freeMemory();
+    if (!platform::canSnapshot(path)) return platform::freeMemory();
+    // A snapshot too large to map is read through its file a little at a time: any size
+    // can be held while the views (and a volume change's pieces) find room beside it.
+    const std::uint64_t space = platform::freeAddressSpace();
+    return space > kUnmappedHoldBytes ? std::numeric_limits<std::uint64_t>::max() : space;
 }
 
 bool mapWrittenWaveFile(const std::string& path, std::uint32_t dataBytes, WaveBuffer& buffer)

@@ -67,15 +67,6 @@ public:
 
 private:
     friend std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path);
-
-// What holding the WaveFile at path takes from the system: address space when it can be
-// mapped, memory when it has to be read whole.
-std::uint64_t roomToHold(const std::string& path);
-
-// Makes the buffer a view of the data chunk (dataBytes) of the WAVE file just written with
-// its bytes, so its memory is the file's pages instead of a block of its own. False, with
-// the buffer as it was, when the file cannot be mapped or holds another size.
-bool mapWrittenWaveFile(const std::string& path, std::uint32_t dataBytes, WaveBuffer& buffer);
     platform::InputFile file_;
     platform::ChunkSpan data_;
     WaveFormat format_;
@@ -85,8 +76,13 @@ bool mapWrittenWaveFile(const std::string& path, std::uint32_t dataBytes, WaveBu
 // cannot be read.
 std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path);
 
-// What holding the WaveFile at path takes from the system: address space when it can be
-// mapped, memory when it has to be read whole.
+// The address space an opened WaveFile too large to map still needs beside it (bytes):
+// what the views read, and the pieces a volume change scales.
+inline constexpr std::uint64_t kUnmappedHoldBytes = std::uint64_t{128} << 20;
+
+// The largest WaveFile (bytes) that can be held from path: one that can be snapshotted
+// needs address space, whole for a mapping or kUnmappedHoldBytes when it is too large to
+// map; one that has to be read whole needs the memory.
 std::uint64_t roomToHold(const std::string& path);
 
 // Makes the buffer a view of the data chunk (dataBytes) of the WAVE file just written with

@@ -25,7 +25,9 @@ void EditTest::choose(int command) { platform::chooseMenuItem(main(), command); 
 Bytes EditTest::buffer()
 {
     const WaveBuffer& b = state().wave.buffer;
-    return Bytes(b.data(), b.data() + b.size());
+    Bytes bytes(b.size());
+    EXPECT_TRUE(b.copyOut(0, bytes.data(), bytes.size()));
+    return bytes;
 }
 
 std::string EditTest::levelPath(int level)

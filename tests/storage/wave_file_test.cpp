@@ -26,6 +26,7 @@
 #include "shell/view_responses.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
+#include "support/address_space.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/test_prompter.h"
@@ -425,45 +426,14 @@ TEST_F(WaveFileTest, FormatStoredBeforeALaterFailureStays)
     EXPECT_TRUE(state().wave.isOpen());  // a read error closes nothing
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
+using test::AddressSpaceLimit;
+using test::addressSpaceInUse;
+using test::kUnderAddressSanitizer;
 
-// Raises the address-space limit back on the way out.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_AS, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_AS, &lowered);
-    }
-    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &saved_); }
-
-private:
-    rlimit saved_{};
-};
-
-std::uint64_t addressSpaceInUse()
-{
-    const Bytes status = test::readFile("/proc/self/status");
-    const std::string text(status.begin(), status.end());
-    const std::size_t at = text.find("VmSize:");
-    return at == std::string::npos ? 0 : std::stoull(text.substr(at + 7)) * 1024u;
-}
-
-// Under an address-space limit, a data chunk larger than the memory we allow is the
-// memory box when the file really holds it, and the read error when it only claims to:
-// such a claim is refused before any memory is asked for.
+// Under an address-space limit, a data chunk larger than the memory we allow, in a file
+// that must be read whole (open for writing elsewhere), is the memory box when the file
+// really holds it, and the read error when it only claims to: such a claim is refused
+// before any memory is asked for.
 TEST_F(WaveFileTest, BlockTooLargeForMemoryAgainstAClaimTooLargeForTheFile)
 {
     if (kUnderAddressSanitizer)
@@ -477,6 +447,8 @@ TEST_F(WaveFileTest, BlockTooLargeForMemoryAgainstAClaimTooLargeForTheFile)
     const std::string claims = write(header, "claims.wav");
     const std::string holds = write(header, "holds.wav");
     ASSERT_EQ(::truncate(holds.c_str(), static_cast<off_t>(header.size() + kHuge)), 0);  // sparse
+    const int writer = ::open(holds.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
 
     struct Row {
         const std::string& path;
@@ -502,6 +474,7 @@ TEST_F(WaveFileTest, BlockTooLargeForMemoryAgainstAClaimTooLargeForTheFile)
         expectOnlyBox(boxFor(row.outcome));
         EXPECT_EQ(state().wave.isOpen(), !row.closes);
     }
+    ::close(writer);
 }
 
 // ---- Close Current WaveFile --------------------------------------------------------

@@ -24,7 +24,7 @@ namespace ardeko::platform {
 
 struct FileSnapshot::Impl {
     int fd = -1;  // the clone, the leased file, or after a break the copy
-    std::uint8_t* base = nullptr;
+    std::uint8_t* base = nullptr;  // null when the file is not mapped (read through fd)
     std::uint64_t size = 0;
     dev_t device = 0;
     ino_t inode = 0;
@@ -136,7 +136,8 @@ void moveToCopy(Registry& r, FileSnapshot::Impl& snapshot)
         return;
     }
     // Same addresses, same bytes: a reader on another thread sees no difference.
-    if (::mmap(snapshot.base, snapshot.size, PROT_READ, MAP_SHARED | MAP_FIXED, copy, 0) == MAP_FAILED) {
+    if (snapshot.base &&
+        ::mmap(snapshot.base, snapshot.size, PROT_READ, MAP_SHARED | MAP_FIXED, copy, 0) == MAP_FAILED) {
         std::fprintf(stderr, "ardeko: cannot map the copy of a changed file\n");
         ::close(copy);
         return;
@@ -187,8 +188,11 @@ bool startWatching()
     return started;
 }
 
+// Null when the file is left unmapped: a mapping that takes more than half of what is left
+// of an address-space limit would leave too little for the rest of the program.
 std::uint8_t* mapWhole(int fd, std::uint64_t bytes)
 {
+    if (bytes > freeAddressSpace() / 2) return nullptr;
     void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
     return at == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(at);
 }
@@ -199,10 +203,11 @@ std::unique_ptr<FileSnapshot::Impl> cloneOf(int source, std::uint64_t bytes)
     const int clone = createPrivateFile();
     if (clone < 0) return nullptr;
     auto snapshot = std::make_unique<FileSnapshot::Impl>();
-    if (::ioctl(clone, FICLONE, source) != 0 || !(snapshot->base = mapWhole(clone, bytes))) {
+    if (::ioctl(clone, FICLONE, source) != 0) {
         ::close(clone);
         return nullptr;
     }
+    snapshot->base = mapWhole(clone, bytes);
     snapshot->fd = clone;
     snapshot->kind = SnapshotKind::Clone;
     return snapshot;
@@ -214,10 +219,7 @@ std::unique_ptr<FileSnapshot::Impl> leaseOf(int fd, std::uint64_t bytes)
     auto snapshot = std::make_unique<FileSnapshot::Impl>();
     if (::fcntl(fd, F_SETSIG, leaseSignal()) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
         return nullptr;
-    if (!(snapshot->base = mapWhole(fd, bytes))) {
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-        return nullptr;
-    }
+    snapshot->base = mapWhole(fd, bytes);
     snapshot->fd = fd;
     snapshot->kind = SnapshotKind::Lease;
     return snapshot;
@@ -263,7 +265,7 @@ FileSnapshot::~FileSnapshot()
     Registry& r = registry();
     const std::lock_guard<std::mutex> guard(r.lock);
     std::erase(r.leases, impl_.get());
-    ::munmap(impl_->base, impl_->size);
+    if (impl_->base) ::munmap(impl_->base, impl_->size);
     ::close(impl_->fd);  // gives the lease back
 }
 
@@ -279,7 +281,7 @@ bool FileSnapshot::copyOut(std::uint64_t offset, std::uint8_t* out, std::size_t 
 std::uint8_t FileSnapshot::byteAt(std::uint64_t offset) const
 {
     std::uint8_t byte = 0;
-    if (::pread(impl_->fd, &byte, 1, static_cast<off_t>(offset)) == 1) return byte;
+    if (::pread(impl_->fd, &byte, 1, static_cast<off_t>(offset)) == 1 || !impl_->base) return byte;
     return impl_->base[offset];
 }
 

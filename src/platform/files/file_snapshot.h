@@ -31,7 +31,8 @@ public:
     FileSnapshot& operator=(const FileSnapshot&) = delete;
 
     // The whole file, bytes [0, size()); the address stays valid and the bytes unchanged
-    // for the snapshot's life.
+    // for the snapshot's life. Null when the file is too large for what is left of an
+    // address-space limit: the snapshot still holds it, and copyOut and byteAt read it.
     const std::uint8_t* bytes() const;
     std::uint64_t size() const;
     // A name that opens the snapshot's bytes, not the file's present ones, while the
@@ -41,7 +42,8 @@ public:
     // mapping, so the pages read do not stay resident here; false on a read error.
     bool copyOut(std::uint64_t offset, std::uint8_t* out, std::size_t bytes) const;
     // One byte, read the same way: a few bytes here and there (what a view draws) would
-    // otherwise keep every page they touch resident, up to a large folio each.
+    // otherwise keep every page they touch resident, up to a large folio each. 0 when an
+    // unmapped snapshot cannot be read.
     std::uint8_t byteAt(std::uint64_t offset) const;
     SnapshotKind kind() const;
     // The lease was broken and the bytes now come from the private copy.
