@@ -1,7 +1,10 @@
 // The change notice: what model code announces when the current WaveFile or its marks
-// change, so that storage, the edits and the recorder need not know the views. The shell
-// registers at start-up what the views do for each kind of change.
+// change, so that storage, the edits and the recorder need not know the views. Each
+// notice carries what changed, so that a view can paint just that; the shell registers
+// at start-up what the views (and the ClipFile Window) do for each kind of change.
 #pragma once
+
+#include <cstdint>
 
 namespace ardeko {
 
@@ -11,21 +14,40 @@ enum class Change {
     Loaded,
     // No WaveFile is open any more.
     Closed,
-    // The samples of the Wave Buffer changed, its size did not.
-    EditedInPlace,
-    // A Marked Area was completed or cleared.
+    // Samples of the Wave Buffer changed in the frames [from, to); its size did not.
+    SamplesChanged,
+    // A Marked Area was completed.
     MarksChanged,
+    // Both marks were removed; afterClear says what else the Compressed View repaints.
+    MarkedAreaCleared,
     // The view windows are shown again after recording, holding the recording kept.
     RecordingShown,
 };
 
-using ChangeResponse = void (*)();
+// What the Compressed View paints over its progress strip once a cleared Marked Area's
+// bands are gone: nothing (a close follows), the position cursor and the last two
+// columns of the progress bar (Clear Marked Area), or the whole strip afresh with the
+// cursor over it (after a delete, whose reload drew the cursor before).
+enum class AfterClear { Nothing, CursorAndBarEnd, WholeStrip };
+
+struct ChangeNotice {
+    Change change = Change::Loaded;
+    // SamplesChanged: sample frames [from, to).
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    // MarkedAreaCleared only.
+    AfterClear afterClear = AfterClear::Nothing;
+};
+
+using ChangeResponse = void (*)(const ChangeNotice& notice);
 
 // Adds a response to a kind of change; a kind's responses run in the order they were added.
 void respondTo(Change change, ChangeResponse response);
 // Drops every registered response.
 void forgetChangeResponses();
-// Runs the responses registered for the change; with none registered nothing happens.
+// Runs the responses registered for the notice's kind; with none registered nothing happens.
+void announce(const ChangeNotice& notice);
+// A notice that carries nothing but its kind.
 void announce(Change change);
 
 }  // namespace ardeko

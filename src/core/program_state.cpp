@@ -1,6 +1,6 @@
 #include "core/program_state.h"
 
-#include "platform/windows/window.h"
+#include "core/change_notice.h"
 
 namespace ardeko {
 
@@ -10,9 +10,6 @@ ProgramState& instance()
     static ProgramState s;
     return s;
 }
-
-constexpr Rect kEmptyCompressedBand{0, 0, 0, 30};
-constexpr Rect kEmptyExpandedRect{0, 0, 0, 124};
 }  // namespace
 
 ProgramState& state() { return instance(); }
@@ -60,27 +57,12 @@ void resetViewState()
     v.expandedBand = Rect{};
 }
 
-void clearMarkedAreaState()
+void clearMarkedAreaState(AfterClear then)
 {
     ProgramState& s = state();
     s.marks.beginMarked = false;
     s.marks.markedArea = false;
-
-    ViewState& v = s.view;
-    const Hwnd compressed = s.windows.compressedView;
-    const Hwnd expanded = s.windows.expandedView;
-    if (compressed) {
-        platform::invalidateRect(compressed, v.compressedBand, true);
-        platform::updateWindow(compressed);
-    }
-    if (expanded) {
-        platform::invalidateRect(expanded, v.expandedBand, true);
-        platform::updateWindow(expanded);
-    }
-    v.compressedBand = kEmptyCompressedBand;
-    v.expandedBand = kEmptyExpandedRect;
-    v.indicatedLine[0] = kEmptyExpandedRect;
-    v.indicatedLine[1] = kEmptyExpandedRect;
+    announce(ChangeNotice{.change = Change::MarkedAreaCleared, .afterClear = then});
 }
 
 void releaseWaveBuffers()

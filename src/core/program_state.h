@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/change_notice.h"
 #include "platform/files/file_snapshot.h"
 #include "platform/files/system.h"
 #include "platform/windows/types.h"
@@ -423,8 +424,9 @@ void resetProgramState();
 // Clears the marks, the paint modes, the scroll state and every view rectangle after a
 // load, a reload or a close.
 void resetViewState();
-// Removes both marks and repaints the two Marked Area bands so they disappear.
-void clearMarkedAreaState();
+// Removes both marks and announces it: the views erase the two Marked Area bands, and
+// the Compressed View repaints over its progress strip what `then` says.
+void clearMarkedAreaState(AfterClear then = AfterClear::Nothing);
 // Frees the current Wave Buffer and the ClipArea playback buffer.
 void releaseWaveBuffers();
 // Sample frame count, length seconds and tenths, and length in samples from the data

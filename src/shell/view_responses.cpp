@@ -4,6 +4,7 @@
 #include "views/attributes_window.h"
 #include "views/compressed_view.h"
 #include "views/expanded_view.h"
+#include "views/marking.h"
 #include "views/zoom_windows.h"
 
 namespace ardeko {
@@ -15,27 +16,41 @@ struct ViewResponse {
     ChangeResponse response;
 };
 
+// The views' functions as responses: most paint the same for every notice of their kind.
+template <void (*paint)()>
+void ignoringPayload(const ChangeNotice&)
+{
+    paint();
+}
+
+void repaintOverProgressStrip(const ChangeNotice& notice) { repaintAfterMarksCleared(notice.afterClear); }
+
 // Each kind's responses in the order they run: a cursor painted before its waveform
 // would be erased by it.
 constexpr ViewResponse kViewResponses[] = {
     // RecomputeViewGeometry has already shown the waveform from its start.
-    {Change::Loaded, updateZoomMenuItems},
-    {Change::Loaded, repaintAttributes},
+    {Change::Loaded, ignoringPayload<updateZoomMenuItems>},
+    {Change::Loaded, ignoringPayload<repaintAttributes>},
 
-    {Change::Closed, updateZoomMenuItems},
-    {Change::Closed, repaintCompressedWaveform},
-    {Change::Closed, repaintExpandedWaveform},
-    {Change::Closed, resetExpandedScroll},
-    {Change::Closed, repaintAttributes},
+    {Change::Closed, ignoringPayload<updateZoomMenuItems>},
+    {Change::Closed, ignoringPayload<repaintCompressedWaveform>},
+    {Change::Closed, ignoringPayload<repaintExpandedWaveform>},
+    {Change::Closed, ignoringPayload<resetExpandedScroll>},
+    {Change::Closed, ignoringPayload<repaintAttributes>},
 
-    {Change::EditedInPlace, repaintCompressedWaveform},
-    {Change::EditedInPlace, repaintExpandedWaveform},
-    {Change::EditedInPlace, repaintPositionCursor},
+    // Every waveform column may draw a changed sample, whichever frames changed.
+    {Change::SamplesChanged, ignoringPayload<repaintCompressedWaveform>},
+    {Change::SamplesChanged, ignoringPayload<repaintExpandedWaveform>},
+    {Change::SamplesChanged, ignoringPayload<repaintPositionCursor>},
 
-    {Change::MarksChanged, updateZoomMenuItems},
+    {Change::MarksChanged, ignoringPayload<updateZoomMenuItems>},
 
-    {Change::RecordingShown, repaintCompressedWaveform},
-    {Change::RecordingShown, repaintPositionCursor},
+    {Change::MarkedAreaCleared, ignoringPayload<eraseMarkedAreaBands>},
+    {Change::MarkedAreaCleared, ignoringPayload<updateZoomMenuItems>},
+    {Change::MarkedAreaCleared, repaintOverProgressStrip},
+
+    {Change::RecordingShown, ignoringPayload<repaintCompressedWaveform>},
+    {Change::RecordingShown, ignoringPayload<repaintPositionCursor>},
 };
 
 }  // namespace

@@ -33,7 +33,6 @@ void closeDocument()
     if (s.marks.beginMarked) {
         s.marks.scrollStepCount = 0;
         clearMarkedAreaState();
-        announce(Change::MarksChanged);
     }
     closeCurrentWaveFile();
     s.wave.path.clear();

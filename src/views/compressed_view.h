@@ -5,6 +5,7 @@
 // invalidate the cursor or progress rectangle, update the view, clear the flag.
 #pragma once
 
+#include "core/change_notice.h"
 #include "platform/windows/window.h"
 
 namespace ardeko {
@@ -16,5 +17,8 @@ void repaintPositionCursor();
 
 // Erases and repaints the waveform area above the time scale, when the view exists.
 void repaintCompressedWaveform();
+
+// After the Marked Area was cleared: repaints over the progress strip what `then` says.
+void repaintAfterMarksCleared(AfterClear then);
 
 }  // namespace ardeko

@@ -38,4 +38,8 @@ void moveMarksTo(std::optional<std::uint32_t> begin, std::optional<std::uint32_t
 // The mark lines and the Marked Area band follow the view after it moved.
 void followViewStep();
 
+// The marks are gone: both views erase their Marked Area bands at once, and the bands and
+// indicated lines become empty.
+void eraseMarkedAreaBands();
+
 }  // namespace ardeko

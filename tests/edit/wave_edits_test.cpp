@@ -341,6 +341,30 @@ TEST_F(WaveEditTest, DeleteMarkedAreaRemovesTheFramesBetweenTheMarks)
     expectLevels(0);
 }
 
+// Every edit leaves the position cursor at the start of the Compressed View, drawn over the
+// fresh waveform, and no Marked Area band.
+TEST_F(WaveEditTest, EveryEditAndItsUndoLeaveThePositionCursorDrawn)
+{
+    const Hwnd compressed = state().windows.compressedView;
+    const auto expectCursorAtStart = [&](const char* after) {
+        EXPECT_EQ(platform::surfacePixel(compressed, 29, 5), platform::kBlack) << after;
+        EXPECT_EQ(platform::surfacePixel(compressed, 30, 5), platform::kBlack) << after;
+        EXPECT_EQ(platform::surfacePixel(compressed, 200, 5), (platform::Rgb{255, 255, 191})) << after;
+    };
+    openWave(test::staircase(22050));
+    setMarkedArea(1000, 12000);
+    choose(cmd::DeleteMarkedArea);
+    expectLevels(1);
+    expectCursorAtStart("Delete Marked Area");
+
+    choose(cmd::EchoWaveFile);
+    expectLevels(2);
+    expectCursorAtStart("Echo");
+
+    choose(cmd::UndoLastEdit);
+    expectCursorAtStart("Undo");
+}
+
 TEST_F(WaveEditTest, ADeleteTheDeviceCannotDoLeavesTheWaveFileAndTheLevels)
 {
     const Bytes original = test::staircase(22050);
