@@ -9,6 +9,9 @@
 namespace ardeko {
 
 enum class Change {
+    // The views' geometry was recomputed for the Wave Buffer now current (L may be 0): they
+    // show it from its start, with the position cursor at the start.
+    Rescaled,
     // A WaveFile is newly in the Wave Buffer and the views' geometry is recomputed (an
     // open, an Edit Level read back, a recording kept).
     Loaded,

@@ -70,7 +70,6 @@ void releaseWaveBuffers()
     ProgramState& s = state();
     s.wave.buffer.reset();
     s.clips.playback.reset();
-    s.view.drawPointer = 0;
 }
 
 void deriveLength()

@@ -41,7 +41,6 @@ void midiControlPanelCommand()
 
     closeCurrentWaveFile();
     s.clips.playback.reset();
-    s.view.drawPointer = 0;
 
     s.midi.fileName = kNoFileSelected;
     s.midi.status = "Stopped";

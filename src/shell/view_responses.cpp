@@ -28,7 +28,10 @@ void repaintOverProgressStrip(const ChangeNotice& notice) { repaintAfterMarksCle
 // Each kind's responses in the order they run: a cursor painted before its waveform
 // would be erased by it.
 constexpr ViewResponse kViewResponses[] = {
-    // RecomputeViewGeometry has already shown the waveform from its start.
+    {Change::Rescaled, ignoringPayload<showNewWaveform>},
+    {Change::Rescaled, ignoringPayload<rangeExpandedScrollAfresh>},
+
+    // Rescaled has already shown the waveform from its start.
     {Change::Loaded, ignoringPayload<updateZoomMenuItems>},
     {Change::Loaded, ignoringPayload<repaintAttributes>},
 

@@ -45,11 +45,7 @@ void showNoFileSelected()
     state().wave.displayedName = kNoFileSelected;
 }
 
-void freeClipAreaPlayback()
-{
-    state().clips.playback.reset();
-    state().view.drawPointer = 0;
-}
+void freeClipAreaPlayback() { state().clips.playback.reset(); }
 
 // After a load that cannot go on: no WaveFile open, the views and attributes empty, and
 // the ClipFile list closed with it.

@@ -199,6 +199,16 @@ long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message)
     }
 }
 
+void showNewWaveform()
+{
+    ProgramState& s = state();
+    s.view.cursorRect = kCursorAtStart;
+    const Hwnd view = s.windows.compressedView;
+    if (!view) return;
+    repaintCompressedWaveform();
+    paintInMode(view, &ViewState::cursorPaint, s.view.cursorRect);
+}
+
 void repaintPositionCursor()
 {
     ProgramState& s = state();

@@ -12,6 +12,10 @@ namespace ardeko {
 
 long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message);
 
+// The current Wave Buffer's waveform from a fresh geometry, with the position cursor back
+// at its start.
+void showNewWaveform();
+
 // Redraws the position cursor over a fresh view, when a WaveFile is open and not playing.
 void repaintPositionCursor();
 
