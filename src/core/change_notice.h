@@ -40,6 +40,9 @@ struct ChangeNotice {
     std::uint32_t to = 0;
     // MarkedAreaCleared only.
     AfterClear afterClear = AfterClear::Nothing;
+    // Closed: the ClipFile list goes with the WaveFile (its unsaved ClipAreas were asked
+    // about); otherwise it stays.
+    bool clipFileListGoes = false;
 };
 
 using ChangeResponse = void (*)(const ChangeNotice& notice);

@@ -1,5 +1,6 @@
 #include "shell/view_responses.h"
 
+#include "clips/clip_commands.h"
 #include "core/change_notice.h"
 #include "views/attributes_window.h"
 #include "views/compressed_view.h"
@@ -40,6 +41,8 @@ constexpr ViewResponse kViewResponses[] = {
     {Change::Closed, ignoringPayload<repaintExpandedWaveform>},
     {Change::Closed, ignoringPayload<resetExpandedScroll>},
     {Change::Closed, ignoringPayload<repaintAttributes>},
+    // The ClipFile Window's list goes after the views show no WaveFile.
+    {Change::Closed, closeListWithWaveFile},
 
     // Every waveform column may draw a changed sample, whichever frames changed.
     {Change::SamplesChanged, ignoringPayload<repaintCompressedWaveform>},
