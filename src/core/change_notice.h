@@ -21,6 +21,8 @@ enum class Change {
     SamplesChanged,
     // A Marked Area was completed.
     MarksChanged,
+    // The indicated position was dropped, and no other indicated (the volume window opens).
+    IndicationDropped,
     // Both marks were removed; afterClear says what else the Compressed View repaints.
     MarkedAreaCleared,
     // The view windows are shown again after recording, holding the recording kept.

@@ -51,6 +51,8 @@ constexpr ViewResponse kViewResponses[] = {
 
     {Change::MarksChanged, ignoringPayload<updateZoomMenuItems>},
 
+    {Change::IndicationDropped, ignoringPayload<eraseIndicatedLine>},
+
     {Change::MarkedAreaCleared, ignoringPayload<eraseMarkedAreaBands>},
     {Change::MarkedAreaCleared, ignoringPayload<updateZoomMenuItems>},
     {Change::MarkedAreaCleared, repaintOverProgressStrip},

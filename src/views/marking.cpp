@@ -236,6 +236,12 @@ void moveMarksTo(std::optional<std::uint32_t> begin, std::optional<std::uint32_t
     showMarkedArea();
 }
 
+void eraseIndicatedLine()
+{
+    const ProgramState& s = state();
+    repaintNow(s.windows.expandedView, s.view.indicatedLine[s.marks.beginMarked ? 1 : 0]);
+}
+
 void eraseMarkedAreaBands()
 {
     ProgramState& s = state();

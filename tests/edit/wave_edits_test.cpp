@@ -296,6 +296,22 @@ TEST_F(WaveEditTest, TheVolumeWindowStepsAndClipsItsPercentage)
     expectLevels(0);
 }
 
+// Opening the volume window drops the indicated position, and its line goes from the view.
+TEST_F(WaveEditTest, TheVolumeWindowErasesTheIndicatedLine)
+{
+    openWave(Bytes(22050, 128));
+    const Hwnd expanded = state().windows.expandedView;
+    for (auto kind : {platform::MessageKind::LButtonDown, platform::MessageKind::LButtonUp})
+        platform::sendMessage(expanded, platform::Message::mouse(kind, {300, 50}));
+    ASSERT_TRUE(state().marks.positionIndicated);
+    ASSERT_EQ(platform::surfacePixel(expanded, 300, 5), platform::kBlack);
+
+    choose(cmd::IncreaseWaveFileVolume);
+    EXPECT_FALSE(state().marks.positionIndicated);
+    EXPECT_NE(platform::surfacePixel(expanded, 300, 5), platform::kBlack);
+    platform::clickControl(state().windows.volumeCancelButton);
+}
+
 TEST_F(WaveEditTest, AFourthEditIsRefusedAndLeavesDataAndLevelsAsTheyWere)
 {
     openWave(clickAtStart(11025), 11025);
