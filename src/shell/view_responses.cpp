@@ -57,8 +57,8 @@ constexpr ViewResponse kViewResponses[] = {
     {Change::MarkedAreaCleared, ignoringPayload<updateZoomMenuItems>},
     {Change::MarkedAreaCleared, repaintOverProgressStrip},
 
-    {Change::RecordingShown, ignoringPayload<repaintCompressedWaveform>},
-    {Change::RecordingShown, ignoringPayload<repaintPositionCursor>},
+    // The views were hidden while the cursor was placed; it is drawn at the start again.
+    {Change::RecordingShown, ignoringPayload<showNewWaveform>},
 };
 
 }  // namespace
