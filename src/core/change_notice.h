@@ -19,6 +19,8 @@ enum class Change {
     Closed,
     // Samples of the Wave Buffer changed in the frames [from, to); its size did not.
     SamplesChanged,
+    // Every mark and position went back to nothing after a load, a reload or a close.
+    MarksReset,
     // A Marked Area was completed.
     MarksChanged,
     // The indicated position was dropped, and no other indicated (the volume window opens).

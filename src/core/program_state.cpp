@@ -22,11 +22,6 @@ void resetViewState()
     s.marks.positionIndicated = false;
     s.marks.beginMarked = false;
     s.marks.markedArea = false;
-
-    ViewState& v = s.view;
-    v.progressPaint = false;
-    v.cursorPaint = false;
-    v.lineOnlyPaint = false;
     s.activity.playingMarked = false;
 
     s.marks.scrollStepCount = 0;
@@ -36,25 +31,13 @@ void resetViewState()
     s.marks.playStart = 0;
     s.marks.markedAreaSize = 0;
     s.marks.indicatedColumn = 0;
-    v.beginColumn = v.endColumn = 0;
-    v.beginLineX = v.endLineX = 0;
-    v.compressedBeginColumn = v.compressedEndColumn = 0;
-    v.progressTicks = 0;
-    v.progressOrigin = 31;
-    v.progressBase = 32;
 
     s.loop.totalTenths = 0;
     s.loop.elapsed = 0.0;
     s.loop.remaining = 0;
     s.loop.minutes = s.loop.seconds = s.loop.tenths = 0;
     s.recordCounters = RecordCounters{};
-
-    v.progressRect = Rect{};
-    v.cursorRect = Rect{};
-    v.indicatedLine[0] = Rect{};
-    v.indicatedLine[1] = Rect{};
-    v.compressedBand = Rect{};
-    v.expandedBand = Rect{};
+    announce(Change::MarksReset);
 }
 
 void clearMarkedAreaState(AfterClear then)

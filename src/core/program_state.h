@@ -421,8 +421,9 @@ ProgramState& state();
 // Back to the initial values (tests start each case from here).
 void resetProgramState();
 
-// Clears the marks, the paint modes, the scroll state and every view rectangle after a
-// load, a reload or a close.
+// Clears the marks, the scroll state and the Loop Play and recording read-outs after a
+// load, a reload or a close, and announces it: the views clear their paint modes, mark
+// columns and every view rectangle.
 void resetViewState();
 // Removes both marks and announces it: the views erase the two Marked Area bands, and
 // the Compressed View repaints over its progress strip what `then` says.

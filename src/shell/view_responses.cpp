@@ -29,6 +29,9 @@ void repaintOverProgressStrip(const ChangeNotice& notice) { repaintAfterMarksCle
 // Each kind's responses in the order they run: a cursor painted before its waveform
 // would be erased by it.
 constexpr ViewResponse kViewResponses[] = {
+    {Change::MarksReset, ignoringPayload<resetCompressedPaintState>},
+    {Change::MarksReset, ignoringPayload<resetExpandedPaintState>},
+
     {Change::Rescaled, ignoringPayload<showNewWaveform>},
     {Change::Rescaled, ignoringPayload<rangeExpandedScrollAfresh>},
 

@@ -199,6 +199,20 @@ long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message)
     }
 }
 
+void resetCompressedPaintState()
+{
+    ViewState& v = state().view;
+    v.progressPaint = false;
+    v.cursorPaint = false;
+    v.compressedBeginColumn = v.compressedEndColumn = 0;
+    v.progressTicks = 0;
+    v.progressOrigin = 31;
+    v.progressBase = 32;
+    v.progressRect = Rect{};
+    v.cursorRect = Rect{};
+    v.compressedBand = Rect{};
+}
+
 void showNewWaveform()
 {
     ProgramState& s = state();

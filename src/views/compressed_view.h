@@ -12,6 +12,9 @@ namespace ardeko {
 
 long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message);
 
+// The marks were reset: no paint mode, no band or cursor, the progress bar from the start.
+void resetCompressedPaintState();
+
 // The current Wave Buffer's waveform from a fresh geometry, with the position cursor back
 // at its start.
 void showNewWaveform();

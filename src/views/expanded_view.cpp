@@ -336,6 +336,17 @@ void scrollToLeftEnd()
 
 }  // namespace
 
+void resetExpandedPaintState()
+{
+    ViewState& v = state().view;
+    v.lineOnlyPaint = false;
+    v.beginColumn = v.endColumn = 0;
+    v.beginLineX = v.endLineX = 0;
+    v.indicatedLine[0] = Rect{};
+    v.indicatedLine[1] = Rect{};
+    v.expandedBand = Rect{};
+}
+
 void resetExpandedScroll()
 {
     state().view.drawPointer = 0;
