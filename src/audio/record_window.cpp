@@ -715,7 +715,6 @@ void closeSavePressed(Hwnd w)
     s.wave.opened = s.wave.buffer.snapshot();
     s.wave.chosenTitle = s.wave.displayedName = r.title;
     leaveRecording();
-    s.view.cursorRect = kCursorAtStart;
     announce(Change::RecordingShown);
     HideWaitWindow();
 }

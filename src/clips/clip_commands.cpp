@@ -9,6 +9,7 @@
 
 #include "clips/clip_storage.h"
 #include "clips/naming_dialogs.h"
+#include "core/command_table.h"
 #include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -17,6 +18,7 @@
 #include "platform/files/file_names.h"
 #include "platform/windows/prompter.h"
 #include "platform/windows/window.h"
+#include "resources/menu.h"
 #include "storage/wave_file_commands.h"
 #include "storage/wave_file.h"
 
@@ -287,6 +289,12 @@ void closeClipFileCommand()
         else keep = clipFileNames(c.clipFilePath).value_or(std::vector<std::string>{});
     }
     closeList(keep);
+}
+
+void closeListWithWaveFile(const ChangeNotice& notice)
+{
+    if (!notice.clipFileListGoes || !clipList() || platform::listCount(clipList()) == 0) return;
+    if (preconditionsHold(*commandRule(cmd::CloseClipFile))) closeClipFileCommand();
 }
 
 void openClipFileCommand()

@@ -8,6 +8,8 @@
 // it passes the name rule, so nothing outside the ClipArea directory is touched.
 #pragma once
 
+#include "core/change_notice.h"
+
 namespace ardeko {
 
 inline constexpr const char* kClipFileWindowCaption = "ClipFile Window";
@@ -20,6 +22,9 @@ void deleteClipAreaCommand();
 // Empties the list and forgets the ClipArea directory. The ClipArea files of the open
 // ClipFile stay; every other listed ClipArea is deleted.
 void closeClipFileCommand();
+// The response to a closed WaveFile: a list that goes with it and lists anything is
+// closed as Close ClipFile would close it, under that command's preconditions.
+void closeListWithWaveFile(const ChangeNotice& notice);
 void openClipFileCommand();
 void saveClipFileCommand();
 void deleteClipFileCommand();

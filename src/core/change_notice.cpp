@@ -25,11 +25,13 @@ void forgetChangeResponses()
     for (std::size_t kind = 0; kind < kKindCount; ++kind) responsesTo(static_cast<Change>(kind)).clear();
 }
 
-void announce(Change change)
+void announce(const ChangeNotice& notice)
 {
-    const std::vector<ChangeResponse>& responses = responsesTo(change);
+    const std::vector<ChangeResponse>& responses = responsesTo(notice.change);
     // By index: a response may register another without invalidating the walk.
-    for (std::size_t i = 0; i < responses.size(); ++i) responses[i]();
+    for (std::size_t i = 0; i < responses.size(); ++i) responses[i](notice);
 }
+
+void announce(Change change) { announce(ChangeNotice{.change = change}); }
 
 }  // namespace ardeko

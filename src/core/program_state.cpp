@@ -1,6 +1,6 @@
 #include "core/program_state.h"
 
-#include "platform/windows/window.h"
+#include "core/change_notice.h"
 
 namespace ardeko {
 
@@ -10,9 +10,6 @@ ProgramState& instance()
     static ProgramState s;
     return s;
 }
-
-constexpr Rect kEmptyCompressedBand{0, 0, 0, 30};
-constexpr Rect kEmptyExpandedRect{0, 0, 0, 124};
 }  // namespace
 
 ProgramState& state() { return instance(); }
@@ -25,11 +22,6 @@ void resetViewState()
     s.marks.positionIndicated = false;
     s.marks.beginMarked = false;
     s.marks.markedArea = false;
-
-    ViewState& v = s.view;
-    v.progressPaint = false;
-    v.cursorPaint = false;
-    v.lineOnlyPaint = false;
     s.activity.playingMarked = false;
 
     s.marks.scrollStepCount = 0;
@@ -39,48 +31,21 @@ void resetViewState()
     s.marks.playStart = 0;
     s.marks.markedAreaSize = 0;
     s.marks.indicatedColumn = 0;
-    v.beginColumn = v.endColumn = 0;
-    v.beginLineX = v.endLineX = 0;
-    v.compressedBeginColumn = v.compressedEndColumn = 0;
-    v.progressTicks = 0;
-    v.progressOrigin = 31;
-    v.progressBase = 32;
 
     s.loop.totalTenths = 0;
     s.loop.elapsed = 0.0;
     s.loop.remaining = 0;
     s.loop.minutes = s.loop.seconds = s.loop.tenths = 0;
     s.recordCounters = RecordCounters{};
-
-    v.progressRect = Rect{};
-    v.cursorRect = Rect{};
-    v.indicatedLine[0] = Rect{};
-    v.indicatedLine[1] = Rect{};
-    v.compressedBand = Rect{};
-    v.expandedBand = Rect{};
+    announce(Change::MarksReset);
 }
 
-void clearMarkedAreaState()
+void clearMarkedAreaState(AfterClear then)
 {
     ProgramState& s = state();
     s.marks.beginMarked = false;
     s.marks.markedArea = false;
-
-    ViewState& v = s.view;
-    const Hwnd compressed = s.windows.compressedView;
-    const Hwnd expanded = s.windows.expandedView;
-    if (compressed) {
-        platform::invalidateRect(compressed, v.compressedBand, true);
-        platform::updateWindow(compressed);
-    }
-    if (expanded) {
-        platform::invalidateRect(expanded, v.expandedBand, true);
-        platform::updateWindow(expanded);
-    }
-    v.compressedBand = kEmptyCompressedBand;
-    v.expandedBand = kEmptyExpandedRect;
-    v.indicatedLine[0] = kEmptyExpandedRect;
-    v.indicatedLine[1] = kEmptyExpandedRect;
+    announce(ChangeNotice{.change = Change::MarkedAreaCleared, .afterClear = then});
 }
 
 void releaseWaveBuffers()
@@ -88,7 +53,6 @@ void releaseWaveBuffers()
     ProgramState& s = state();
     s.wave.buffer.reset();
     s.clips.playback.reset();
-    s.view.drawPointer = 0;
 }
 
 void deriveLength()

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/change_notice.h"
 #include "platform/files/file_snapshot.h"
 #include "platform/files/safe_write.h"
 #include "platform/files/system.h"
@@ -438,11 +439,13 @@ ProgramState& state();
 // Back to the initial values (tests start each case from here).
 void resetProgramState();
 
-// Clears the marks, the paint modes, the scroll state and every view rectangle after a
-// load, a reload or a close.
+// Clears the marks, the scroll state and the Loop Play and recording read-outs after a
+// load, a reload or a close, and announces it: the views clear their paint modes, mark
+// columns and every view rectangle.
 void resetViewState();
-// Removes both marks and repaints the two Marked Area bands so they disappear.
-void clearMarkedAreaState();
+// Removes both marks and announces it: the views erase the two Marked Area bands, and
+// the Compressed View repaints over its progress strip what `then` says.
+void clearMarkedAreaState(AfterClear then = AfterClear::Nothing);
 // Frees the current Wave Buffer and the ClipArea playback buffer.
 void releaseWaveBuffers();
 // Sample frame count, length seconds and tenths, and length in samples from the data

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/change_notice.h"
 #include "core/program_state.h"
 #include "platform/windows/controls.h"
-#include "platform/windows/window.h"
 
 namespace ardeko {
 
@@ -22,21 +22,6 @@ constexpr int kMajorTickSpacing = 79;
 
 std::uint32_t truncToUnsigned(double value) { return static_cast<std::uint32_t>(std::trunc(value)); }
 
-// The freshly loaded file's waveform, with the position cursor back at its start.
-void repaintCompressedView()
-{
-    ProgramState& s = state();
-    s.view.cursorRect = kCursorAtStart;
-    const Hwnd view = s.windows.compressedView;
-    if (!view) return;
-    platform::invalidateRect(view, kCompressedWaveArea, true);
-    platform::updateWindow(view);
-    s.view.cursorPaint = true;
-    platform::invalidateRect(view, s.view.cursorRect, true);
-    platform::updateWindow(view);
-    s.view.cursorPaint = false;
-}
-
 // A file shorter than 11 scroll units gets the range of 16 bits; every other maximum is
 // M itself, however long the file (at most 2^32 x 100 units, far inside 64 bits).
 std::int64_t scrollMaximum(std::uint64_t m)
@@ -48,16 +33,6 @@ std::int64_t scrollMaximum(std::uint64_t m)
 std::int64_t scrollBarScale(std::int64_t maximum)
 {
     return maximum / std::numeric_limits<int>::max() + 1;
-}
-
-void rerangeExpandedView(std::int64_t maximum)
-{
-    const WindowHandles& w = state().windows;
-    setExpandedScrollRange(maximum);
-    if (w.expandedView)
-        platform::sendMessage(w.expandedView,
-                              platform::Message::scroll(platform::ScrollCode::Top,
-                                                        w.expandedScrollBar));
 }
 
 // A whole-seconds count split into minutes and seconds. It is not cut to 16 bits: a file
@@ -72,15 +47,16 @@ TimeParts splitSeconds(std::uint64_t seconds, std::uint32_t fraction)
 
 void RecomputeViewGeometry()
 {
-    repaintCompressedView();
-
     ProgramState& s = state();
     const std::uint32_t d = s.wave.dataUnits();
     const std::uint32_t r = s.wave.samplingRate;
     const std::uint32_t ch = s.wave.channels;
     const std::uint32_t l = s.wave.lengthInSamples;
-    // A reload can leave less than a tenth of a second; the views stay as reset.
-    if (l == 0) return;
+    // A reload can leave less than a tenth of a second; the geometry stays as reset.
+    if (l == 0) {
+        announce(Change::Rescaled);
+        return;
+    }
 
     ViewGeometry& g = s.geometry;
     const double progressRate = r * 1.0 * (ch * 1.0) / 10.0 / 0.9;
@@ -96,8 +72,7 @@ void RecomputeViewGeometry()
     // D x 100 passes 32 bits from about 43 M units on.
     const std::uint64_t m = std::uint64_t{d} * 100u / r / ch;
     s.marks.expandedScrollMax = scrollMaximum(m);
-
-    rerangeExpandedView(s.marks.expandedScrollMax);
+    announce(Change::Rescaled);
 }
 
 void setExpandedScrollRange(std::int64_t maximum)

@@ -28,10 +28,9 @@ struct TimeParts {
     friend bool operator==(const TimeParts&, const TimeParts&) = default;
 };
 
-// Recomputes state().geometry and the Expanded View scroll maximum after a load, repaints
-// the Compressed View's waveform area with the cursor at its start, re-ranges the Expanded
-// View scroll bar and scrolls the view to its left end. Windows whose handle is 0 are
-// skipped. With L = 0 only the Compressed View is repainted.
+// Recomputes state().geometry and the Expanded View scroll maximum after a load and
+// announces it (Change::Rescaled): the views then show the file from its start. With
+// L = 0 the geometry stays as it was.
 void RecomputeViewGeometry();
 
 // The Expanded View's scroll range becomes 0..maximum (state().view.scrollRangeMax), and

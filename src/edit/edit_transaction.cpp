@@ -108,6 +108,10 @@ bool makeWaveBufferWritable()
     }
 }
 
-void RepaintAfterEdit() { announce(Change::EditedInPlace); }
+void RepaintAfterEdit()
+{
+    const auto frames = static_cast<std::uint32_t>(state().wave.sampleFrameCount);
+    announce(ChangeNotice{.change = Change::SamplesChanged, .from = 0, .to = frames});
+}
 
 }  // namespace ardeko

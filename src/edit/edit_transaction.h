@@ -67,8 +67,8 @@ void reportLowOnMemory();
 // When memory runs out the user is told and false is returned (the buffer is as it was).
 bool makeWaveBufferWritable();
 
-// After a commit of an edit in place: announces it, so both views' waveforms and the
-// position cursor are painted afresh.
+// After a commit of an edit in place: announces the samples of every frame changed, so
+// both views' waveforms and the position cursor are painted afresh.
 void RepaintAfterEdit();
 
 }  // namespace ardeko

@@ -16,7 +16,6 @@
 #include "edit/sample_loops.h"
 #include "platform/files/riff.h"
 #include "platform/files/system.h"
-#include "platform/windows/window.h"
 #include "storage/edit_levels.h"
 #include "storage/wave_file_commands.h"
 #include "storage/wave_file.h"
@@ -26,9 +25,6 @@ namespace ardeko {
 namespace {
 
 using platform::Icon;
-
-// The Compressed View's progress strip, over its time scale.
-constexpr Rect kProgressArea{0, 0, 633, 30};
 
 void refuse(const char* caption, const char* text)
 {
@@ -224,11 +220,7 @@ void deleteMarkedAreaCommand()
     BusyCursorScope busy;
     WaitWindowScope wait;
     if (CutMarkedArea()) {
-        clearMarkedAreaState();
-        if (const Hwnd compressed = state().windows.compressedView) {
-            platform::invalidateRect(compressed, kProgressArea, true);
-            platform::updateWindow(compressed);
-        }
+        clearMarkedAreaState(AfterClear::WholeStrip);
     } else {
         AbandonEdit();
     }

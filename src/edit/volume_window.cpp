@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/change_notice.h"
 #include "core/control_ids.h"
 #include "core/modal_guard.h"
 #include "core/tool_window.h"
@@ -135,11 +136,8 @@ void showVolumeWindow(VolumeMode mode, bool clipAreaTarget)
     if (!window) return;
     platform::sendMessage(window, platform::Message::scroll(ScrollCode::Top, s.windows.volumeScrollBar));
     if (s.marks.positionIndicated) {
-        if (const Hwnd expanded = s.windows.expandedView) {
-            platform::invalidateRect(expanded, s.view.indicatedLine[s.marks.beginMarked ? 1 : 0], true);
-            platform::updateWindow(expanded);
-        }
         s.marks.positionIndicated = false;
+        announce(Change::IndicationDropped);
     }
     VolumeState& v = s.volume;
     v.increaseLabel = mode == VolumeMode::Increase;

@@ -15,7 +15,6 @@
 #include "storage/edit_levels.h"
 #include "storage/wave_file_commands.h"
 #include "storage/wave_document.h"
-#include "views/zoom_windows.h"
 
 namespace ardeko {
 
@@ -30,26 +29,7 @@ void sendCloseClipFileIfListed()
 
 }  // namespace
 
-void clearMarkedAreaCommand()
-{
-    ProgramState& s = state();
-    clearMarkedAreaState();
-    updateZoomMenuItems();
-
-    const Hwnd view = s.windows.compressedView;
-    if (!view) return;
-    ViewState& v = s.view;
-    v.cursorPaint = true;
-    platform::invalidateRect(view, v.cursorRect, true);
-    platform::updateWindow(view);
-    v.cursorPaint = false;
-
-    v.progressRect = {v.progressRect.right - 2, 0, v.progressRect.right, 30};
-    v.progressPaint = true;
-    platform::invalidateRect(view, v.progressRect, true);
-    platform::updateWindow(view);
-    v.progressPaint = false;
-}
+void clearMarkedAreaCommand() { clearMarkedAreaState(AfterClear::CursorAndBarEnd); }
 
 void midiControlPanelCommand()
 {
@@ -61,7 +41,6 @@ void midiControlPanelCommand()
 
     closeCurrentWaveFile();
     s.clips.playback.reset();
-    s.view.drawPointer = 0;
 
     s.midi.fileName = kNoFileSelected;
     s.midi.status = "Stopped";

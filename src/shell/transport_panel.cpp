@@ -102,7 +102,7 @@ void stop()
     ResetBufferPlayback();
     stopProgress();
     endLoopPlay();
-    eraseProgressBar(state().view.progressOrigin, progressRight() - 2);
+    eraseProgressBar(state().view.progressOrigin, progressRight());
     setPlayWindowsEnabled(true);
 }
 
@@ -205,7 +205,8 @@ void playbackEnded(Hwnd window, bool lost)
     s.activity.playing = false;
     stopProgress();
     s.activity.playingMarked = false;
-    eraseProgressBar(s.view.progressOrigin, progressRight() - 2);
+    // The whole bar: its last two columns left standing would outlast the play.
+    eraseProgressBar(s.view.progressOrigin, progressRight());
     repaintPositionCursor();
 
     if (lost) {

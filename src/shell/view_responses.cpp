@@ -1,9 +1,11 @@
 #include "shell/view_responses.h"
 
+#include "clips/clip_commands.h"
 #include "core/change_notice.h"
 #include "views/attributes_window.h"
 #include "views/compressed_view.h"
 #include "views/expanded_view.h"
+#include "views/marking.h"
 #include "views/zoom_windows.h"
 
 namespace ardeko {
@@ -15,27 +17,51 @@ struct ViewResponse {
     ChangeResponse response;
 };
 
+// The views' functions as responses: most paint the same for every notice of their kind.
+template <void (*paint)()>
+void ignoringPayload(const ChangeNotice&)
+{
+    paint();
+}
+
+void repaintOverProgressStrip(const ChangeNotice& notice) { repaintAfterMarksCleared(notice.afterClear); }
+
 // Each kind's responses in the order they run: a cursor painted before its waveform
 // would be erased by it.
 constexpr ViewResponse kViewResponses[] = {
-    // RecomputeViewGeometry has already shown the waveform from its start.
-    {Change::Loaded, updateZoomMenuItems},
-    {Change::Loaded, repaintAttributes},
+    {Change::MarksReset, ignoringPayload<resetCompressedPaintState>},
+    {Change::MarksReset, ignoringPayload<resetExpandedPaintState>},
 
-    {Change::Closed, updateZoomMenuItems},
-    {Change::Closed, repaintCompressedWaveform},
-    {Change::Closed, repaintExpandedWaveform},
-    {Change::Closed, resetExpandedScroll},
-    {Change::Closed, repaintAttributes},
+    {Change::Rescaled, ignoringPayload<showNewWaveform>},
+    {Change::Rescaled, ignoringPayload<rangeExpandedScrollAfresh>},
 
-    {Change::EditedInPlace, repaintCompressedWaveform},
-    {Change::EditedInPlace, repaintExpandedWaveform},
-    {Change::EditedInPlace, repaintPositionCursor},
+    // Rescaled has already shown the waveform from its start.
+    {Change::Loaded, ignoringPayload<updateZoomMenuItems>},
+    {Change::Loaded, ignoringPayload<repaintAttributes>},
 
-    {Change::MarksChanged, updateZoomMenuItems},
+    {Change::Closed, ignoringPayload<updateZoomMenuItems>},
+    {Change::Closed, ignoringPayload<repaintCompressedWaveform>},
+    {Change::Closed, ignoringPayload<repaintExpandedWaveform>},
+    {Change::Closed, ignoringPayload<resetExpandedScroll>},
+    {Change::Closed, ignoringPayload<repaintAttributes>},
+    // The ClipFile Window's list goes after the views show no WaveFile.
+    {Change::Closed, closeListWithWaveFile},
 
-    {Change::RecordingShown, repaintCompressedWaveform},
-    {Change::RecordingShown, repaintPositionCursor},
+    // Every waveform column may draw a changed sample, whichever frames changed.
+    {Change::SamplesChanged, ignoringPayload<repaintCompressedWaveform>},
+    {Change::SamplesChanged, ignoringPayload<repaintExpandedWaveform>},
+    {Change::SamplesChanged, ignoringPayload<repaintPositionCursor>},
+
+    {Change::MarksChanged, ignoringPayload<updateZoomMenuItems>},
+
+    {Change::IndicationDropped, ignoringPayload<eraseIndicatedLine>},
+
+    {Change::MarkedAreaCleared, ignoringPayload<eraseMarkedAreaBands>},
+    {Change::MarkedAreaCleared, ignoringPayload<updateZoomMenuItems>},
+    {Change::MarkedAreaCleared, repaintOverProgressStrip},
+
+    // The views were hidden while the cursor was placed; it is drawn at the start again.
+    {Change::RecordingShown, ignoringPayload<showNewWaveform>},
 };
 
 }  // namespace

@@ -162,7 +162,6 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
 void refreshWaveFileState()
 {
     ProgramState& s = state();
-    s.view.drawPointer = 0;
     s.wave.expandedStartOffset = 0;
     deriveLength();
     showCurrentWaveBuffer();

@@ -4,9 +4,6 @@
 
 #include "core/change_notice.h"
 #include "core/program_state.h"
-#include "platform/windows/controls.h"
-#include "platform/windows/window.h"
-#include "resources/menu.h"
 #include "storage/wave_file.h"
 
 namespace ardeko {
@@ -20,27 +17,22 @@ void closeCurrentWaveFile()
     resetViewState();
     s.wave.path.clear();
     s.wave.displayedName = kNoFileSelected;
-    announce(Change::Closed);
-    const WindowHandles& w = s.windows;
-    if (w.clipList && platform::listCount(w.clipList) != 0 && w.main) {
-        platform::sendMessage(w.main, platform::Message::command(cmd::CloseClipFile));
-    }
+    announce(ChangeNotice{.change = Change::Closed, .clipFileListGoes = true});
 }
 
-void closeDocument()
+void closeDocument(bool clipFileListGoes)
 {
     ProgramState& s = state();
     if (s.marks.beginMarked) {
         s.marks.scrollStepCount = 0;
         clearMarkedAreaState();
-        announce(Change::MarksChanged);
     }
     closeCurrentWaveFile();
     s.wave.path.clear();
     s.wave.buffer.reset();
     s.wave.opened.reset();
     s.wave.displayedName = kNoFileSelected;
-    announce(Change::Closed);
+    announce(ChangeNotice{.change = Change::Closed, .clipFileListGoes = clipFileListGoes});
 }
 
 bool readCurrentWaveFile(const std::string& path)

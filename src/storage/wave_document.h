@@ -17,7 +17,7 @@ void closeCurrentWaveFile();
 
 // What a read that was to make a file current does when the file is unusable: removes
 // the marks, closes the current WaveFile and repaints every view as empty, whether or not
-// a WaveFile was open.
-void closeDocument();
+// a WaveFile was open. The ClipFile list goes with an open WaveFile, and whenever asked.
+void closeDocument(bool clipFileListGoes = false);
 
 }  // namespace ardeko

@@ -45,19 +45,11 @@ void showNoFileSelected()
     state().wave.displayedName = kNoFileSelected;
 }
 
-void freeClipAreaPlayback()
-{
-    state().clips.playback.reset();
-    state().view.drawPointer = 0;
-}
+void freeClipAreaPlayback() { state().clips.playback.reset(); }
 
 // After a load that cannot go on: no WaveFile open, the views and attributes empty, and
 // the ClipFile list closed with it.
-void enterNoWaveFileOpen(int entryCount)
-{
-    closeDocument();
-    if (entryCount != 0) sendCloseClipFile();
-}
+void enterNoWaveFileOpen(int entryCount) { closeDocument(entryCount != 0); }
 
 void openChosenWaveFile(const FileChoice& choice, int entryCount);
 
@@ -253,8 +245,7 @@ void deleteWaveFileCommand()
         freeClipAreaPlayback();
         resetViewState();
         showNoFileSelected();
-        announce(Change::Closed);
-        if (entryCount != 0) sendCloseClipFile();
+        announce(ChangeNotice{.change = Change::Closed, .clipFileListGoes = entryCount != 0});
     }
 }
 

@@ -31,6 +31,7 @@ constexpr int kLastCursorColumn = 601;
 constexpr int kLastColumn = 602;         // the progress bar never passes it
 constexpr int kWalkMargin = 30;          // the waveform spans columns 30 .. width - 30
 constexpr std::uint32_t kWalkStopUnits = 603;
+constexpr Rect kProgressStrip{0, 0, 633, kBarBottom};
 
 // Sets one paint mode, paints the rectangle at once in that mode and clears it again.
 void paintInMode(Hwnd view, bool ViewState::*mode, const Rect& rect)
@@ -198,6 +199,30 @@ long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message)
     }
 }
 
+void resetCompressedPaintState()
+{
+    ViewState& v = state().view;
+    v.progressPaint = false;
+    v.cursorPaint = false;
+    v.compressedBeginColumn = v.compressedEndColumn = 0;
+    v.progressTicks = 0;
+    v.progressOrigin = 31;
+    v.progressBase = 32;
+    v.progressRect = Rect{};
+    v.cursorRect = Rect{};
+    v.compressedBand = Rect{};
+}
+
+void showNewWaveform()
+{
+    ProgramState& s = state();
+    s.view.cursorRect = kCursorAtStart;
+    const Hwnd view = s.windows.compressedView;
+    if (!view) return;
+    repaintCompressedWaveform();
+    paintInMode(view, &ViewState::cursorPaint, s.view.cursorRect);
+}
+
 void repaintPositionCursor()
 {
     ProgramState& s = state();
@@ -207,6 +232,29 @@ void repaintPositionCursor()
     s.view.cursorPaint = false;
     platform::updateWindow(view);
     paintInMode(view, &ViewState::cursorPaint, s.view.cursorRect);
+}
+
+void repaintAfterMarksCleared(AfterClear then)
+{
+    ProgramState& s = state();
+    ViewState& v = s.view;
+    const Hwnd view = s.windows.compressedView;
+    if (!view) return;
+    switch (then) {
+    case AfterClear::Nothing:
+        break;
+    case AfterClear::CursorAndBarEnd:
+        paintInMode(view, &ViewState::cursorPaint, v.cursorRect);
+        v.progressRect = {v.progressRect.right - 2, 0, v.progressRect.right, kBarBottom};
+        paintInMode(view, &ViewState::progressPaint, v.progressRect);
+        break;
+    case AfterClear::WholeStrip:
+        platform::invalidateRect(view, kProgressStrip, true);
+        platform::updateWindow(view);
+        // The strip's repaint erased the cursor the reload had drawn.
+        repaintPositionCursor();
+        break;
+    }
 }
 
 void repaintCompressedWaveform()

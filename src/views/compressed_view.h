@@ -5,16 +5,27 @@
 // invalidate the cursor or progress rectangle, update the view, clear the flag.
 #pragma once
 
+#include "core/change_notice.h"
 #include "platform/windows/window.h"
 
 namespace ardeko {
 
 long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message);
 
+// The marks were reset: no paint mode, no band or cursor, the progress bar from the start.
+void resetCompressedPaintState();
+
+// The current Wave Buffer's waveform from a fresh geometry, with the position cursor back
+// at its start.
+void showNewWaveform();
+
 // Redraws the position cursor over a fresh view, when a WaveFile is open and not playing.
 void repaintPositionCursor();
 
 // Erases and repaints the waveform area above the time scale, when the view exists.
 void repaintCompressedWaveform();
+
+// After the Marked Area was cleared: repaints over the progress strip what `then` says.
+void repaintAfterMarksCleared(AfterClear then);
 
 }  // namespace ardeko

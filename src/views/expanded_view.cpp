@@ -324,14 +324,43 @@ void repaintExpandedWaveform()
     platform::updateWindow(view);
 }
 
-void resetExpandedScroll()
+namespace {
+
+void scrollToLeftEnd()
 {
     const WindowHandles& w = state().windows;
-    setExpandedScrollRange(0);
-    if (w.expandedView) {
+    if (w.expandedView)
         platform::sendMessage(w.expandedView,
                               platform::Message::scroll(platform::ScrollCode::Top, w.expandedScrollBar));
-    }
+}
+
+}  // namespace
+
+void resetExpandedPaintState()
+{
+    ViewState& v = state().view;
+    v.lineOnlyPaint = false;
+    v.beginColumn = v.endColumn = 0;
+    v.beginLineX = v.endLineX = 0;
+    v.indicatedLine[0] = Rect{};
+    v.indicatedLine[1] = Rect{};
+    v.expandedBand = Rect{};
+}
+
+void resetExpandedScroll()
+{
+    state().view.drawPointer = 0;
+    setExpandedScrollRange(0);
+    scrollToLeftEnd();
+}
+
+void rangeExpandedScrollAfresh()
+{
+    ProgramState& s = state();
+    s.view.drawPointer = 0;
+    if (s.wave.lengthInSamples == 0) return;
+    setExpandedScrollRange(s.marks.expandedScrollMax);
+    scrollToLeftEnd();
 }
 
 }  // namespace ardeko

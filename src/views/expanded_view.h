@@ -12,7 +12,14 @@ void UndoBeginMark();
 
 // Erases and repaints the view above its scroll bar, when the view exists.
 void repaintExpandedWaveform();
-// The scroll range back to 0..0 and the view scrolled to its left end.
+// The marks were reset: no line-only paint, mark columns and lines at 0, no band or
+// indicated line.
+void resetExpandedPaintState();
+
+// The scroll range back to 0..0 and the view scrolled to its left end, with nothing drawn.
 void resetExpandedScroll();
+// A fresh geometry: the scroll range becomes the new file's and the view scrolls to its
+// left end; with L = 0 the range stays.
+void rangeExpandedScrollAfresh();
 
 }  // namespace ardeko

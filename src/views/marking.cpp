@@ -236,6 +236,25 @@ void moveMarksTo(std::optional<std::uint32_t> begin, std::optional<std::uint32_t
     showMarkedArea();
 }
 
+void eraseIndicatedLine()
+{
+    const ProgramState& s = state();
+    repaintNow(s.windows.expandedView, s.view.indicatedLine[s.marks.beginMarked ? 1 : 0]);
+}
+
+void eraseMarkedAreaBands()
+{
+    ProgramState& s = state();
+    ViewState& v = s.view;
+    repaintNow(s.windows.compressedView, v.compressedBand);
+    repaintNow(s.windows.expandedView, v.expandedBand);
+    constexpr Rect kEmptyExpanded{0, 0, 0, kLineBottom};
+    v.compressedBand = {0, 0, 0, kCompressedBandBottom};
+    v.expandedBand = kEmptyExpanded;
+    v.indicatedLine[0] = kEmptyExpanded;
+    v.indicatedLine[1] = kEmptyExpanded;
+}
+
 void followViewStep()
 {
     ProgramState& s = state();

@@ -38,4 +38,12 @@ void moveMarksTo(std::optional<std::uint32_t> begin, std::optional<std::uint32_t
 // The mark lines and the Marked Area band follow the view after it moved.
 void followViewStep();
 
+// The indicated position was dropped: its line (the begin mark's side once a begin mark
+// is set) is erased at once.
+void eraseIndicatedLine();
+
+// The marks are gone: both views erase their Marked Area bands at once, and the bands and
+// indicated lines become empty.
+void eraseMarkedAreaBands();
+
 }  // namespace ardeko

@@ -1,7 +1,9 @@
 // The Program State's length arithmetic and its reset operations.
 #include <gtest/gtest.h>
 
+#include "core/change_notice.h"
 #include "core/program_state.h"
+#include "shell/view_responses.h"
 
 namespace ardeko {
 namespace {
@@ -52,6 +54,8 @@ TEST(DeriveLengthTest, LengthValuesFromSizeRateAndChannels)
 TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
 {
     resetProgramState();
+    // The views clear their own state on the notice; start-up is not run here.
+    registerViewResponses();
     ProgramState& s = state();
     s.wave.buffer = WaveBuffer(10);
     s.wave.dataBytes = 10;
@@ -79,6 +83,7 @@ TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
     EXPECT_TRUE(s.wave.isOpen());
     EXPECT_EQ(s.wave.path, "/x.wav");
     EXPECT_EQ(s.edits.count, 2);
+    forgetChangeResponses();
     resetProgramState();
 }
 

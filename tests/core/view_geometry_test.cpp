@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/change_notice.h"
 #include "core/program_state.h"
 #include "platform/windows/controls.h"
 #include "platform/testing.h"
 #include "platform/windows/window.h"
+#include "shell/view_responses.h"
 
 namespace ardeko {
 namespace {
@@ -31,8 +33,17 @@ void loadFile(std::uint32_t dataBytes, std::uint32_t rate, std::uint32_t channel
 
 class ViewGeometryTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetProgramState(); }
-    void TearDown() override { resetProgramState(); }
+    void SetUp() override
+    {
+        resetProgramState();
+        // The views follow a new geometry on its notice; start-up is not run here.
+        registerViewResponses();
+    }
+    void TearDown() override
+    {
+        forgetChangeResponses();
+        resetProgramState();
+    }
 };
 
 struct FileCase {

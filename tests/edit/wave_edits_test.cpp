@@ -296,6 +296,22 @@ TEST_F(WaveEditTest, TheVolumeWindowStepsAndClipsItsPercentage)
     expectLevels(0);
 }
 
+// Opening the volume window drops the indicated position, and its line goes from the view.
+TEST_F(WaveEditTest, TheVolumeWindowErasesTheIndicatedLine)
+{
+    openWave(Bytes(22050, 128));
+    const Hwnd expanded = state().windows.expandedView;
+    for (auto kind : {platform::MessageKind::LButtonDown, platform::MessageKind::LButtonUp})
+        platform::sendMessage(expanded, platform::Message::mouse(kind, {300, 50}));
+    ASSERT_TRUE(state().marks.positionIndicated);
+    ASSERT_EQ(platform::surfacePixel(expanded, 300, 5), platform::kBlack);
+
+    choose(cmd::IncreaseWaveFileVolume);
+    EXPECT_FALSE(state().marks.positionIndicated);
+    EXPECT_NE(platform::surfacePixel(expanded, 300, 5), platform::kBlack);
+    platform::clickControl(state().windows.volumeCancelButton);
+}
+
 TEST_F(WaveEditTest, AFourthEditIsRefusedAndLeavesDataAndLevelsAsTheyWere)
 {
     openWave(clickAtStart(11025), 11025);
@@ -339,6 +355,30 @@ TEST_F(WaveEditTest, DeleteMarkedAreaRemovesTheFramesBetweenTheMarks)
     choose(cmd::UndoLastEdit);
     EXPECT_EQ(buffer(), original);
     expectLevels(0);
+}
+
+// Every edit leaves the position cursor at the start of the Compressed View, drawn over the
+// fresh waveform, and no Marked Area band.
+TEST_F(WaveEditTest, EveryEditAndItsUndoLeaveThePositionCursorDrawn)
+{
+    const Hwnd compressed = state().windows.compressedView;
+    const auto expectCursorAtStart = [&](const char* after) {
+        EXPECT_EQ(platform::surfacePixel(compressed, 29, 5), platform::kBlack) << after;
+        EXPECT_EQ(platform::surfacePixel(compressed, 30, 5), platform::kBlack) << after;
+        EXPECT_EQ(platform::surfacePixel(compressed, 200, 5), (platform::Rgb{255, 255, 191})) << after;
+    };
+    openWave(test::staircase(22050));
+    setMarkedArea(1000, 12000);
+    choose(cmd::DeleteMarkedArea);
+    expectLevels(1);
+    expectCursorAtStart("Delete Marked Area");
+
+    choose(cmd::EchoWaveFile);
+    expectLevels(2);
+    expectCursorAtStart("Echo");
+
+    choose(cmd::UndoLastEdit);
+    expectCursorAtStart("Undo");
 }
 
 TEST_F(WaveEditTest, ADeleteTheDeviceCannotDoLeavesTheWaveFileAndTheLevels)

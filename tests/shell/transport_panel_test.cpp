@@ -165,12 +165,35 @@ TEST_F(TransportTest, StopEndsThePlayAtOnceAndItsNotificationClosesTheDevice)
     waitUntilIdle();
     EXPECT_EQ(state().activity.mciDevice, 0);
     EXPECT_EQ(playWindowsEnabled(), kAllEnabled);
-    // The bar is gone but for its last two columns; the cursor is drawn again.
-    for (int x = origin; x < right - 2; ++x) EXPECT_EQ(compressedPixel(x), kBackground) << x;
-    EXPECT_EQ(compressedPixel(right - 2), kPurple);
-    EXPECT_EQ(compressedPixel(right - 1), kPurple);
+    // The bar is gone to its last column; the cursor is drawn again.
+    for (int x = origin; x < right; ++x) EXPECT_EQ(compressedPixel(x), kBackground) << x;
     expectCursorAt(29);
     EXPECT_TRUE(prompter().boxes().empty());
+}
+
+// However a play ends, no column of the progress colour stays in the Compressed View.
+TEST_F(TransportTest, NoProgressColourOutlastsAPlayOrALoopPlay)
+{
+    const auto noPurpleLeft = [&] {
+        for (int x = 0; x < 633; ++x)
+            if (compressedPixel(x) == kPurple) return false;
+        return true;
+    };
+    openWave(staircase(kShort));
+    press(w().playButton);
+    waitFor([] { return state().view.progressTicks >= 1; });
+    waitUntilIdle();
+    EXPECT_TRUE(noPurpleLeft()) << "Play to the end";
+    expectCursorAt(29);
+
+    press(w().loopPlayButton);
+    waitFor([] { return state().loop.passes == 1 && state().view.progressTicks >= 1; });
+    ASSERT_FALSE(noPurpleLeft());
+    press(w().stopButton);
+    EXPECT_TRUE(noPurpleLeft()) << "Stop of Loop Play";
+    waitUntilIdle();
+    EXPECT_TRUE(noPurpleLeft()) << "its notification";
+    expectCursorAt(29);
 }
 
 TEST_F(TransportTest, RewAndFFStepATenthOfTheFileAndStopAtItsEnds)

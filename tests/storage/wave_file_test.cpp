@@ -583,7 +583,9 @@ TEST_F(WindowsTest, ClosingTheDocumentResetsTheViewsAndClosesTheClipFileList)
         EXPECT_NE(top, seen.expanded.end());
         EXPECT_TRUE(std::any_of(seen.expanded.begin(), seen.expanded.end(),
                                 [](const auto& m) { return m.kind == platform::MessageKind::Paint; }));
-        EXPECT_EQ(seen.mainCommands, listed ? std::vector<int>{9070} : std::vector<int>{});
+        // The ClipFile Window closes its list on the notice; no command reaches the main window.
+        EXPECT_EQ(platform::listCount(w.clipList), 0);
+        EXPECT_TRUE(seen.mainCommands.empty());
     }
 }
 

@@ -1,0 +1,66 @@
+# The view painting check run on a small tree of its own: each way of painting a view or
+# writing its state outside views/ fails it, views/ itself and reading do not, and an
+# allowed file that no longer paints is reported.
+#   cmake -DCHECK=<check_view_painting.cmake> -DWORK_DIR=<scratch dir> -P check_view_painting_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(tree "${WORK_DIR}/src")
+file(REMOVE_RECURSE "${WORK_DIR}")
+
+# source(PATH LINE...): a file of the tree with these lines.
+function(source path)
+  list(JOIN ARGN "\n" text)
+  file(WRITE "${tree}/${path}" "${text}\n")
+endfunction()
+
+source(views/compressed_view.cpp
+       "platform::invalidateRect(s.windows.compressedView, kArea, true)\;"
+       "state().view.cursorPaint = true\;")
+source(edit/named.cpp "    platform::invalidateRect(state().windows.expandedView, r, true)\;")
+source(storage/bound.cpp
+       "    const Hwnd view = s.windows.compressedView\;"
+       "    if (view) platform::updateWindow(view)\;")
+source(audio/loop.cpp
+       "    for (Hwnd w : {s.windows.attributes, s.windows.manipControls})"
+       "        platform::updateWindow(w)\;")
+source(core/field.cpp "    s.view.indicatedLine[1] = Rect{}\;")
+source(shell/reference.cpp "    ViewState& v = state().view\;")
+source(clips/reads.cpp
+       "    const ViewState& v = state().view\;"
+       "    if (v.cursorRect == state().view.cursorRect) platform::updateWindow(w.clipList)\;"
+       "    // platform::updateWindow(s.windows.expandedView)\;")
+source(shell/allowed.cpp "    s.view.progressTicks += 1\;")
+source(shell/cleaned.cpp "    int nothing = 0\;")
+
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -DALLOWED=shell/allowed.cpp,shell/cleaned.cpp -P ${CHECK}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
+
+set(problems "")
+if(result EQUAL 0)
+  list(APPEND problems "the check passed")
+endif()
+foreach(fault
+    "edit/named.cpp: paints a view"
+    "storage/bound.cpp: paints a view through view"
+    "audio/loop.cpp: paints a view through w"
+    "core/field.cpp: writes a view's field"
+    "shell/reference.cpp: holds a view's state to write it"
+    "shell/cleaned.cpp no longer paints a view")
+  string(FIND "${output}" "${fault}" at)
+  if(at EQUAL -1)
+    list(APPEND problems "not reported: ${fault}")
+  endif()
+endforeach()
+foreach(clean "views/compressed_view.cpp" "clips/reads.cpp" "shell/allowed.cpp")
+  string(FIND "${output}" "${clean}" at)
+  if(NOT at EQUAL -1)
+    list(APPEND problems "reported although allowed: ${clean}")
+  endif()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n" report)
+  message(FATAL_ERROR "${report}\nThe check said:\n${output}")
+endif()
