@@ -1,7 +1,6 @@
 #include "edit/sample_loops.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -138,41 +137,39 @@ void scaleBytes(SampleBlock block, int factor)
         });
         return;
     }
-    std::array<std::uint8_t, 256> table{};
-    for (int v = 0; v < 256; ++v) table[v] = volumeScale(static_cast<std::uint8_t>(v), factor);
-    inPieces(block.bytes, [data, &table](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) data[i] = table[data[i]];
+    // The formula itself rather than a byte table, so it runs on whole byte vectors; the
+    // captures are copied, as a byte store could otherwise alias them.
+    inPieces(block.bytes, [data, factor](std::size_t from, std::size_t to) {
+        std::uint8_t* const bytes = data;
+        const int percent = factor;
+        for (std::size_t i = from; i < to; ++i) bytes[i] = volumeScale(bytes[i], percent);
     });
 }
 
 platform::DataSource scaledSource(const WaveBuffer& buffer, std::uint32_t bits, int factor)
 {
-    // Large enough for the scaling to run on several threads; a multiple of every unit.
-    constexpr std::size_t kPieceBytes = std::size_t{64} << 20;
-    struct Piece {
-        std::vector<std::uint8_t> bytes;
-        std::size_t start = 0;  // of the piece in the buffer
-        std::size_t size = 0;
-        std::size_t taken = 0;
-    };
-    auto piece = std::make_shared<Piece>();
-    piece->bytes.resize(std::min(kPieceBytes, buffer.size()));
-    return [piece, &buffer, bits, factor](std::uint8_t* out, std::size_t bytes) {
-        while (bytes > 0) {
-            if (piece->taken == piece->size) {
-                piece->start += piece->size;
-                piece->size = std::min(piece->bytes.size(), buffer.size() - piece->start);
-                piece->taken = 0;
-                if (piece->size == 0) return false;
-                buffer.copyOut(piece->start, piece->bytes.data(), piece->size);
-                scaleBytes({piece->bytes.data(), piece->size, bits == 16 ? 16u : 8u}, factor);
-            }
-            const std::size_t n = std::min(bytes, piece->size - piece->taken);
-            std::memcpy(out, piece->bytes.data() + piece->taken, n);
-            piece->taken += n;
-            out += n;
-            bytes -= n;
+    return [&buffer, bits, factor, at = std::size_t{0}](std::uint8_t* out, std::size_t bytes) mutable {
+        const std::size_t size = buffer.size();
+        if (bytes > size - at) return false;
+        buffer.copyOut(at, out, bytes);
+        if (bits != 16) {
+            scaleBytes({out, bytes, 8}, factor);
+            at += bytes;
+            return true;
         }
+        // A request may begin or end inside a sample: such a byte is scaled with its sample's
+        // other byte from the buffer.
+        auto scaledAt = [&](std::size_t unitStart) {
+            const std::uint8_t pair[2] = {buffer[unitStart], buffer[unitStart + 1]};
+            return scaleSample(sample16(pair), factor);
+        };
+        const std::size_t lead = at % 2;
+        if (lead && bytes > 0) out[0] = static_cast<std::uint8_t>((scaledAt(at - 1) >> 8) & 0xFF);
+        const std::size_t whole = bytes - std::min(lead, bytes);
+        scaleBytes({out + lead, whole, 16}, factor);
+        const std::size_t end = at + bytes;
+        if (whole % 2 && end < size) out[bytes - 1] = static_cast<std::uint8_t>(scaledAt(end - 1) & 0xFF);
+        at = end;
         return true;
     };
 }

@@ -58,8 +58,8 @@ void EchoBytes(SampleBlock block, std::size_t delay);
 void scaleBytes(SampleBlock block, int factor);
 
 // The buffer's bytes scaled as scaleBytes scales them, handed out in order to a writer:
-// a large piece at a time is read and scaled, so no copy of the whole is held. The buffer
-// must outlive the source. Throws std::bad_alloc when the piece's memory cannot be had.
+// each request is read and scaled where it is to go, so no copy of the whole is held. The
+// buffer must outlive the source.
 platform::DataSource scaledSource(const WaveBuffer& buffer, std::uint32_t bits, int factor);
 
 // A copy of the block's units in the sample width toBits, for mixing or inserting a source

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -147,6 +148,37 @@ TEST(ScaleBytesTest, SixteenBitTruncatesAndClips)
     Bytes half = bytesOf({-3, 3, 32767});
     scaleBytes({half.data(), half.size(), 16}, 50);
     EXPECT_EQ(samplesOf(half), (Samples{-1, 1, 16383}));
+}
+
+// The streamed result, drawn in requests of uneven sizes (odd ones split 16-bit samples)
+// across the sources' pieces, hold the bytes of the loops run over the whole block in
+// place; a request past the end is refused.
+TEST(StreamedSourcesTest, GiveTheBytesOfTheLoopsInPlace)
+{
+    struct Row {
+        std::uint32_t bits;
+        std::size_t bytes, delay;
+    };
+    for (const Row& r : {Row{8, 3000001, 2425}, Row{16, 3000001, 4851}, Row{16, 2500000, 1},
+                         Row{8, 1000, 5000}, Row{16, 1001, 300}}) {
+        SCOPED_TRACE(testing::Message() << r.bits << "-bit, " << r.bytes << " bytes, delay " << r.delay);
+        Bytes data(r.bytes);
+        for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + i / 4099);
+        WaveBuffer buffer(data.size());
+        std::copy(data.begin(), data.end(), buffer.writableData());
+        Bytes scaled = data;
+        scaleBytes({scaled.data(), scaled.size(), r.bits}, 175);
+        auto drawn = [&](const platform::DataSource& source) {
+            Bytes out(r.bytes);
+            for (std::size_t at = 0, n = 1; at < out.size(); at += n, n = n * 3 % 1500007 + 1) {
+                n = std::min(n, out.size() - at);
+                EXPECT_TRUE(source(out.data() + at, n));
+            }
+            EXPECT_FALSE(source(out.data(), 1));
+            return out;
+        };
+        EXPECT_TRUE(drawn(scaledSource(buffer, r.bits, 175)) == scaled);
+    }
 }
 
 TEST(ConvertSamplesTest, EightAndSixteenBitMeetAtTheZeroLine)
