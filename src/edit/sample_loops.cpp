@@ -174,6 +174,49 @@ platform::DataSource scaledSource(const WaveBuffer& buffer, std::uint32_t bits, 
     };
 }
 
+platform::DataSource echoedSource(const WaveBuffer& buffer, std::uint32_t bits, std::size_t delay)
+{
+    constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+    const std::size_t unitBytes = bits == 16 ? 2 : 1;
+    const std::size_t size = buffer.size();
+    const std::size_t historyBytes = std::min(delay * unitBytes, size);
+    // [the last delay units handed out | the next piece]: echoing the whole block changes
+    // only the piece, from the history it follows, as EchoBytes over the whole data would.
+    struct Work {
+        std::vector<std::uint8_t> block;
+        std::size_t begin = 0, end = 0;  // what is left to hand out of the block
+        std::size_t done = 0;            // bytes of the data echoed so far
+    };
+    auto work = std::make_shared<Work>();
+    work->block.resize(std::min(historyBytes + kPieceBytes, size));
+    const std::uint32_t blockBits = bits == 16 ? 16u : 8u;
+    return [work, &buffer, blockBits, delay, historyBytes, size](std::uint8_t* out, std::size_t bytes) {
+        Work& w = *work;
+        if (bytes > size - w.done + (w.end - w.begin)) return false;
+        while (bytes > 0) {
+            if (w.begin == w.end) {
+                std::size_t from = 0;
+                if (w.done > 0) {
+                    std::memmove(w.block.data(), w.block.data() + w.end - historyBytes, historyBytes);
+                    from = historyBytes;
+                }
+                const std::size_t n = std::min(w.block.size() - from, size - w.done);
+                buffer.copyOut(w.done, w.block.data() + from, n);
+                EchoBytes({w.block.data(), from + n, blockBits}, delay);
+                w.begin = from;
+                w.end = from + n;
+                w.done += n;
+            }
+            const std::size_t n = std::min(bytes, w.end - w.begin);
+            std::memcpy(out, w.block.data() + w.begin, n);
+            w.begin += n;
+            out += n;
+            bytes -= n;
+        }
+        return true;
+    };
+}
+
 WaveBuffer convertedSamples(const SampleBlock& from, std::uint32_t toBits)
 {
     const std::size_t units = from.units();

@@ -62,6 +62,12 @@ void scaleBytes(SampleBlock block, int factor);
 // buffer must outlive the source.
 platform::DataSource scaledSource(const WaveBuffer& buffer, std::uint32_t bits, int factor);
 
+// The buffer's bytes echoed as EchoBytes echoes them, handed out in order to a writer: a
+// piece at a time is read and echoed after the delay units handed out before it, so no
+// copy of the whole is held. The buffer must outlive the source. Throws std::bad_alloc
+// when the piece's memory cannot be had.
+platform::DataSource echoedSource(const WaveBuffer& buffer, std::uint32_t bits, std::size_t delay);
+
 // A copy of the block's units in the sample width toBits, for mixing or inserting a source
 // of another width: an 8-bit byte u becomes (u - 128) * 256, a 16-bit sample s becomes
 // (s >> 8) + 128. Throws std::bad_alloc when memory runs out.

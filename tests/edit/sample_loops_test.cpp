@@ -150,7 +150,7 @@ TEST(ScaleBytesTest, SixteenBitTruncatesAndClips)
     EXPECT_EQ(samplesOf(half), (Samples{-1, 1, 16383}));
 }
 
-// The streamed result, drawn in requests of uneven sizes (odd ones split 16-bit samples)
+// The streamed results, drawn in requests of uneven sizes (odd ones split 16-bit samples)
 // across the sources' pieces, hold the bytes of the loops run over the whole block in
 // place; a request past the end is refused.
 TEST(StreamedSourcesTest, GiveTheBytesOfTheLoopsInPlace)
@@ -166,7 +166,8 @@ TEST(StreamedSourcesTest, GiveTheBytesOfTheLoopsInPlace)
         for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + i / 4099);
         WaveBuffer buffer(data.size());
         std::copy(data.begin(), data.end(), buffer.writableData());
-        Bytes scaled = data;
+        Bytes echoed = data, scaled = data;
+        EchoBytes({echoed.data(), echoed.size(), r.bits}, r.delay);
         scaleBytes({scaled.data(), scaled.size(), r.bits}, 175);
         auto drawn = [&](const platform::DataSource& source) {
             Bytes out(r.bytes);
@@ -177,6 +178,7 @@ TEST(StreamedSourcesTest, GiveTheBytesOfTheLoopsInPlace)
             EXPECT_FALSE(source(out.data(), 1));
             return out;
         };
+        EXPECT_TRUE(drawn(echoedSource(buffer, r.bits, r.delay)) == echoed);
         EXPECT_TRUE(drawn(scaledSource(buffer, r.bits, 175)) == scaled);
     }
 }
