@@ -217,20 +217,94 @@ platform::DataSource echoedSource(const WaveBuffer& buffer, std::uint32_t bits, 
     };
 }
 
-WaveBuffer convertedSamples(const SampleBlock& from, std::uint32_t toBits)
+namespace {
+
+// The block's units in the sample width toBits, written to out (room for all of them).
+void convertInto(const SampleBlock& from, std::uint32_t toBits, std::uint8_t* out)
 {
     const std::size_t units = from.units();
-    WaveBuffer converted(units * (toBits == 16 ? 2 : 1));
-    std::uint8_t* out = converted.writableData();
     if (from.bits == toBits) {
-        std::memcpy(out, from.data, converted.size());
+        std::memcpy(out, from.data, units * (toBits == 16 ? 2 : 1));
     } else if (toBits == 16) {
         for (std::size_t i = 0; i < units; ++i) store16(out + 2 * i, (from.data[i] - 128) * 256);
     } else {
         for (std::size_t i = 0; i < units; ++i)
             out[i] = static_cast<std::uint8_t>((sample16(from.data + 2 * i) >> 8) + 128);
     }
+}
+
+}  // namespace
+
+WaveBuffer convertedSamples(const SampleBlock& from, std::uint32_t toBits)
+{
+    WaveBuffer converted(from.units() * (toBits == 16 ? 2 : 1));
+    convertInto(from, toBits, converted.writableData());
     return converted;
+}
+
+platform::DataSource mixedSource(const WaveBuffer& buffer, std::uint32_t bits, std::size_t start,
+                                 const WaveBuffer& source, std::uint32_t sourceBits, MixSteps steps,
+                                 std::uint32_t channels)
+{
+    const std::size_t unitBytes = bits == 16 ? 2 : 1, sourceUnitBytes = sourceBits == 16 ? 2 : 1;
+    const std::size_t frame = std::max<std::uint32_t>(channels, 1);
+    // A piece from the start on is whole steps of both, so each piece's mix begins where
+    // MixBytes over the whole would be at that point.
+    const std::size_t destinationStep = steps.destination * frame, sourceStep = steps.source * frame;
+    const std::size_t stepsPerPiece = std::max<std::size_t>(1, (std::size_t{1} << 20) / destinationStep);
+    struct Work {
+        std::vector<std::uint8_t> piece, read, converted;
+        std::size_t at = 0;              // the next destination unit to make
+        std::size_t begin = 0, end = 0;  // what is left to hand out of the piece
+        bool tailDone = false;           // the odd byte behind the last 16-bit unit
+    };
+    auto work = std::make_shared<Work>();
+    work->piece.resize(stepsPerPiece * destinationStep * unitBytes + 1);
+    work->read.resize(stepsPerPiece * sourceStep * sourceUnitBytes);
+    if (sourceBits != bits) work->converted.resize(stepsPerPiece * sourceStep * unitBytes);
+    const std::uint32_t blockBits = bits == 16 ? 16u : 8u, sourceBlockBits = sourceBits == 16 ? 16u : 8u;
+    return [=, &buffer, &source](std::uint8_t* out, std::size_t bytes) {
+        Work& w = *work;
+        const std::size_t units = buffer.size() / unitBytes, sourceUnits = source.size() / sourceUnitBytes;
+        while (bytes > 0) {
+            if (w.begin == w.end) {
+                w.begin = w.end = 0;
+                if (w.at < units) {
+                    const std::size_t piece = stepsPerPiece * destinationStep;
+                    const std::size_t to = w.at < start ? std::min({start, units, w.at + piece})
+                                                        : std::min(units, w.at + piece);
+                    buffer.copyOut(w.at * unitBytes, w.piece.data(), (to - w.at) * unitBytes);
+                    if (w.at >= start) {
+                        const std::size_t first = (w.at - start) / destinationStep * sourceStep;
+                        const std::size_t last = std::min(sourceUnits, first + stepsPerPiece * sourceStep);
+                        if (first < last) {
+                            source.copyOut(first * sourceUnitBytes, w.read.data(), (last - first) * sourceUnitBytes);
+                            SampleBlock mixed{w.read.data(), (last - first) * sourceUnitBytes, sourceBlockBits};
+                            if (sourceBits != bits) {
+                                convertInto(mixed, blockBits, w.converted.data());
+                                mixed = {w.converted.data(), (last - first) * unitBytes, blockBits};
+                            }
+                            MixBytes({w.piece.data(), (to - w.at) * unitBytes, blockBits}, 0, mixed, steps, channels);
+                        }
+                    }
+                    w.end = (to - w.at) * unitBytes;
+                    w.at = to;
+                } else if (!w.tailDone && buffer.size() > units * unitBytes) {
+                    buffer.copyOut(units * unitBytes, w.piece.data(), 1);
+                    w.end = 1;
+                    w.tailDone = true;
+                } else {
+                    return false;
+                }
+            }
+            const std::size_t n = std::min(bytes, w.end - w.begin);
+            std::memcpy(out, w.piece.data() + w.begin, n);
+            w.begin += n;
+            out += n;
+            bytes -= n;
+        }
+        return true;
+    };
 }
 
 void reverseFrames(std::uint8_t* data, std::size_t bytes, std::size_t frameBytes)

@@ -68,6 +68,15 @@ platform::DataSource scaledSource(const WaveBuffer& buffer, std::uint32_t bits, 
 // when the piece's memory cannot be had.
 platform::DataSource echoedSource(const WaveBuffer& buffer, std::uint32_t bits, std::size_t delay);
 
+// The buffer's bytes with the source's units averaged in as MixBytes(buffer, start,
+// source converted to the buffer's width, steps, channels) gives them, handed out in order
+// to a writer: a piece at a time is read and mixed, so no copy of the whole is held. Both
+// buffers must outlive the result. Throws std::bad_alloc when the pieces' memory cannot
+// be had.
+platform::DataSource mixedSource(const WaveBuffer& buffer, std::uint32_t bits, std::size_t start,
+                                 const WaveBuffer& source, std::uint32_t sourceBits, MixSteps steps,
+                                 std::uint32_t channels);
+
 // A copy of the block's units in the sample width toBits, for mixing or inserting a source
 // of another width: an 8-bit byte u becomes (u - 128) * 256, a 16-bit sample s becomes
 // (s >> 8) + 128. Throws std::bad_alloc when memory runs out.
