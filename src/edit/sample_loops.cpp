@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -66,6 +67,40 @@ void averageInto16(std::uint8_t* __restrict dst, const std::uint8_t* __restrict 
 std::int32_t scaleSample(std::int32_t s, int factor)
 {
     return std::clamp(s * factor / 100, -32768, 32767);
+}
+
+// What of a piece is to be handed out: bytes [begin, end).
+struct Span {
+    std::size_t begin = 0, end = 0;
+};
+
+// Hands out in order the pieces that next(piece, previous) makes in the piece's memory
+// (pieceBytes), each the Span of it to give; nullopt when there is no more.
+template <class Next>
+platform::DataSource pieceSource(std::size_t pieceBytes, Next next)
+{
+    struct State {
+        std::vector<std::uint8_t> piece;
+        Span left;
+        Next next;
+    };
+    auto state = std::make_shared<State>(State{std::vector<std::uint8_t>(pieceBytes), {}, std::move(next)});
+    return [state](std::uint8_t* out, std::size_t bytes) {
+        State& st = *state;
+        while (bytes > 0) {
+            if (st.left.begin == st.left.end) {
+                const std::optional<Span> made = st.next(st.piece, st.left);
+                if (!made) return false;
+                st.left = *made;
+            }
+            const std::size_t n = std::min(bytes, st.left.end - st.left.begin);
+            std::memcpy(out, st.piece.data() + st.left.begin, n);
+            st.left.begin += n;
+            out += n;
+            bytes -= n;
+        }
+        return true;
+    };
 }
 
 }  // namespace
@@ -182,39 +217,22 @@ platform::DataSource echoedSource(const WaveBuffer& buffer, std::uint32_t bits, 
     const std::size_t historyBytes = std::min(delay * unitBytes, size);
     // [the last delay units handed out | the next piece]: echoing the whole block changes
     // only the piece, from the history it follows, as EchoBytes over the whole data would.
-    struct Work {
-        std::vector<std::uint8_t> block;
-        std::size_t begin = 0, end = 0;  // what is left to hand out of the block
-        std::size_t done = 0;            // bytes of the data echoed so far
-    };
-    auto work = std::make_shared<Work>();
-    work->block.resize(std::min(historyBytes + kPieceBytes, size));
     const std::uint32_t blockBits = bits == 16 ? 16u : 8u;
-    return [work, &buffer, blockBits, delay, historyBytes, size](std::uint8_t* out, std::size_t bytes) {
-        Work& w = *work;
-        if (bytes > size - w.done + (w.end - w.begin)) return false;
-        while (bytes > 0) {
-            if (w.begin == w.end) {
-                std::size_t from = 0;
-                if (w.done > 0) {
-                    std::memmove(w.block.data(), w.block.data() + w.end - historyBytes, historyBytes);
-                    from = historyBytes;
-                }
-                const std::size_t n = std::min(w.block.size() - from, size - w.done);
-                buffer.copyOut(w.done, w.block.data() + from, n);
-                EchoBytes({w.block.data(), from + n, blockBits}, delay);
-                w.begin = from;
-                w.end = from + n;
-                w.done += n;
-            }
-            const std::size_t n = std::min(bytes, w.end - w.begin);
-            std::memcpy(out, w.block.data() + w.begin, n);
-            w.begin += n;
-            out += n;
-            bytes -= n;
-        }
-        return true;
-    };
+    return pieceSource(std::min(historyBytes + kPieceBytes, size),
+                       [&buffer, blockBits, delay, historyBytes, size, done = std::size_t{0}](
+                           std::vector<std::uint8_t>& block, Span previous) mutable -> std::optional<Span> {
+                           if (done == size) return std::nullopt;
+                           std::size_t from = 0;
+                           if (done > 0) {
+                               std::memmove(block.data(), block.data() + previous.end - historyBytes, historyBytes);
+                               from = historyBytes;
+                           }
+                           const std::size_t n = std::min(block.size() - from, size - done);
+                           buffer.copyOut(done, block.data() + from, n);
+                           EchoBytes({block.data(), from + n, blockBits}, delay);
+                           done += n;
+                           return Span{from, from + n};
+                       });
 }
 
 namespace {
@@ -252,59 +270,41 @@ platform::DataSource mixedSource(const WaveBuffer& buffer, std::uint32_t bits, s
     // MixBytes over the whole would be at that point.
     const std::size_t destinationStep = steps.destination * frame, sourceStep = steps.source * frame;
     const std::size_t stepsPerPiece = std::max<std::size_t>(1, (std::size_t{1} << 20) / destinationStep);
-    struct Work {
-        std::vector<std::uint8_t> piece, read, converted;
-        std::size_t at = 0;              // the next destination unit to make
-        std::size_t begin = 0, end = 0;  // what is left to hand out of the piece
-        bool tailDone = false;           // the odd byte behind the last 16-bit unit
-    };
-    auto work = std::make_shared<Work>();
-    work->piece.resize(stepsPerPiece * destinationStep * unitBytes + 1);
-    work->read.resize(stepsPerPiece * sourceStep * sourceUnitBytes);
-    if (sourceBits != bits) work->converted.resize(stepsPerPiece * sourceStep * unitBytes);
+    const std::size_t piece = stepsPerPiece * destinationStep;
     const std::uint32_t blockBits = bits == 16 ? 16u : 8u, sourceBlockBits = sourceBits == 16 ? 16u : 8u;
-    return [=, &buffer, &source](std::uint8_t* out, std::size_t bytes) {
-        Work& w = *work;
+    // at: the destination unit to make next; tailDone: whether the odd byte behind the last
+    // 16-bit unit has been handed out.
+    return pieceSource(piece * unitBytes + 1,
+                       [=, &buffer, &source, read = std::vector<std::uint8_t>(stepsPerPiece * sourceStep * sourceUnitBytes),
+                        converted = std::vector<std::uint8_t>(sourceBits != bits ? stepsPerPiece * sourceStep * unitBytes : 0),
+                        at = std::size_t{0}, tailDone = false](std::vector<std::uint8_t>& out, Span) mutable
+                       -> std::optional<Span> {
         const std::size_t units = buffer.size() / unitBytes, sourceUnits = source.size() / sourceUnitBytes;
-        while (bytes > 0) {
-            if (w.begin == w.end) {
-                w.begin = w.end = 0;
-                if (w.at < units) {
-                    const std::size_t piece = stepsPerPiece * destinationStep;
-                    const std::size_t to = w.at < start ? std::min({start, units, w.at + piece})
-                                                        : std::min(units, w.at + piece);
-                    buffer.copyOut(w.at * unitBytes, w.piece.data(), (to - w.at) * unitBytes);
-                    if (w.at >= start) {
-                        const std::size_t first = (w.at - start) / destinationStep * sourceStep;
-                        const std::size_t last = std::min(sourceUnits, first + stepsPerPiece * sourceStep);
-                        if (first < last) {
-                            source.copyOut(first * sourceUnitBytes, w.read.data(), (last - first) * sourceUnitBytes);
-                            SampleBlock mixed{w.read.data(), (last - first) * sourceUnitBytes, sourceBlockBits};
-                            if (sourceBits != bits) {
-                                convertInto(mixed, blockBits, w.converted.data());
-                                mixed = {w.converted.data(), (last - first) * unitBytes, blockBits};
-                            }
-                            MixBytes({w.piece.data(), (to - w.at) * unitBytes, blockBits}, 0, mixed, steps, channels);
-                        }
-                    }
-                    w.end = (to - w.at) * unitBytes;
-                    w.at = to;
-                } else if (!w.tailDone && buffer.size() > units * unitBytes) {
-                    buffer.copyOut(units * unitBytes, w.piece.data(), 1);
-                    w.end = 1;
-                    w.tailDone = true;
-                } else {
-                    return false;
-                }
-            }
-            const std::size_t n = std::min(bytes, w.end - w.begin);
-            std::memcpy(out, w.piece.data() + w.begin, n);
-            w.begin += n;
-            out += n;
-            bytes -= n;
+        if (at >= units) {
+            if (tailDone || buffer.size() == units * unitBytes) return std::nullopt;
+            buffer.copyOut(units * unitBytes, out.data(), 1);
+            tailDone = true;
+            return Span{0, 1};
         }
-        return true;
-    };
+        const std::size_t to = at < start ? std::min({start, units, at + piece}) : std::min(units, at + piece);
+        buffer.copyOut(at * unitBytes, out.data(), (to - at) * unitBytes);
+        if (at >= start) {
+            const std::size_t first = (at - start) / destinationStep * sourceStep;
+            const std::size_t last = std::min(sourceUnits, first + stepsPerPiece * sourceStep);
+            if (first < last) {
+                source.copyOut(first * sourceUnitBytes, read.data(), (last - first) * sourceUnitBytes);
+                SampleBlock mixed{read.data(), (last - first) * sourceUnitBytes, sourceBlockBits};
+                if (sourceBits != bits) {
+                    convertInto(mixed, blockBits, converted.data());
+                    mixed = {converted.data(), (last - first) * unitBytes, blockBits};
+                }
+                MixBytes({out.data(), (to - at) * unitBytes, blockBits}, 0, mixed, steps, channels);
+            }
+        }
+        const Span made{0, (to - at) * unitBytes};
+        at = to;
+        return made;
+    });
 }
 
 void reverseFrames(std::uint8_t* data, std::size_t bytes, std::size_t frameBytes)
