@@ -2,7 +2,7 @@
 // write, beside a plain copy of a file of the size of that edit's result (as cp and sync
 // do it: read, write, fsync) in the same run, each the median of five runs, as the shared
 // disk's fsync times vary. Each edit is undone between runs, untimed.
-// Goals: insert and delete at most 1.5 x the copy of their result; peak resident memory
+// Goals: every edit at most 1.2 x the copy of its result; peak resident memory
 // above the program's own (measured before the file was opened) at most 1.05 x the data
 // for the edits in place and 2.1 x for insert.
 // --data-mb=N edits a WaveFile of N MiB instead (1024 for the 1 GB figures).
@@ -280,11 +280,11 @@ struct Goal {
     double memory;
 };
 constexpr Goal kGoals[] = {
-    {"BM_Echo", "BM_PlainCopy/in_place", 0, 1.05},
-    {"BM_VolumeIncrease", "BM_PlainCopy/in_place", 0, 1.05},
-    {"BM_MixWaveFile", "BM_PlainCopy/in_place", 0, 1.05},
-    {"BM_InsertClipArea", "BM_PlainCopy/insert_result", 1.5, 2.1},
-    {"BM_DeleteMarkedArea", "BM_PlainCopy/delete_result", 1.5, 0},
+    {"BM_Echo", "BM_PlainCopy/in_place", 1.2, 1.05},
+    {"BM_VolumeIncrease", "BM_PlainCopy/in_place", 1.2, 1.05},
+    {"BM_MixWaveFile", "BM_PlainCopy/in_place", 1.2, 1.05},
+    {"BM_InsertClipArea", "BM_PlainCopy/insert_result", 1.2, 2.1},
+    {"BM_DeleteMarkedArea", "BM_PlainCopy/delete_result", 1.2, 0},
 };
 
 // The time of the benchmark whose name begins with prefix and a slash; 0 when it did not run.

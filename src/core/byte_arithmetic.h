@@ -7,6 +7,7 @@
 // times state().wave.unitBytes(). For 8-bit data units are bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ardeko {
@@ -17,7 +18,14 @@ namespace ardeko {
 std::uint32_t channelOffset(std::uint32_t position);
 
 // 128 + (v - 128) x percent / 100, the quotient truncated toward zero and the result held
-// within 0..255. percent runs from 0 to 200.
-std::uint8_t volumeScale(std::uint8_t v, int percent);
+// within 0..255. percent runs from 0 to 200. Inline and in 16-bit arithmetic (the product
+// fits) so that a loop over a block of bytes vectorises.
+inline std::uint8_t volumeScale(std::uint8_t v, int percent)
+{
+    // C++ division truncates toward zero, as the quotient must.
+    const auto product = static_cast<std::int16_t>((v - 128) * static_cast<std::int16_t>(percent));
+    const auto q = static_cast<std::int16_t>(product / 100);
+    return static_cast<std::uint8_t>(std::clamp<std::int16_t>(static_cast<std::int16_t>(128 + q), 0, 255));
+}
 
 }  // namespace ardeko

@@ -72,7 +72,7 @@ public:
     // Copies bytes [from, from + bytes) into out; a view's are read from its file, so they
     // do not stay resident through the mapping. False when an unmapped view's file cannot
     // be read.
-    bool copyOut(std::size_t from, std::uint8_t* out, std::size_t bytes) const
+    [[nodiscard]] bool copyOut(std::size_t from, std::uint8_t* out, std::size_t bytes) const
     {
         if (file_ && file_->copyOut(offset_ + from, out, bytes)) return true;
         if (!bytes_) return false;

@@ -1,5 +1,7 @@
 #include "edit/echo.h"
 
+#include <new>
+
 #include "clips/clip_storage.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -22,12 +24,16 @@ void echoCurrentWaveFileCommand()
     BusyCursorScope busy;
     WaitWindowScope wait;
     ShowEditWait(w.dataBytes);
-    if (!makeWaveBufferWritable()) {
+    // Echoed on its way from the buffer to the level's file: no copy held in memory.
+    platform::DataSource echoed;
+    try {
+        echoed = echoedSource(w.buffer, w.bitsPerSample, echoDelay(w.samplingRate, w.channels));
+    } catch (const std::bad_alloc&) {
+        reportLowOnMemory();
         AbandonEdit();
         return;
     }
-    EchoBytes(samplesOf(w.buffer, w.bitsPerSample), echoDelay(w.samplingRate, w.channels));
-    const bool committed = CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate);
+    const bool committed = CommitEditFrom(echoed, w.dataBytes, w.samplingRate);
     // The views repaint without the wait window over them.
     busy.hide();
     wait.hide();

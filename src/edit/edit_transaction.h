@@ -53,7 +53,8 @@ std::string editTargetFile();
 bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond);
 
 // As CommitEdit, for a result handed out in order by a source (bytes in all) rather than
-// held in memory; the Wave Buffer then maps the level's file.
+// held in memory; the Wave Buffer then maps the level's file. The source runs on a thread
+// of its own, ahead of the writer: it reads only its own data and shows no box.
 bool CommitEditFrom(const platform::DataSource& result, std::uint32_t bytes,
                     std::uint32_t samplesPerSecond);
 

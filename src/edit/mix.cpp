@@ -81,14 +81,18 @@ std::size_t mixStart()
     return channelOffset(static_cast<std::uint32_t>(state().marks.mixingPosition));
 }
 
+void concludeMix(bool committed)
+{
+    if (committed) {
+        RepaintAfterEdit();
+        state().marks.positionIndicated = false;
+    }
+}
+
 void commitMix()
 {
-    ProgramState& s = state();
-    CurrentWave& w = s.wave;
-    if (CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate)) {
-        RepaintAfterEdit();
-        s.marks.positionIndicated = false;
-    }
+    const CurrentWave& w = state().wave;
+    concludeMix(CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate));
 }
 
 // A read of this many bytes at a time keeps a whole file mixed into a whole file from
@@ -118,6 +122,24 @@ bool mixFileInPieces(const WaveDataFile& file)
     return true;
 }
 
+// A mix file held by a snapshot, whose reads cannot fail: mixed on its way from the Wave
+// Buffer to the level's file, with no copy of the data held in memory.
+void mixStreamed(const WaveDataFile& file)
+{
+    CurrentWave& w = state().wave;
+    const WaveFormat& format = file.format();
+    platform::DataSource mixed;
+    try {
+        mixed = mixedSource(w.buffer, w.bitsPerSample, mixStart(), *file.mapped(), format.bitsPerSample,
+                            mixStepsFor(w.samplingRate, format.samplesPerSecond), w.channels);
+    } catch (const std::bad_alloc&) {
+        reportLowOnMemory();
+        AbandonEdit();
+        return;
+    }
+    concludeMix(CommitEditFrom(mixed, w.dataBytes, w.samplingRate));
+}
+
 }  // namespace
 
 void mixWaveFileCommand()
@@ -136,7 +158,9 @@ void mixWaveFileCommand()
     const std::unique_ptr<WaveDataFile> file = openWaveDataFile(choice.path);
     if (file && channelsMatch(file->format(), kMixFileRefusals)) {
         ShowEditWait(std::uint64_t{s.wave.dataBytes} + file->bytes());
-        if (mixFileInPieces(*file)) {
+        if (file->mapped()) {
+            mixStreamed(*file);
+        } else if (mixFileInPieces(*file)) {
             commitMix();
         } else {
             // Part of the mix may be in the Wave Buffer: the state before it comes back.

@@ -1,9 +1,9 @@
 #include "edit/sample_loops.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -67,6 +67,40 @@ void averageInto16(std::uint8_t* __restrict dst, const std::uint8_t* __restrict 
 std::int32_t scaleSample(std::int32_t s, int factor)
 {
     return std::clamp(s * factor / 100, -32768, 32767);
+}
+
+// What of a piece is to be handed out: bytes [begin, end).
+struct Span {
+    std::size_t begin = 0, end = 0;
+};
+
+// Hands out in order the pieces that next(piece, previous) makes in the piece's memory
+// (pieceBytes), each the Span of it to give; nullopt when there is no more.
+template <class Next>
+platform::DataSource pieceSource(std::size_t pieceBytes, Next next)
+{
+    struct State {
+        std::vector<std::uint8_t> piece;
+        Span left;
+        Next next;
+    };
+    auto state = std::make_shared<State>(State{std::vector<std::uint8_t>(pieceBytes), {}, std::move(next)});
+    return [state](std::uint8_t* out, std::size_t bytes) {
+        State& st = *state;
+        while (bytes > 0) {
+            if (st.left.begin == st.left.end) {
+                const std::optional<Span> made = st.next(st.piece, st.left);
+                if (!made) return false;
+                st.left = *made;
+            }
+            const std::size_t n = std::min(bytes, st.left.end - st.left.begin);
+            std::memcpy(out, st.piece.data() + st.left.begin, n);
+            st.left.begin += n;
+            out += n;
+            bytes -= n;
+        }
+        return true;
+    };
 }
 
 }  // namespace
@@ -138,59 +172,139 @@ void scaleBytes(SampleBlock block, int factor)
         });
         return;
     }
-    std::array<std::uint8_t, 256> table{};
-    for (int v = 0; v < 256; ++v) table[v] = volumeScale(static_cast<std::uint8_t>(v), factor);
-    inPieces(block.bytes, [data, &table](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) data[i] = table[data[i]];
+    // The formula itself rather than a byte table, so it runs on whole byte vectors; the
+    // captures are copied, as a byte store could otherwise alias them.
+    inPieces(block.bytes, [data, factor](std::size_t from, std::size_t to) {
+        std::uint8_t* const bytes = data;
+        const int percent = factor;
+        for (std::size_t i = from; i < to; ++i) bytes[i] = volumeScale(bytes[i], percent);
     });
 }
 
 platform::DataSource scaledSource(const WaveBuffer& buffer, std::uint32_t bits, int factor)
 {
-    // Large enough for the scaling to run on several threads; a multiple of every unit.
-    constexpr std::size_t kPieceBytes = std::size_t{64} << 20;
-    struct Piece {
-        std::vector<std::uint8_t> bytes;
-        std::size_t start = 0;  // of the piece in the buffer
-        std::size_t size = 0;
-        std::size_t taken = 0;
-    };
-    auto piece = std::make_shared<Piece>();
-    piece->bytes.resize(std::min(kPieceBytes, buffer.size()));
-    return [piece, &buffer, bits, factor](std::uint8_t* out, std::size_t bytes) {
-        while (bytes > 0) {
-            if (piece->taken == piece->size) {
-                piece->start += piece->size;
-                piece->size = std::min(piece->bytes.size(), buffer.size() - piece->start);
-                piece->taken = 0;
-                if (piece->size == 0) return false;
-                buffer.copyOut(piece->start, piece->bytes.data(), piece->size);
-                scaleBytes({piece->bytes.data(), piece->size, bits == 16 ? 16u : 8u}, factor);
-            }
-            const std::size_t n = std::min(bytes, piece->size - piece->taken);
-            std::memcpy(out, piece->bytes.data() + piece->taken, n);
-            piece->taken += n;
-            out += n;
-            bytes -= n;
+    return [&buffer, bits, factor, at = std::size_t{0}](std::uint8_t* out, std::size_t bytes) mutable {
+        const std::size_t size = buffer.size();
+        if (bytes > size - at || !buffer.copyOut(at, out, bytes)) return false;
+        if (bits != 16) {
+            scaleBytes({out, bytes, 8}, factor);
+            at += bytes;
+            return true;
         }
+        // A request may begin or end inside a sample: such a byte is scaled with its sample's
+        // other byte from the buffer.
+        auto scaledAt = [&](std::size_t unitStart) {
+            const std::uint8_t pair[2] = {buffer[unitStart], buffer[unitStart + 1]};
+            return scaleSample(sample16(pair), factor);
+        };
+        const std::size_t lead = at % 2;
+        if (lead && bytes > 0) out[0] = static_cast<std::uint8_t>((scaledAt(at - 1) >> 8) & 0xFF);
+        const std::size_t whole = bytes - std::min(lead, bytes);
+        scaleBytes({out + lead, whole, 16}, factor);
+        const std::size_t end = at + bytes;
+        if (whole % 2 && end < size) out[bytes - 1] = static_cast<std::uint8_t>(scaledAt(end - 1) & 0xFF);
+        at = end;
         return true;
     };
 }
 
-WaveBuffer convertedSamples(const SampleBlock& from, std::uint32_t toBits)
+platform::DataSource echoedSource(const WaveBuffer& buffer, std::uint32_t bits, std::size_t delay)
+{
+    constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+    const std::size_t unitBytes = bits == 16 ? 2 : 1;
+    const std::size_t size = buffer.size();
+    const std::size_t historyBytes = std::min(delay * unitBytes, size);
+    // [the last delay units handed out | the next piece]: echoing the whole block changes
+    // only the piece, from the history it follows, as EchoBytes over the whole data would.
+    const std::uint32_t blockBits = bits == 16 ? 16u : 8u;
+    return pieceSource(std::min(historyBytes + kPieceBytes, size),
+                       [&buffer, blockBits, delay, historyBytes, size, done = std::size_t{0}](
+                           std::vector<std::uint8_t>& block, Span previous) mutable -> std::optional<Span> {
+                           if (done == size) return std::nullopt;
+                           std::size_t from = 0;
+                           if (done > 0) {
+                               std::memmove(block.data(), block.data() + previous.end - historyBytes, historyBytes);
+                               from = historyBytes;
+                           }
+                           const std::size_t n = std::min(block.size() - from, size - done);
+                           if (!buffer.copyOut(done, block.data() + from, n)) return std::nullopt;
+                           EchoBytes({block.data(), from + n, blockBits}, delay);
+                           done += n;
+                           return Span{from, from + n};
+                       });
+}
+
+namespace {
+
+// The block's units in the sample width toBits, written to out (room for all of them).
+void convertInto(const SampleBlock& from, std::uint32_t toBits, std::uint8_t* out)
 {
     const std::size_t units = from.units();
-    WaveBuffer converted(units * (toBits == 16 ? 2 : 1));
-    std::uint8_t* out = converted.writableData();
     if (from.bits == toBits) {
-        std::memcpy(out, from.data, converted.size());
+        std::memcpy(out, from.data, units * (toBits == 16 ? 2 : 1));
     } else if (toBits == 16) {
         for (std::size_t i = 0; i < units; ++i) store16(out + 2 * i, (from.data[i] - 128) * 256);
     } else {
         for (std::size_t i = 0; i < units; ++i)
             out[i] = static_cast<std::uint8_t>((sample16(from.data + 2 * i) >> 8) + 128);
     }
+}
+
+}  // namespace
+
+WaveBuffer convertedSamples(const SampleBlock& from, std::uint32_t toBits)
+{
+    WaveBuffer converted(from.units() * (toBits == 16 ? 2 : 1));
+    convertInto(from, toBits, converted.writableData());
     return converted;
+}
+
+platform::DataSource mixedSource(const WaveBuffer& buffer, std::uint32_t bits, std::size_t start,
+                                 const WaveBuffer& source, std::uint32_t sourceBits, MixSteps steps,
+                                 std::uint32_t channels)
+{
+    const std::size_t unitBytes = bits == 16 ? 2 : 1, sourceUnitBytes = sourceBits == 16 ? 2 : 1;
+    const std::size_t frame = std::max<std::uint32_t>(channels, 1);
+    // A piece from the start on is whole steps of both, so each piece's mix begins where
+    // MixBytes over the whole would be at that point.
+    const std::size_t destinationStep = steps.destination * frame, sourceStep = steps.source * frame;
+    const std::size_t stepsPerPiece = std::max<std::size_t>(1, (std::size_t{1} << 20) / destinationStep);
+    const std::size_t piece = stepsPerPiece * destinationStep;
+    const std::uint32_t blockBits = bits == 16 ? 16u : 8u, sourceBlockBits = sourceBits == 16 ? 16u : 8u;
+    // at: the destination unit to make next; tailDone: whether the odd byte behind the last
+    // 16-bit unit has been handed out.
+    return pieceSource(piece * unitBytes + 1,
+                       [=, &buffer, &source, read = std::vector<std::uint8_t>(stepsPerPiece * sourceStep * sourceUnitBytes),
+                        converted = std::vector<std::uint8_t>(sourceBits != bits ? stepsPerPiece * sourceStep * unitBytes : 0),
+                        at = std::size_t{0}, tailDone = false](std::vector<std::uint8_t>& out, Span) mutable
+                       -> std::optional<Span> {
+        const std::size_t units = buffer.size() / unitBytes, sourceUnits = source.size() / sourceUnitBytes;
+        if (at >= units) {
+            if (tailDone || buffer.size() == units * unitBytes) return std::nullopt;
+            if (!buffer.copyOut(units * unitBytes, out.data(), 1)) return std::nullopt;
+            tailDone = true;
+            return Span{0, 1};
+        }
+        const std::size_t to = at < start ? std::min({start, units, at + piece}) : std::min(units, at + piece);
+        if (!buffer.copyOut(at * unitBytes, out.data(), (to - at) * unitBytes)) return std::nullopt;
+        if (at >= start) {
+            const std::size_t first = (at - start) / destinationStep * sourceStep;
+            const std::size_t last = std::min(sourceUnits, first + stepsPerPiece * sourceStep);
+            if (first < last) {
+                if (!source.copyOut(first * sourceUnitBytes, read.data(), (last - first) * sourceUnitBytes))
+                    return std::nullopt;
+                SampleBlock mixed{read.data(), (last - first) * sourceUnitBytes, sourceBlockBits};
+                if (sourceBits != bits) {
+                    convertInto(mixed, blockBits, converted.data());
+                    mixed = {converted.data(), (last - first) * unitBytes, blockBits};
+                }
+                MixBytes({out.data(), (to - at) * unitBytes, blockBits}, 0, mixed, steps, channels);
+            }
+        }
+        const Span made{0, (to - at) * unitBytes};
+        at = to;
+        return made;
+    });
 }
 
 void reverseFrames(std::uint8_t* data, std::size_t bytes, std::size_t frameBytes)

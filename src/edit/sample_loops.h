@@ -58,9 +58,24 @@ void EchoBytes(SampleBlock block, std::size_t delay);
 void scaleBytes(SampleBlock block, int factor);
 
 // The buffer's bytes scaled as scaleBytes scales them, handed out in order to a writer:
-// a large piece at a time is read and scaled, so no copy of the whole is held. The buffer
-// must outlive the source. Throws std::bad_alloc when the piece's memory cannot be had.
+// each request is read and scaled where it is to go, so no copy of the whole is held. The
+// buffer must outlive the source.
 platform::DataSource scaledSource(const WaveBuffer& buffer, std::uint32_t bits, int factor);
+
+// The buffer's bytes echoed as EchoBytes echoes them, handed out in order to a writer: a
+// piece at a time is read and echoed after the delay units handed out before it, so no
+// copy of the whole is held. The buffer must outlive the source. Throws std::bad_alloc
+// when the piece's memory cannot be had.
+platform::DataSource echoedSource(const WaveBuffer& buffer, std::uint32_t bits, std::size_t delay);
+
+// The buffer's bytes with the source's units averaged in as MixBytes(buffer, start,
+// source converted to the buffer's width, steps, channels) gives them, handed out in order
+// to a writer: a piece at a time is read and mixed, so no copy of the whole is held. Both
+// buffers must outlive the result. Throws std::bad_alloc when the pieces' memory cannot
+// be had.
+platform::DataSource mixedSource(const WaveBuffer& buffer, std::uint32_t bits, std::size_t start,
+                                 const WaveBuffer& source, std::uint32_t sourceBits, MixSteps steps,
+                                 std::uint32_t channels);
 
 // A copy of the block's units in the sample width toBits, for mixing or inserting a source
 // of another width: an 8-bit byte u becomes (u - 128) * 256, a 16-bit sample s becomes

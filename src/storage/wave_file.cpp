@@ -129,7 +129,10 @@ ReadFailure readData(const InputFile& file, const platform::ChunkSpan& data, Wav
 
 }  // namespace
 
-WaveDataFile::WaveDataFile(const std::string& path) : file_(path) {}
+WaveDataFile::WaveDataFile(const std::string& path, WaveBuffer::Snapshot snapshot)
+    : snapshot_(std::move(snapshot)), file_(snapshot_ ? snapshot_->path() : path)
+{
+}
 
 bool WaveDataFile::read(std::uint32_t offset, std::uint8_t* out, std::size_t bytes) const
 {
@@ -142,11 +145,14 @@ bool WaveDataFile::read(std::uint32_t offset, std::uint8_t* out, std::size_t byt
 
 std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path)
 {
-    auto opened = std::make_unique<WaveDataFile>(path);
+    // Checked through the snapshot, so the format read is that of the bytes held.
+    auto opened = std::make_unique<WaveDataFile>(path, platform::FileSnapshot::take(path));
     const CheckedWave check = checkWave(opened->file_, true);
     if (reportFailure(check.failure) != ReadFailure::None) return nullptr;
     opened->data_ = check.data;
     opened->format_ = *check.format;
+    if (opened->snapshot_ && check.data.size > 0)
+        opened->mapped_ = WaveBuffer(opened->snapshot_, check.data.offset, check.data.size);
     return opened;
 }
 

@@ -58,18 +58,23 @@ WaveRead ReadWaveFile(const std::string& path);
 // piece rather than holding a second copy of it in memory.
 class WaveDataFile {
 public:
-    explicit WaveDataFile(const std::string& path);
+    WaveDataFile(const std::string& path, WaveBuffer::Snapshot snapshot);
     std::uint32_t bytes() const { return data_.size; }
     const WaveFormat& format() const { return format_; }
     // Bytes [offset, offset + bytes) of the data chunk. A read that fails, or runs past the
     // chunk, is told in the reader's box; false then.
     bool read(std::uint32_t offset, std::uint8_t* out, std::size_t bytes) const;
+    // The data chunk as a view of a snapshot of the file as opened, whose reads cannot
+    // fail; null where the file could not be held so.
+    const WaveBuffer* mapped() const { return mapped_.empty() ? nullptr : &mapped_; }
 
 private:
     friend std::unique_ptr<WaveDataFile> openWaveDataFile(const std::string& path);
+    WaveBuffer::Snapshot snapshot_;  // before file_, which may open it
     platform::InputFile file_;
     platform::ChunkSpan data_;
     WaveFormat format_;
+    WaveBuffer mapped_;
 };
 
 // The checks and messages of ReadWaveFile, without reading the data; null when the file

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -147,6 +148,76 @@ TEST(ScaleBytesTest, SixteenBitTruncatesAndClips)
     Bytes half = bytesOf({-3, 3, 32767});
     scaleBytes({half.data(), half.size(), 16}, 50);
     EXPECT_EQ(samplesOf(half), (Samples{-1, 1, 16383}));
+}
+
+// The streamed results, drawn in requests of uneven sizes (odd ones split 16-bit samples)
+// across the sources' pieces, hold the bytes of the loops run over the whole block in
+// place; a request past the end is refused.
+TEST(StreamedSourcesTest, GiveTheBytesOfTheLoopsInPlace)
+{
+    struct Row {
+        std::uint32_t bits;
+        std::size_t bytes, delay;
+    };
+    for (const Row& r : {Row{8, 3000001, 2425}, Row{16, 3000001, 4851}, Row{16, 2500000, 1},
+                         Row{8, 1000, 5000}, Row{16, 1001, 300}}) {
+        SCOPED_TRACE(testing::Message() << r.bits << "-bit, " << r.bytes << " bytes, delay " << r.delay);
+        Bytes data(r.bytes);
+        for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + i / 4099);
+        WaveBuffer buffer(data.size());
+        std::copy(data.begin(), data.end(), buffer.writableData());
+        Bytes echoed = data, scaled = data;
+        EchoBytes({echoed.data(), echoed.size(), r.bits}, r.delay);
+        scaleBytes({scaled.data(), scaled.size(), r.bits}, 175);
+        auto drawn = [&](const platform::DataSource& source) {
+            Bytes out(r.bytes);
+            for (std::size_t at = 0, n = 1; at < out.size(); at += n, n = n * 3 % 1500007 + 1) {
+                n = std::min(n, out.size() - at);
+                EXPECT_TRUE(source(out.data() + at, n));
+            }
+            EXPECT_FALSE(source(out.data(), 1));
+            return out;
+        };
+        EXPECT_TRUE(drawn(echoedSource(buffer, r.bits, r.delay)) == echoed);
+        EXPECT_TRUE(drawn(scaledSource(buffer, r.bits, 175)) == scaled);
+    }
+}
+
+// The streamed mix, drawn the same way, holds the bytes of MixBytes over the whole buffer
+// with the source converted first: from a start inside or past the data, at each step,
+// across pieces, with a source that ends first or last.
+TEST(StreamedSourcesTest, MixGivesTheBytesOfMixBytesOverTheWhole)
+{
+    struct Row {
+        std::uint32_t bits, sourceBits, channels;
+        MixSteps steps;
+        std::size_t bytes, sourceBytes, start;
+    };
+    for (const Row& r : {Row{8, 8, 1, {1, 1}, 3000001, 1200000, 777}, Row{16, 16, 2, {1, 2}, 3000003, 2000000, 1000},
+                         Row{16, 8, 2, {2, 1}, 2500000, 3000000, 0}, Row{8, 16, 1, {4, 1}, 2200000, 4500002, 5},
+                         Row{8, 8, 2, {1, 4}, 3100000, 900000, 2000}, Row{16, 16, 1, {1, 1}, 1001, 5000, 600}}) {
+        SCOPED_TRACE(testing::Message() << r.bits << " <- " << r.sourceBits << "-bit, steps " << r.steps.source
+                                        << ":" << r.steps.destination << ", start " << r.start);
+        Bytes data(r.bytes), mix(r.sourceBytes);
+        for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + i / 4099);
+        for (std::size_t i = 0; i < mix.size(); ++i) mix[i] = static_cast<std::uint8_t>(i * 29 + i / 313);
+        WaveBuffer buffer(data.size()), source(mix.size());
+        std::copy(data.begin(), data.end(), buffer.writableData());
+        std::copy(mix.begin(), mix.end(), source.writableData());
+        Bytes expected = data;
+        WaveBuffer converted = convertedSamples({mix.data(), mix.size(), r.sourceBits}, r.bits);
+        MixBytes({expected.data(), expected.size(), r.bits}, r.start,
+                 {converted.writableData(), converted.size(), r.bits}, r.steps, r.channels);
+        const platform::DataSource mixed =
+            mixedSource(buffer, r.bits, r.start, source, r.sourceBits, r.steps, r.channels);
+        Bytes out(r.bytes);
+        for (std::size_t at = 0, n = 1; at < out.size(); at += n, n = n * 3 % 1500007 + 1) {
+            n = std::min(n, out.size() - at);
+            EXPECT_TRUE(mixed(out.data() + at, n));
+        }
+        EXPECT_FALSE(mixed(out.data(), 1));
+        EXPECT_TRUE(out == expected);
+    }
 }
 
 TEST(ConvertSamplesTest, EightAndSixteenBitMeetAtTheZeroLine)

@@ -164,13 +164,15 @@ TEST_F(UnmappedFileTest, OpensPlaysChangesVolumeUndoesAndSavesUnderAnAddressSpac
     const Bytes last = spanOf(originalAt);
     EXPECT_EQ(test::copiesAfterSilence(playedMarked(begin, end), last, 0).size(), 1u);
 
-    // Echo needs the data in memory: refused with its box, nothing changed.
+    // Echo is computed on its way to the Edit Level, so it needs no copy of the data either
+    // (its bytes beside a mapped file's are the next test's); Undo goes back to the file.
     prompter().clear();
     choose(cmd::EchoWaveFile);
-    expectOnlyBox("System Low On Memory",
-                  "Your system does not have enough memory to perform this task.  Quit one or "
-                  "more active applications to free memory and try again.",
-                  platform::Icon::Information);
+    EXPECT_TRUE(prompter().boxes().empty());
+    expectLevels(1);
+    EXPECT_EQ(state().wave.buffer.data(), nullptr);
+    EXPECT_EQ(state().wave.dataBytes, dataBytes);
+    choose(cmd::UndoLastEdit);
     expectLevels(0);
 
     const auto halve = [&] {

@@ -32,10 +32,11 @@ int queryOutputFormat(const PcmFormat& format)
     want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     want.channels = static_cast<Uint8>(format.channels);
     // Closing waits for the device's thread to finish a buffer: keep the buffer short, as
-    // every WAVE read asks. 128 frames last at most 20 ms from 6400 samples per second on;
-    // below that the buffer shrinks, or a file of 5 per second would block for half a minute.
+    // the start and every WAVE read ask. A buffer of about a millisecond or less: with 128
+    // frames (6 ms at 22050 per second) the close of SDL's dummy device alone took 10 ms of
+    // the start; a file of 5 per second would otherwise block for half a minute.
     Uint16 frames = 128;
-    while (frames > 1 && frames > format.samplesPerSecond / 50) frames = static_cast<Uint16>(frames / 2);
+    while (frames > 1 && frames > format.samplesPerSecond / 1000) frames = static_cast<Uint16>(frames / 2);
     want.samples = frames;
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
