@@ -72,9 +72,9 @@ std::size_t frameBytes()
     return std::size_t{w.channels} * w.unitBytes();
 }
 
-// Head, ClipArea, tail, committed to the level's file. The Wave Buffer holds the source
-// file's data, so it is grown where it lies and the tail moved up, rather than read again;
-// nor is the level's file read back, as the buffer holds what was written.
+// Head, ClipArea, tail, committed to the level's file on their way from the Wave Buffer and
+// the ClipArea, so the WaveFile's data is not copied; the level's file then takes the
+// buffer's place.
 Splice SpliceClipArea(std::uint32_t offsetBytes)
 {
     ProgramState& s = state();
@@ -94,18 +94,16 @@ Splice SpliceClipArea(std::uint32_t offsetBytes)
     }
     // Whole frames only: a part frame would put every later frame's channels in the
     // wrong slots.
-    const std::size_t inserted = clip.size() - clip.size() % frameBytes();
-    const std::uint64_t total = std::uint64_t{w.dataBytes} + inserted;
-    if (total > platform::kMaxWaveDataBytes || !w.buffer.grow(static_cast<std::size_t>(total))) {
+    clip.shrink(clip.size() - clip.size() % frameBytes());
+    const std::uint64_t total = std::uint64_t{w.dataBytes} + clip.size();
+    if (total > platform::kMaxWaveDataBytes) {
         insertLowOnMemory();
         return Splice::Failed;
     }
-    std::uint8_t* data = w.buffer.writableData();
-    std::memmove(data + offsetBytes + inserted, data + offsetBytes, w.dataBytes - offsetBytes);
-    std::memcpy(data + offsetBytes, clip.data(), inserted);
-    clip.reset();
+    const platform::DataSource spliced = splicedSource(w.buffer, offsetBytes, std::move(clip));
+    if (!CommitEditFrom(spliced, static_cast<std::uint32_t>(total), w.samplingRate)) return Splice::CommitFailed;
     w.dataBytes = static_cast<std::uint32_t>(total);
-    return CommitEdit(data, w.dataBytes, w.samplingRate) ? Splice::Done : Splice::CommitFailed;
+    return Splice::Done;
 }
 
 // The size on disk of the file that holds the state shown now; at three levels the last

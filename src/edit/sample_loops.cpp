@@ -307,6 +307,33 @@ platform::DataSource mixedSource(const WaveBuffer& buffer, std::uint32_t bits, s
     });
 }
 
+platform::DataSource splicedSource(const WaveBuffer& buffer, std::size_t at, WaveBuffer inserted)
+{
+    auto clip = std::make_shared<const WaveBuffer>(std::move(inserted));
+    return [&buffer, at, clip, done = std::size_t{0}](std::uint8_t* out, std::size_t bytes) mutable {
+        const std::size_t clipEnd = at + clip->size();
+        if (bytes > buffer.size() + clip->size() - done) return false;
+        while (bytes > 0) {
+            std::size_t n = bytes;
+            bool read = false;
+            if (done < at) {
+                n = std::min(bytes, at - done);
+                read = buffer.copyOut(done, out, n);
+            } else if (done < clipEnd) {
+                n = std::min(bytes, clipEnd - done);
+                read = clip->copyOut(done - at, out, n);
+            } else {
+                read = buffer.copyOut(done - clip->size(), out, n);
+            }
+            if (!read) return false;
+            done += n;
+            out += n;
+            bytes -= n;
+        }
+        return true;
+    };
+}
+
 void reverseFrames(std::uint8_t* data, std::size_t bytes, std::size_t frameBytes)
 {
     if (frameBytes == 0 || bytes < frameBytes) return;

@@ -77,6 +77,11 @@ platform::DataSource mixedSource(const WaveBuffer& buffer, std::uint32_t bits, s
                                  const WaveBuffer& source, std::uint32_t sourceBits, MixSteps steps,
                                  std::uint32_t channels);
 
+// The buffer's bytes [0, at), then the inserted bytes, then the buffer's bytes [at, end),
+// handed out in order to a writer straight from where they lie, so no copy of the whole is
+// held. The buffer must outlive the source; the inserted bytes go with it.
+platform::DataSource splicedSource(const WaveBuffer& buffer, std::size_t at, WaveBuffer inserted);
+
 // A copy of the block's units in the sample width toBits, for mixing or inserting a source
 // of another width: an 8-bit byte u becomes (u - 128) * 256, a 16-bit sample s becomes
 // (s >> 8) + 128. Throws std::bad_alloc when memory runs out.
