@@ -106,15 +106,14 @@ Splice SpliceClipArea(std::uint32_t offsetBytes)
     return Splice::Done;
 }
 
-// The size on disk of the file that holds the state shown now; at three levels the last
-// measure stands, as no edit can follow anyway.
-std::int64_t measureCurrentState()
+// Measures the file that holds the state shown now, for the edit limit; at three levels the
+// last measure stands, as no edit can follow anyway.
+void measureCurrentState()
 {
     ProgramState& s = state();
     const int count = s.edits.count;
     if (count < kMaxEditLevels)
         s.wave.measuredFileSize = MeasureFileSize(count == 0 ? s.wave.path : s.edits.levelFile[count - 1]);
-    return s.wave.measuredFileSize;
 }
 
 // Whether the WaveFile could still be played and edited with that much data.
@@ -180,8 +179,9 @@ std::uint32_t insertionByteOffset(std::uint32_t position)
 void insertClipAreaCommand()
 {
     ProgramState& s = state();
-    const std::uint64_t needed = static_cast<std::uint64_t>(measureCurrentState()) +
-                                 static_cast<std::uint64_t>(MeasureFileSize(s.clipFile.selectedClipAreaPath));
+    // The WaveFile's data is spliced from where it lies: only the ClipArea is held in memory.
+    measureCurrentState();
+    const auto needed = static_cast<std::uint64_t>(MeasureFileSize(s.clipFile.selectedClipAreaPath));
     if (needed >= platform::freeMemory()) {
         ReportMessage("Resulting Size Exceeds Available Memory",
                       "The WaveFile size that will result from the insertion of this ClipArea "

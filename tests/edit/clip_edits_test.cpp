@@ -59,7 +59,10 @@ TEST_F(ClipEditTest, InsertPutsTheClipAreaAtTheFrameOfTheBeginMark)
     setBeginMark(50000);
     state().marks.positionIndicated = true;  // a column indicated too: the mark wins
     state().marks.indicatedColumn = 3;
+    // Less memory than the WaveFile, more than the ClipArea: only the ClipArea is held.
+    platform::overrideFreeMemory(10000);
     choose(cmd::InsertClipArea);
+    platform::overrideFreeMemory(std::nullopt);
     EXPECT_TRUE(prompter().boxes().empty());
     expectLevels(1);
     const Bytes result = spliced(original, 50000, clip);
@@ -168,7 +171,8 @@ TEST_F(ClipEditTest, InsertRefusalsLeaveTheWaveFileAsItWas)
         {"no position", [] { state().marks = Marks{}; }, "Insertion Position Not Indicated",
          "You have not marked the desired insertion position in the Expanded View.  Please mark "
          "the position."},
-        {"too little memory", [] { setBeginMark(5); platform::overrideFreeMemory(22000); },
+        // Less than the ClipArea's file (144 bytes): the WaveFile itself is not held.
+        {"too little memory", [] { setBeginMark(5); platform::overrideFreeMemory(144); },
          "Resulting Size Exceeds Available Memory",
          "The WaveFile size that will result from the insertion of this ClipArea exceeds "
          "available system memory.  Please quit one or more applications to free memory or try "
