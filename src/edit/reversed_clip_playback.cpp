@@ -7,6 +7,7 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "edit/sample_loops.h"
+#include "edit/edit_transaction.h"
 #include "platform/windows/controls.h"
 #include "platform/files/riff.h"
 #include "storage/wave_file.h"
@@ -32,12 +33,6 @@ void damaged()
     tell("ClipArea Data Damaged",
          "This ClipArea has been damaged.  Please try reversing a different ClipArea.");
 }
-void lowOnMemory()
-{
-    tell("System Low On Memory",
-         "Your system does not have enough memory to perform this task.  Quit one or more "
-         "active applications to free memory and try again.");
-}
 
 // Reads and reverses the ClipArea into block; false after its one message.
 bool readReversed(const std::string& path, WaveBuffer& block)
@@ -55,7 +50,7 @@ bool readReversed(const std::string& path, WaveBuffer& block)
         damaged();
         return false;
     case WaveFault::ShortFormat:
-        lowOnMemory();  // fewer bytes of the format chunk arrived than it declares
+        reportLowOnMemory();  // fewer bytes of the format chunk arrived than it declares
         return false;
     case WaveFault::NoData:
     case WaveFault::EmptyData:
@@ -87,7 +82,7 @@ bool readReversed(const std::string& path, WaveBuffer& block)
     try {
         block = WaveBuffer(size);
     } catch (const std::bad_alloc&) {
-        lowOnMemory();
+        reportLowOnMemory();
         return false;
     }
     if (!platform::readExactly(file.fd(), header.data.offset, block.writableData(), size)) {
