@@ -10,11 +10,23 @@ ProgramState& instance()
     static ProgramState s;
     return s;
 }
+
+std::vector<void (*)()>& stateResets()
+{
+    static std::vector<void (*)()> resets;
+    return resets;
+}
 }  // namespace
 
 ProgramState& state() { return instance(); }
 
-void resetProgramState() { instance() = ProgramState{}; }
+void registerStateReset(void (*reset)()) { stateResets().push_back(reset); }
+
+void resetProgramState()
+{
+    instance() = ProgramState{};
+    for (void (*reset)() : stateResets()) reset();
+}
 
 void resetViewState()
 {

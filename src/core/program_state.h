@@ -436,8 +436,24 @@ struct ProgramState {
 
 // The one instance, for the life of the process.
 ProgramState& state();
-// Back to the initial values (tests start each case from here).
+// Back to the initial values, with every piece of ownedState (tests start each case from
+// here).
 void resetProgramState();
+
+// Puts a piece of state back to its initial value on resetProgramState().
+void registerStateReset(void (*reset)());
+
+// The one instance of a piece of state that a window or feature owns, kept in the folder
+// that owns it and reset with the Program State. The owner wraps it in an accessor of its
+// own (`Recorder& recorder() { return ownedState<Recorder>(); }`).
+template <class T>
+T& ownedState()
+{
+    static T instance;
+    static const bool registered = (registerStateReset([] { instance = T{}; }), true);
+    (void)registered;
+    return instance;
+}
 
 // Clears the marks, the scroll state and the Loop Play and recording read-outs after a
 // load, a reload or a close, and announces it: the views clear their paint modes, mark

@@ -102,3 +102,22 @@ TEST(ReleaseWaveBuffersTest, FreesBothBuffersOnceAndIsSafeToRepeat)
 
 }  // namespace
 }  // namespace ardeko
+
+namespace {
+struct WindowOwnedCounter {
+    int clicks = 0;
+    std::string caption = "untouched";
+};
+}  // namespace
+
+TEST(OwnedState, IsOneInstanceAndGoesBackToItsInitialValueWithTheProgramState)
+{
+    ardeko::ownedState<WindowOwnedCounter>().clicks = 7;
+    ardeko::ownedState<WindowOwnedCounter>().caption = "changed";
+    EXPECT_EQ(ardeko::ownedState<WindowOwnedCounter>().clicks, 7);
+
+    ardeko::resetProgramState();
+
+    EXPECT_EQ(ardeko::ownedState<WindowOwnedCounter>().clicks, 0);
+    EXPECT_EQ(ardeko::ownedState<WindowOwnedCounter>().caption, "untouched");
+}
