@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/modal_guard.h"
-#include "core/wave_device.h"
+#include "audio/wave_device.h"
 #include "platform/windows/window.h"
 #include "storage/wave_file.h"
 

@@ -7,8 +7,8 @@
 #include "core/program_state.h"
 #include "core/tool_window.h"
 #include "core/view_geometry.h"
-#include "core/wave_device.h"
-#include "core/window_modes.h"
+#include "audio/wave_device.h"
+#include "commands/window_modes.h"
 #include "platform/windows/canvas.h"
 #include "resources/bitmaps.h"
 

@@ -9,7 +9,7 @@
 
 #include "clips/clip_storage.h"
 #include "clips/naming_dialogs.h"
-#include "core/command_table.h"
+#include "commands/command_table.h"
 #include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"

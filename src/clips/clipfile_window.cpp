@@ -7,7 +7,7 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
-#include "core/wave_device.h"
+#include "audio/wave_device.h"
 #include "platform/windows/controls.h"
 #include "storage/wave_file.h"
 

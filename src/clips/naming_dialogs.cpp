@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "clips/clip_storage.h"
-#include "core/byte_arithmetic.h"
+#include "storage/byte_arithmetic.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/windows/canvas.h"

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "clips/clip_storage.h"
-#include "core/byte_arithmetic.h"
+#include "storage/byte_arithmetic.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "core/wave_device.h"
+#include "audio/wave_device.h"
 #include "edit/edit_transaction.h"
 #include "edit/sample_loops.h"
 #include "platform/files/riff.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "clips/clip_storage.h"
-#include "core/byte_arithmetic.h"
+#include "storage/byte_arithmetic.h"
 #include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"

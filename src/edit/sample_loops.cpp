@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/byte_arithmetic.h"
+#include "storage/byte_arithmetic.h"
 
 namespace ardeko {
 

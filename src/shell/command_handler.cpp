@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "clips/clip_commands.h"
-#include "core/command_table.h"
+#include "commands/command_table.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "edit/echo.h"

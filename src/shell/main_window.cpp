@@ -2,7 +2,7 @@
 
 #include "audio/buffer_playback.h"
 #include "core/program_state.h"
-#include "core/wave_device.h"
+#include "audio/wave_device.h"
 #include "resources/menu.h"
 #include "shell/command_handler.h"
 #include "shell/handed_over_file.h"

@@ -7,7 +7,7 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/unsaved_clip_areas.h"
-#include "core/window_modes.h"
+#include "commands/window_modes.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/prompter.h"
 #include "platform/windows/window.h"

@@ -6,7 +6,7 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/view_geometry.h"
-#include "core/window_modes.h"
+#include "commands/window_modes.h"
 #include "edit/insert_delete.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/menu.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/byte_arithmetic.h"
+#include "storage/byte_arithmetic.h"
 #include "core/change_notice.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"

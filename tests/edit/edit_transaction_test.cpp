@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_arithmetic.h"
+#include "storage/byte_arithmetic.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/windows/menu.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/byte_arithmetic.h"
+#include "storage/byte_arithmetic.h"
 #include "edit/edit_fixture.h"
 
 namespace ardeko {

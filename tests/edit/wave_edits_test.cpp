@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/byte_arithmetic.h"
+#include "storage/byte_arithmetic.h"
 #include "core/wait_window.h"
 #include "edit/edit_fixture.h"
 #include "platform/windows/controls.h"

@@ -14,7 +14,7 @@
 
 #include "core/program_state.h"
 #include "core/view_geometry.h"
-#include "core/window_modes.h"
+#include "commands/window_modes.h"
 #include "platform/sound/audio.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/menu.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "core/wave_device.h"
+#include "audio/wave_device.h"
 #include "edit/edit_transaction.h"
 #include "platform/sound/audio.h"
 #include "platform/windows/menu.h"

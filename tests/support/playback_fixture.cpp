@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "core/program_state.h"
-#include "core/wave_device.h"
+#include "audio/wave_device.h"
 #include "platform/windows/controls.h"
 #include "platform/files/system.h"
 #include "platform/testing.h"

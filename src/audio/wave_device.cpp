@@ -1,4 +1,4 @@
-#include "core/wave_device.h"
+#include "audio/wave_device.h"
 
 #include <optional>
 #include <utility>

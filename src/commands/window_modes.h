@@ -3,7 +3,7 @@
 // them back when they go. What each mode greys is each command's row in the command table.
 #pragma once
 
-#include "core/command_table.h"
+#include "commands/command_table.h"
 #include "platform/windows/window.h"
 
 namespace ardeko {

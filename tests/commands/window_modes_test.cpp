@@ -1,5 +1,5 @@
 // The menu items each window mode takes away and what it gives back when it ends.
-#include "core/window_modes.h"
+#include "commands/window_modes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/command_table.h"
+#include "commands/command_table.h"
 
 #include <algorithm>
 

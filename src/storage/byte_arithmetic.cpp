@@ -1,4 +1,4 @@
-#include "core/byte_arithmetic.h"
+#include "storage/byte_arithmetic.h"
 
 #include "core/program_state.h"
 

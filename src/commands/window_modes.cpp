@@ -1,4 +1,4 @@
-#include "core/window_modes.h"
+#include "commands/window_modes.h"
 
 #include "core/program_state.h"
 #include "platform/windows/controls.h"

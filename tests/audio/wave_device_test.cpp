@@ -1,7 +1,7 @@
 // The waveaudio device as the windows drive it, over SDL's dummy driver (real time, into
 // nothing); the cases that check the very bytes played run again in a child process whose
 // SDL uses the disk driver, and the failed start in one whose SDL has no driver at all.
-#include "core/wave_device.h"
+#include "audio/wave_device.h"
 
 #include <gtest/gtest.h>
 
