@@ -26,6 +26,7 @@
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "shell/startup.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko::platform {
 namespace {
@@ -119,7 +120,7 @@ Program& program()
         const PcmFormat format{1, 1, 22050, 22050, 1, 8};
         const std::vector<std::uint8_t> sound(kFrames, 0x90);
         writeWaveFileReplacing(made.path, format, sound.data(), kFrames);
-        CurrentWave& wave = ardeko::state().wave;
+        CurrentWave& wave = waveToSetUp();
         wave.path = made.path;
         wave.buffer = WaveBuffer(kFrames);
         std::copy(sound.begin(), sound.end(), wave.buffer.writableData());
@@ -128,7 +129,7 @@ Program& program()
         wave.channels = 1;
         wave.bitsPerSample = 8;
         resetViewState();
-        deriveLength();
+        document().deriveLength();
         RecomputeViewGeometry();
         processPendingMessages();
         return made;

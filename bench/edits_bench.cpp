@@ -35,6 +35,7 @@
 #include "resources/menu.h"
 #include "shell/startup.h"
 #include "storage/wave_file.h"
+#include "storage/wave_document_testing.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ void BM_VolumeIncrease(benchmark::State& st)
 
 void setBeginMark(std::uint32_t position)
 {
-    ardeko::Marks& m = state().marks;
+    ardeko::Marks& m = ardeko::marksToSetUp();
     m.beginMarked = true;
     m.markedArea = false;
     m.beginMark = position;
@@ -237,7 +238,7 @@ void BM_InsertClipArea(benchmark::State& st)
     resetPeak();
     for (auto _ : st) {
         st.PauseTiming();
-        setBeginMark(s.wave.lengthInSamples / 2);
+        setBeginMark(ardeko::waveToSetUp().lengthInSamples / 2);
         st.ResumeTiming();
         choose(ardeko::cmd::InsertClipArea);
         undo(st);
@@ -251,8 +252,8 @@ void BM_DeleteMarkedArea(benchmark::State& st)
     for (auto _ : st) {
         st.PauseTiming();
         setBeginMark(deleteBegin());
-        state().marks.markedArea = true;
-        state().marks.endMark = deleteEnd();
+        ardeko::marksToSetUp().markedArea = true;
+        ardeko::marksToSetUp().endMark = deleteEnd();
         st.ResumeTiming();
         choose(ardeko::cmd::DeleteMarkedArea);
         undo(st);
@@ -364,7 +365,7 @@ int main(int argc, char** argv)
             fixture().programRss = statusBytes("VmRSS:");
             fixture().nextFile = fixture().wave;
             choose(ardeko::cmd::OpenWaveFile);
-            if (!state().wave.isOpen()) {
+            if (!ardeko::waveToSetUp().isOpen()) {
                 std::fprintf(stderr, "the WaveFile did not open\n");
             } else {
                 benchmark::Initialize(&argc, argv);
@@ -373,7 +374,7 @@ int main(int argc, char** argv)
                 benchmark::Shutdown();
                 result = 0;
             }
-            state().wave.buffer.reset();
+            ardeko::waveToSetUp().buffer.reset();
             ardeko::platform::destroyWindow(state().windows.main);
         } else {
             std::fprintf(stderr, "start-up refused\n");

@@ -26,6 +26,7 @@
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "shell/startup.h"
+#include "storage/wave_document_testing.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ constexpr std::size_t kLarge = std::size_t{1} << 30;
 void loadWaveFile(std::size_t bytes)
 {
     static std::map<std::size_t, ardeko::WaveBuffer> filled;
-    ardeko::CurrentWave& w = state().wave;
+    ardeko::CurrentWave& w = ardeko::waveToSetUp();
     if (!w.buffer.empty()) filled[w.buffer.size()] = std::exchange(w.buffer, ardeko::WaveBuffer{});
     ardeko::WaveBuffer& buffer = filled[bytes];
     if (buffer.size() != bytes) {
@@ -58,7 +59,7 @@ void loadWaveFile(std::size_t bytes)
     w.bitsPerSample = 8;
     w.displayedName = "BENCH.WAV";
     ardeko::resetViewState();
-    ardeko::deriveLength();
+    ardeko::document().deriveLength();
     ardeko::RecomputeViewGeometry();
 }
 
@@ -134,7 +135,7 @@ int main(int argc, char** argv)
             RatioReporter reporter;
             benchmark::RunSpecifiedBenchmarks(&reporter);
             benchmark::Shutdown();
-            state().wave.buffer.reset();
+            ardeko::waveToSetUp().buffer.reset();
             ardeko::platform::destroyWindow(state().windows.main);
             result = 0;
         } else {

@@ -11,6 +11,7 @@
 #include "commands/window_modes.h"
 #include "platform/windows/canvas.h"
 #include "resources/bitmaps.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -67,13 +68,13 @@ long LOOPPLAYPROCAPP(platform::Hwnd window, const platform::Message& message)
 void startLoopPlay(platform::Hwnd manipControls)
 {
     ProgramState& s = state();
-    if (!s.wave.isOpen() || s.activity.playing || s.marks.playStart >= s.wave.lengthInSamples)
+    if (!document().wave().isOpen() || s.activity.playing || document().marks().playStart >= document().wave().lengthInSamples)
         return;
     s.activity.looping = true;
     s.loop.passes = 0;
     LoopLengthTenths();
     setPlayWindowsEnabled(false);
-    PlayRange(manipControls, s.marks.playStart, s.wave.lengthInSamples);
+    PlayRange(manipControls, document().marks().playStart, document().wave().lengthInSamples);
     if (!s.activity.playing) {
         s.activity.looping = false;  // the error box has enabled the windows again
         return;

@@ -79,7 +79,7 @@ void redrawStatusLine() { redrawLine(kStatusRect); }
 void forgetFile()
 {
     MidiState& midi = state().midi;
-    midi.fileName = kNoFileSelected;
+    midi.fileName = kNoMidiFileSelected;
     midi.noFile = true;
 }
 
@@ -177,8 +177,8 @@ void closePanel()
 {
     ProgramState& s = state();
     closeDocument();
-    s.midi.fileName = kNoFileSelected;
-    s.midi.filePath = kNoFileSelected;
+    s.midi.fileName = kNoMidiFileSelected;
+    s.midi.filePath = kNoMidiFileSelected;
     s.midi.status = kStopped;
 
     const WindowHandles& w = s.windows;
@@ -205,7 +205,7 @@ long command(int id)
         if (midi.playing) stop();
         return 0;
     case ctl::MidiDelete:
-        if (!midi.playing && strcasecmp(midi.fileName.c_str(), kNoFileSelected) != 0) deleteFile();
+        if (!midi.playing && strcasecmp(midi.fileName.c_str(), kNoMidiFileSelected) != 0) deleteFile();
         return 0;
     case ctl::MidiClose:
         if (!midi.playing) closePanel();

@@ -148,17 +148,17 @@ std::string elapsedText(unsigned hours, unsigned minutes, unsigned seconds, unsi
 std::vector<ReadoutText> updateReadouts()
 {
     ProgramState& s = state();
-    CurrentWave& w = s.wave;
+    const CurrentWave& w = document().wave();
     RecordCounters& c = s.recordCounters;
     const std::uint64_t rate = w.samplingRate ? w.samplingRate : 1;
     // 64 bits: frames x 100 wraps 32 bits after half an hour at 22050 per second.
     const std::uint64_t tenths = std::uint64_t{static_cast<std::uint32_t>(w.sampleFrameCount)} * 100u / rate / 10u;
-    w.lengthTenths = static_cast<std::uint16_t>(tenths % 10u);
+    const auto lengthTenths = static_cast<std::uint16_t>(tenths % 10u);
     const auto seconds = static_cast<std::uint16_t>(tenths / 10u);
     c.minutes = static_cast<std::uint16_t>(seconds / 60u);
     c.hours = static_cast<std::uint16_t>(c.minutes / 60u);
     c.seconds = static_cast<std::uint16_t>(seconds % 60u);
-    w.lengthSeconds = c.minutes * 60u + c.seconds;
+    document().setRecordedLength(c.minutes * 60u + c.seconds, lengthTenths);
 
     Recorder& r = s.recorder;
     std::vector<ReadoutText> texts;
@@ -184,7 +184,7 @@ void countCapturedFrames()
 {
     ProgramState& s = state();
     if (const auto frames = platform::playPosition(s.activity.mciDevice))
-        s.wave.sampleFrameCount = static_cast<std::int32_t>(*frames);
+        document().setRecordedFrames(static_cast<std::int32_t>(*frames));
 }
 
 void drawReadoutTexts(Canvas& canvas, const std::vector<ReadoutText>& texts)
@@ -248,11 +248,9 @@ void create(Hwnd w)
     r.indicator = kIdleGrey;
     platform::flashWindow(w);
     r.path.clear();
-    s.wave.buffer.reset();
-    s.wave.dataBytes = 0;
     const RecordingDefaults& d = s.recordingDefaults;
-    s.wave.samplingRate = r.chosenRate = d.samplingRate;
-    s.wave.sampleFrameCount = 0;
+    r.chosenRate = d.samplingRate;
+    document().clearForRecording(d.samplingRate);
     r.format = recordingFormat(d.samplingRate, d.channels, d.bits);
 
     RecordWindowPictures& p = pictures();
@@ -355,7 +353,7 @@ void StartRecording(Hwnd w)
         s.activity.timerInUse = kRecordTimerId;
         s.recorder.busy = true;
         s.recordCounters.hours = s.recordCounters.minutes = s.recordCounters.seconds = 0;
-        s.wave.lengthTenths = 0;
+        document().setRecordedLength(document().wave().lengthSeconds, 0);
         platform::setTimer(w, kRecordTimerId, kRecordTimerMs);
         setIndicators(w, kRecordingRed);
     } else {
@@ -378,9 +376,7 @@ void clearForRecording(Hwnd w)
     ProgramState& s = state();
     holdForDevice(true);
     releaseWaveBuffers();
-    s.wave.dataBytes = 0;
-    s.wave.sampleFrameCount = 0;
-    s.wave.samplingRate = s.recorder.chosenRate;
+    document().clearForRecording(s.recorder.chosenRate);
     DrawReadouts(w);
 }
 
@@ -391,7 +387,7 @@ void recordPressed(Hwnd w)
     if (r.busy) return;
     // A recording kept on disk unread, or held unsaved, is as much a recording as one
     // read back.
-    if (s.wave.isOpen() || r.savedUnread || r.takeUnsaved) {
+    if (document().wave().isOpen() || r.savedUnread || r.takeUnsaved) {
         enableMain(false);
         platform::enableWindow(w, false);
         const platform::Answer answer = reportMessageInsideGuard(
@@ -403,7 +399,7 @@ void recordPressed(Hwnd w)
         if (answer != platform::Answer::Yes) return;
         discardHeldTake();
         clearForRecording(w);
-        s.wave.expandedStartOffset = 0;
+        document().setExpandedStartOffset(0);
         setStripRange(0);
     } else {
         clearForRecording(w);
@@ -434,7 +430,7 @@ void StopRecorder()
     // already there stays whole until then: a save that fails must not have emptied it.
     if (s.activity.timerInUse == kRecordTimerId && !pathTaken(s.recorder.path)) {
         const PcmFormat& f = s.recorder.format;
-        if (WriteWaveFile(s.recorder.path, nullptr, 0, s.wave.samplingRate,
+        if (WriteWaveFile(s.recorder.path, nullptr, 0, document().wave().samplingRate,
                           f.channels, f.bitsPerSample))
             s.recorder.fileWritten = true;
     }
@@ -453,7 +449,7 @@ bool playSavedRecording(Hwnd w)
 {
     ProgramState& s = state();
     const Recorder& r = s.recorder;
-    std::uint32_t start = r.stripStartOffset / (s.wave.channels ? s.wave.channels : 1);
+    std::uint32_t start = r.stripStartOffset / (document().wave().channels ? document().wave().channels : 1);
     if (start > r.recordedLength) start = r.recordedLength - 1;
     return OpenWaveDevice(r.path) && DevicePlayFrom(w, s.activity.mciDevice, start);
 }
@@ -472,7 +468,7 @@ void playPressed(Hwnd w)
 {
     ProgramState& s = state();
     Recorder& r = s.recorder;
-    if (r.busy || !(s.wave.isOpen() || r.takeUnsaved)) return;
+    if (r.busy || !(document().wave().isOpen() || r.takeUnsaved)) return;
     holdForDevice(true);
 
     const BusyCursorScope busy;
@@ -515,32 +511,32 @@ void readBack(Hwnd w)
 {
     ProgramState& s = state();
     Recorder& r = s.recorder;
-    s.wave.measuredFileSize = MeasureFileSize(r.path);
+    document().setMeasuredFileSize(MeasureFileSize(r.path));
     // Stopped before the first frame: only a header was saved, and the reader has no data.
-    if (s.wave.measuredFileSize <= static_cast<std::int64_t>(platform::kWaveHeaderBytes)) {
-        s.wave.buffer.reset();
+    if (document().wave().measuredFileSize <= static_cast<std::int64_t>(platform::kWaveHeaderBytes)) {
+        document().freeBuffer();
         refuseTooSmall();
         return;
     }
-    if (static_cast<std::uint64_t>(s.wave.measuredFileSize) >= roomToHold(r.path)) {
+    if (static_cast<std::uint64_t>(document().wave().measuredFileSize) >= roomToHold(r.path)) {
         ReportMessage("WaveFile Size Exceeds Available Memory",
                       "The WaveFile you have just recorded is larger than available system "
                       "memory.  Please quit one or more active applications to free memory and "
                       "try recording again.",
                       platform::Icon::Error, Beep::No);
-        s.wave.buffer.reset();
+        document().freeBuffer();
         r.savedUnread = true;
         return;
     }
     const WaitWindowScope wait;
-    if (s.wave.measuredFileSize >= kWriteWaitBytes) ShowWaitWindow(WaitMessage::LargeFileWriting);
+    if (document().wave().measuredFileSize >= kWriteWaitBytes) ShowWaitWindow(WaitMessage::LargeFileWriting);
     r.savedUnread = !readCurrentWaveFile(r.path);
     if (!r.savedUnread) {
         DrawReadouts(w);
-        const std::uint32_t rate = s.wave.samplingRate;
-        r.recordedLength = rate / 10u * s.wave.lengthTenths + rate * s.wave.lengthSeconds;
+        const std::uint32_t rate = document().wave().samplingRate;
+        r.recordedLength = rate / 10u * document().wave().lengthTenths + rate * document().wave().lengthSeconds;
         const std::uint64_t hundredths =
-            std::uint64_t{s.wave.dataUnits()} * 100u / (rate ? rate : 1) / s.wave.channels;
+            std::uint64_t{document().wave().dataUnits()} * 100u / (rate ? rate : 1) / document().wave().channels;
         setStripRange(hundredths <= 32767 ? static_cast<int>(hundredths) : 32767);
     }
 }
@@ -551,7 +547,7 @@ constexpr const char* kInputLostText =
 // The recording as a length the user can compare with the read-out.
 std::string capturedLength()
 {
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     const std::uint64_t tenths =
         std::uint64_t{static_cast<std::uint32_t>(w.sampleFrameCount)} * 10u / (w.samplingRate ? w.samplingRate : 1);
     return std::to_string(tenths / 10u) + "." + std::to_string(tenths % 10u) + " seconds";
@@ -603,7 +599,7 @@ void recordingEnded(Hwnd w)
         ReportAudioError(why);
     }
     if (!SaveDevice(s.activity.mciDevice, r.path)) {
-        s.wave.buffer.reset();
+        document().freeBuffer();
         r.takeUnsaved = true;
         showIdleLook(w);
         tellTakeNotSaved(r.path, inputLost);
@@ -637,13 +633,13 @@ void leaveWithNoWaveFile()
     s.activity.recording = false;
     resetViewState();
     r.chosenRate = 0;
-    s.wave.chosenTitle = kNoFileSelected;
-    s.wave.displayedName = s.wave.chosenTitle;
-    s.wave.path.clear();
-    s.wave.opened.reset();
+    document().setChosenTitle(kNoFileSelected);
+    document().setDisplayedName(document().wave().chosenTitle);
+    document().setPath({});
+    document().forgetOpenedBytes();
     releaseWaveBuffers();
     r.windowOpen = false;
-    s.wave.expandedStartOffset = 0;
+    document().setExpandedStartOffset(0);
     s.activity.timerInUse = 0;
     leaveRecording();
     announce(Change::Closed);
@@ -693,27 +689,28 @@ void closeSavePressed(Hwnd w)
     Recorder& r = s.recorder;
     if (r.busy) return;
     if (r.takeUnsaved && !saveHeldTake(w)) return;
-    if (!s.wave.isOpen()) {
+    if (!document().wave().isOpen()) {
         if (r.savedUnread) closeKeepingUnreadRecording();
         return;
     }
-    deriveLength();
-    if (s.wave.lengthInSamples == 0) {
+    document().deriveLength();
+    if (document().wave().lengthInSamples == 0) {
         refuseTooSmall();
         return;
     }
     resetViewState();
-    s.wave.expandedStartOffset = 0;
+    document().setExpandedStartOffset(0);
     r.chosenRate = 0;
-    s.wave.displayedName = r.title;
+    document().setDisplayedName(r.title);
     RecomputeViewGeometry();
     announce(Change::Loaded);
     s.activity.recording = false;
     r.windowOpen = false;
     r.stripStartOffset = 0;
-    s.wave.path = r.path;
-    s.wave.opened = s.wave.buffer.snapshot();
-    s.wave.chosenTitle = s.wave.displayedName = r.title;
+    document().setPath(r.path);
+    document().keepOpenedBytes();
+    document().setChosenTitle(r.title);
+    document().setDisplayedName(r.title);
     leaveRecording();
     announce(Change::RecordingShown);
     HideWaitWindow();

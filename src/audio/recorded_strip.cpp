@@ -8,6 +8,7 @@
 #include "core/view_geometry.h"
 #include "platform/windows/canvas.h"
 #include "platform/windows/controls.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -29,8 +30,8 @@ void paint(Hwnd window, platform::Canvas& canvas)
     const int centre = (client.bottom - client.top - 17) / 2;
     canvas.line(0, centre, client.right, centre);
 
-    if (s.wave.isOpen()) {
-        const std::int64_t units = s.wave.dataUnits();
+    if (document().wave().isOpen()) {
+        const std::int64_t units = document().wave().dataUnits();
         const std::int64_t limit =
             units > kLastDrawnUnits ? units - kLastDrawnUnits : units - client.width() - 2;
         // A negative limit is no limit: the strip draws what lies right of its start.
@@ -51,8 +52,8 @@ bool scrollTo(const platform::Message& message, int& position)
 {
     const ProgramState& s = state();
     const Recorder& r = s.recorder;
-    const std::int64_t rate = s.wave.samplingRate;
-    const std::int64_t channels = s.wave.channels ? s.wave.channels : 1;
+    const std::int64_t rate = document().wave().samplingRate;
+    const std::int64_t channels = document().wave().channels ? document().wave().channels : 1;
     // A step right stops where its first sample would pass the recorded length.
     const auto stepRight = [&](int step) {
         if (r.busy || position == r.stripScrollMax) return false;
@@ -97,8 +98,8 @@ void scroll(Hwnd window, const platform::Message& message)
     if (!scrollTo(message, position)) return;
     r.stripScrollPos = static_cast<std::int16_t>(std::clamp<int>(position, r.stripScrollMin, r.stripScrollMax));
     if (bar) platform::setScrollPos(bar, r.stripScrollPos);
-    r.stripStartOffset = static_cast<std::uint32_t>(std::int64_t{r.stripScrollPos} * s.wave.samplingRate *
-                                                    s.wave.channels / 100);
+    r.stripStartOffset = static_cast<std::uint32_t>(std::int64_t{r.stripScrollPos} * document().wave().samplingRate *
+                                                    document().wave().channels / 100);
     platform::invalidateRect(window, kStripArea, true);
     platform::updateWindow(window);
 }

@@ -6,6 +6,7 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/windows/window.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -117,9 +118,9 @@ void CloseWaveDevice()
 std::string playedFile()
 {
     const ProgramState& s = state();
-    if (s.edits.unaltered) return s.wave.openedFile();
-    const int level = s.edits.count == 3 ? 3 : s.edits.count == 2 ? 2 : 1;
-    return s.edits.levelFile[level - 1];
+    if (document().edits().unaltered) return document().wave().openedFile();
+    const int level = document().edits().count == 3 ? 3 : document().edits().count == 2 ? 2 : 1;
+    return document().edits().levelFile[level - 1];
 }
 
 int PlayRange(Hwnd w, std::uint32_t from, std::uint32_t to)
@@ -136,8 +137,8 @@ int PlayZoomed(Hwnd w)
     const ProgramState& s = state();
     const bool left = platform::isWindowVisible(s.windows.zoomLeft);
     const bool right = platform::isWindowVisible(s.windows.zoomRight);
-    const auto from = left ? static_cast<std::uint32_t>(s.marks.zoomedBegin) : s.marks.beginMark;
-    const auto to = right ? static_cast<std::uint32_t>(s.marks.zoomedEnd) : s.marks.endMark;
+    const auto from = left ? static_cast<std::uint32_t>(document().marks().zoomedBegin) : document().marks().beginMark;
+    const auto to = right ? static_cast<std::uint32_t>(document().marks().zoomedEnd) : document().marks().endMark;
     if (!openAndPlay(w, from, to)) return 0;
     state().activity.playing = true;
     return 1;

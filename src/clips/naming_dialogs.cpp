@@ -16,6 +16,7 @@
 #include "platform/windows/prompter.h"
 #include "storage/wave_file_commands.h"
 #include "storage/wave_file.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -203,10 +204,10 @@ void saveMarkedArea(const std::string& name)
                       Icon::Error, Beep::No);
         return;
     }
-    const CurrentWave& w = s.wave;
+    const CurrentWave& w = document().wave();
     const std::uint64_t unit = w.unitBytes();
-    const std::uint64_t offset = std::uint64_t{channelOffset(s.marks.beginMark)} * unit;
-    const std::uint64_t wanted = std::uint64_t{static_cast<std::uint32_t>(s.marks.markedAreaSize)} * unit;
+    const std::uint64_t offset = std::uint64_t{channelOffset(document().marks().beginMark)} * unit;
+    const std::uint64_t wanted = std::uint64_t{static_cast<std::uint32_t>(document().marks().markedAreaSize)} * unit;
     // Never past the data, whatever the rounding of the marks; and whole frames, as a
     // ClipArea that ends inside a frame would swap the channels of all that follows it
     // wherever it is inserted.

@@ -6,6 +6,7 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/window.h"
 #include "resources/menu.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -60,13 +61,13 @@ bool preconditionHolds(Precondition condition)
 {
     const ProgramState& s = state();
     switch (condition) {
-    case WaveFileOpen: return s.wave.isOpen();
+    case WaveFileOpen: return document().wave().isOpen();
     case NotPlaying: return !s.activity.playing;
     case ClipWindowVisible: return platform::isWindowVisible(s.windows.clipFileWindow);
     case ClipSelected: return s.windows.clipList && platform::listCurSel(s.windows.clipList) != -1;
-    case MarkedAreaDone: return s.marks.markedArea;
-    case WaveFileAltered: return !s.edits.unaltered;
-    case BeginMarkOnly: return s.marks.beginMarked && !s.marks.markedArea;
+    case MarkedAreaDone: return document().marks().markedArea;
+    case WaveFileAltered: return !document().edits().unaltered;
+    case BeginMarkOnly: return document().marks().beginMarked && !document().marks().markedArea;
     case NoPrecondition: return true;
     }
     return true;
@@ -97,8 +98,8 @@ bool ownStateHolds(const CommandRule& rule)
     const ProgramState& s = state();
     switch (rule.ownState) {
     case OwnState::None: return true;
-    case OwnState::EditLevel: return s.edits.count >= 1;
-    case OwnState::MarkedArea: return s.wave.isOpen() && s.marks.markedArea;
+    case OwnState::EditLevel: return document().edits().count >= 1;
+    case OwnState::MarkedArea: return document().wave().isOpen() && document().marks().markedArea;
     }
     return true;
 }

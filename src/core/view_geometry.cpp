@@ -8,6 +8,7 @@
 #include "core/change_notice.h"
 #include "core/program_state.h"
 #include "platform/windows/controls.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -48,10 +49,10 @@ TimeParts splitSeconds(std::uint64_t seconds, std::uint32_t fraction)
 void RecomputeViewGeometry()
 {
     ProgramState& s = state();
-    const std::uint32_t d = s.wave.dataUnits();
-    const std::uint32_t r = s.wave.samplingRate;
-    const std::uint32_t ch = s.wave.channels;
-    const std::uint32_t l = s.wave.lengthInSamples;
+    const std::uint32_t d = document().wave().dataUnits();
+    const std::uint32_t r = document().wave().samplingRate;
+    const std::uint32_t ch = document().wave().channels;
+    const std::uint32_t l = document().wave().lengthInSamples;
     // A reload can leave less than a tenth of a second; the geometry stays as reset.
     if (l == 0) {
         announce(Change::Rescaled);
@@ -71,7 +72,7 @@ void RecomputeViewGeometry()
 
     // D x 100 passes 32 bits from about 43 M units on.
     const std::uint64_t m = std::uint64_t{d} * 100u / r / ch;
-    s.marks.expandedScrollMax = scrollMaximum(m);
+    document().setExpandedScrollMax(scrollMaximum(m));
     announce(Change::Rescaled);
 }
 
@@ -90,7 +91,7 @@ void showExpandedScrollPosition()
         platform::setScrollPos(bar, static_cast<int>(v.scrollPosition / scrollBarScale(v.scrollRangeMax)));
 }
 
-std::uint32_t CompressedSamplesPerColumn() { return state().wave.lengthInSamples / 573u + 1u; }
+std::uint32_t CompressedSamplesPerColumn() { return document().wave().lengthInSamples / 573u + 1u; }
 
 std::int16_t CompressedColumn(std::uint32_t position)
 {
@@ -103,32 +104,32 @@ std::int16_t CursorColumn(std::uint32_t position)
     return static_cast<std::int16_t>(position / CompressedSamplesPerColumn() + 29u);
 }
 
-std::uint32_t expandedUnitsPerColumn() { return state().wave.dataUnits() / kUnitsPerStride + 1u; }
+std::uint32_t expandedUnitsPerColumn() { return document().wave().dataUnits() / kUnitsPerStride + 1u; }
 
 std::int64_t expandedLastDrawOffset()
 {
-    return std::int64_t{state().wave.dataUnits()} - (kExpandedClientWidth + 1) - 1;
+    return std::int64_t{document().wave().dataUnits()} - (kExpandedClientWidth + 1) - 1;
 }
 
 std::uint32_t expandedDrawStart()
 {
     const auto lastDraw = static_cast<std::uint32_t>(std::max<std::int64_t>(expandedLastDrawOffset(), 0));
-    return std::min(state().wave.expandedStartOffset, lastDraw);
+    return std::min(document().wave().expandedStartOffset, lastDraw);
 }
 
-std::uint32_t ExpandedOrigin() { return expandedDrawStart() / state().wave.channels; }
+std::uint32_t ExpandedOrigin() { return expandedDrawStart() / document().wave().channels; }
 
 std::uint32_t ColumnToPosition(std::int16_t column)
 {
     const std::int64_t unit =
         std::int64_t{expandedDrawStart()} + std::int64_t{column} * expandedUnitsPerColumn();
-    return static_cast<std::uint32_t>(std::max<std::int64_t>(unit, 0) / state().wave.channels);
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(unit, 0) / document().wave().channels);
 }
 
 std::int16_t PositionToColumn(std::uint32_t position)
 {
     const std::int64_t offset =
-        std::int64_t{position} * state().wave.channels - std::int64_t{expandedDrawStart()};
+        std::int64_t{position} * document().wave().channels - std::int64_t{expandedDrawStart()};
     const std::int64_t perColumn = expandedUnitsPerColumn();
     // Rounded up: the first column whose unit is not before the position's first unit.
     const std::int64_t column = offset >= 0 ? (offset + perColumn - 1) / perColumn
@@ -170,9 +171,9 @@ TimeParts LoopLengthTenths()
     ProgramState& s = state();
     LoopTimes& loop = s.loop;
     // 32 bits, not 16: ten times the seconds of a file of two hours passes 65535.
-    loop.totalTenths = 10u * s.wave.lengthSeconds + s.wave.lengthTenths;
-    loop.elapsed = std::trunc(s.marks.playStart * 1.0 * (loop.totalTenths * 1.0) /
-                              (s.wave.lengthInSamples * 1.0));
+    loop.totalTenths = 10u * document().wave().lengthSeconds + document().wave().lengthTenths;
+    loop.elapsed = std::trunc(document().marks().playStart * 1.0 * (loop.totalTenths * 1.0) /
+                              (document().wave().lengthInSamples * 1.0));
     loop.remaining = loop.totalTenths - static_cast<std::uint32_t>(loop.elapsed);
     const TimeParts parts = SplitTenths(loop.remaining);
     loop.minutes = static_cast<std::uint16_t>(parts.minutes);
@@ -183,7 +184,7 @@ TimeParts LoopLengthTenths()
 
 int drawnByte(std::uint32_t unit)
 {
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     if (w.bitsPerSample != 16) return w.buffer[unit];
     const std::size_t at = std::size_t{unit} * 2;
     const auto sample = static_cast<std::int16_t>(w.buffer[at] | (w.buffer[at + 1] << 8));
@@ -194,7 +195,7 @@ std::uint32_t compressedRulerTenths(int label)
 {
     static constexpr double kDivisors[] = {6.0, 3.0, 2.0, 1.5, 1.2, 1.0};
     // The whole value: its low 16 bits would wrap from 54.6 minutes on.
-    return truncToUnsigned(state().wave.totalTenths / kDivisors[label - 1]);
+    return truncToUnsigned(document().wave().totalTenths / kDivisors[label - 1]);
 }
 
 std::uint64_t expandedRulerHundredths(int tick)
@@ -202,7 +203,7 @@ std::uint64_t expandedRulerHundredths(int tick)
     const std::uint64_t position = ColumnToPosition(static_cast<std::int16_t>(kMajorTickSpacing * tick));
     // In whole numbers from the rate: a double truncates 2.99999 to 2, and L / T10 is not
     // the rate when it is not a multiple of 10.
-    return position * 100u / state().wave.samplingRate;
+    return position * 100u / document().wave().samplingRate;
 }
 
 }  // namespace ardeko

@@ -8,6 +8,7 @@
 #include "edit/edit_transaction.h"
 #include "edit/sample_loops.h"
 #include "storage/wave_file.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -20,7 +21,7 @@ std::uint32_t echoDelay(std::uint32_t samplesPerSecond, std::uint32_t channels)
 void echoCurrentWaveFileCommand()
 {
     if (!BeginEdit()) return;
-    CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     BusyCursorScope busy;
     WaitWindowScope wait;
     ShowEditWait(w.dataBytes);

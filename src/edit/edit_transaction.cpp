@@ -16,6 +16,7 @@
 #include "core/wait_window.h"
 #include "storage/edit_levels.h"
 #include "storage/wave_file.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -23,8 +24,8 @@ std::uint32_t IndicatedPosition()
 {
     const ProgramState& s = state();
     const std::uint32_t position =
-        s.marks.beginMarked ? s.marks.beginMark : ColumnToPosition(s.marks.indicatedColumn);
-    return std::min(position, s.wave.lengthInSamples);
+        document().marks().beginMarked ? document().marks().beginMark : ColumnToPosition(document().marks().indicatedColumn);
+    return std::min(position, document().wave().lengthInSamples);
 }
 
 void ShowEditWait(std::uint64_t bytes, std::uint64_t threshold)
@@ -37,14 +38,14 @@ bool BeginEdit() { return openNextEditLevel(); }
 std::string editSourceFile()
 {
     const ProgramState& s = state();
-    const int level = s.edits.count;
-    return level <= 1 ? s.wave.openedFile() : s.edits.levelFile[level - 2];
+    const int level = document().edits().count;
+    return level <= 1 ? document().wave().openedFile() : document().edits().levelFile[level - 2];
 }
 
 std::string editTargetFile()
 {
     const ProgramState& s = state();
-    return s.edits.count >= 1 ? s.edits.levelFile[s.edits.count - 1] : std::string();
+    return document().edits().count >= 1 ? document().edits().levelFile[document().edits().count - 1] : std::string();
 }
 
 namespace {
@@ -161,7 +162,7 @@ private:
 // it comes.
 bool writeResult(const platform::DataSource& result, std::uint32_t bytes, std::uint32_t samplesPerSecond)
 {
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     std::unique_ptr<ReadAhead> ahead;
     try {
         ahead = std::make_unique<ReadAhead>(result, bytes);
@@ -178,9 +179,9 @@ bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t sam
 {
     ProgramState& s = state();
     const bool written = WriteWaveFile(editTargetFile(), data, bytes, samplesPerSecond,
-                                       s.wave.channels, s.wave.bitsPerSample);
+                                       document().wave().channels, document().wave().bitsPerSample);
     // The level's file holds the result now: its pages take the block's place.
-    if (written && data == s.wave.buffer.data()) mapWrittenWaveFile(editTargetFile(), bytes, s.wave.buffer);
+    if (written && data == document().wave().buffer.data()) mapWrittenWaveFile(editTargetFile(), bytes, document().bufferToChange());
     return concludeCommit(written);
 }
 
@@ -191,15 +192,15 @@ bool CommitEditFrom(const platform::DataSource& result, std::uint32_t bytes,
     const bool written = writeResult(result, bytes, samplesPerSecond);
     // The buffer still holds the state before the edit: the level's file takes its place,
     // read whole where it cannot be mapped.
-    if (written && !mapWrittenWaveFile(editTargetFile(), bytes, s.wave.buffer))
+    if (written && !mapWrittenWaveFile(editTargetFile(), bytes, document().bufferToChange()))
         ReloadWaveFileState(editTargetFile(), editSourceFile());
     return concludeCommit(written);
 }
 
 void AbandonEdit()
 {
-    EditLevels& e = state().edits;
-    if (e.count > 0) --e.count;
+    WaveDocument& doc = document();
+    if (doc.edits().count > 0) doc.setEditLevelCount(static_cast<std::int16_t>(doc.edits().count - 1));
 }
 
 void reportLowOnMemory()
@@ -213,7 +214,7 @@ void reportLowOnMemory()
 bool makeWaveBufferWritable()
 {
     try {
-        state().wave.buffer.writableData();
+        document().bufferToChange().writableData();
         return true;
     } catch (const std::bad_alloc&) {
         reportLowOnMemory();
@@ -223,7 +224,7 @@ bool makeWaveBufferWritable()
 
 void RepaintAfterEdit()
 {
-    const auto frames = static_cast<std::uint32_t>(state().wave.sampleFrameCount);
+    const auto frames = static_cast<std::uint32_t>(document().wave().sampleFrameCount);
     announce(ChangeNotice{.change = Change::SamplesChanged, .from = 0, .to = frames});
 }
 

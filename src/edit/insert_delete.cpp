@@ -19,6 +19,7 @@
 #include "storage/edit_levels.h"
 #include "storage/wave_file_commands.h"
 #include "storage/wave_file.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -41,7 +42,7 @@ void insertLowOnMemory()
 // True when the ClipArea may go into the current WaveFile; otherwise the user has been told.
 bool clipAreaFits(const WaveFormat& clip)
 {
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     if (clip.samplesPerSecond != w.samplingRate) {
         refuse("Sampling Rates Not The Same",
                "The selected ClipArea's sample rate is not the same as the sample rate of the "
@@ -68,7 +69,7 @@ enum class Splice { Done, Failed, CommitFailed };
 // Bytes of one sample frame of the current WaveFile.
 std::size_t frameBytes()
 {
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     return std::size_t{w.channels} * w.unitBytes();
 }
 
@@ -78,7 +79,7 @@ std::size_t frameBytes()
 Splice SpliceClipArea(std::uint32_t offsetBytes)
 {
     ProgramState& s = state();
-    CurrentWave& w = s.wave;
+    const CurrentWave& w = document().wave();
     WaveRead read = ReadClipArea();
     if (!read || !clipAreaFits(*read.format)) return Splice::Failed;
     const WaveFormat format = *read.format;
@@ -102,7 +103,7 @@ Splice SpliceClipArea(std::uint32_t offsetBytes)
     }
     const platform::DataSource spliced = splicedSource(w.buffer, offsetBytes, std::move(clip));
     if (!CommitEditFrom(spliced, static_cast<std::uint32_t>(total), w.samplingRate)) return Splice::CommitFailed;
-    w.dataBytes = static_cast<std::uint32_t>(total);
+    document().setDataBytes(static_cast<std::uint32_t>(total));
     return Splice::Done;
 }
 
@@ -111,20 +112,21 @@ Splice SpliceClipArea(std::uint32_t offsetBytes)
 void measureCurrentState()
 {
     ProgramState& s = state();
-    const int count = s.edits.count;
+    const int count = document().edits().count;
     if (count < kMaxEditLevels)
-        s.wave.measuredFileSize = MeasureFileSize(count == 0 ? s.wave.path : s.edits.levelFile[count - 1]);
+        document().setMeasuredFileSize(MeasureFileSize(count == 0 ? document().wave().path : document().edits().levelFile[count - 1]));
 }
 
 // Whether the WaveFile could still be played and edited with that much data.
 bool longEnoughWith(std::uint32_t dataBytes)
 {
-    CurrentWave& w = state().wave;
-    const std::uint32_t kept = std::exchange(w.dataBytes, dataBytes);
-    deriveLength();
+    WaveDocument& doc = document();
+    const std::uint32_t kept = doc.wave().dataBytes;
+    doc.setDataBytes(dataBytes);
+    doc.deriveLength();
     const bool enough = !waveFileTooShort();
-    w.dataBytes = kept;
-    deriveLength();
+    doc.setDataBytes(kept);
+    doc.deriveLength();
     return enough;
 }
 
@@ -135,16 +137,16 @@ bool longEnoughWith(std::uint32_t dataBytes)
 bool CutMarkedArea()
 {
     ProgramState& s = state();
-    CurrentWave& w = s.wave;
+    const CurrentWave& w = document().wave();
     const std::size_t frame = frameBytes();
     const std::size_t frames = w.dataBytes / frame;
-    const std::size_t from = std::min<std::size_t>(s.marks.beginMark, frames);
-    const std::size_t to = std::max(from, std::min<std::size_t>(s.marks.endMark, frames));
+    const std::size_t from = std::min<std::size_t>(document().marks().beginMark, frames);
+    const std::size_t to = std::max(from, std::min<std::size_t>(document().marks().endMark, frames));
     const auto resultBytes = static_cast<std::uint32_t>(w.dataBytes - (to - from) * frame);
     // The size of the file the result makes: header, data, pad byte.
     ShowEditWait(platform::kWaveHeaderBytes + resultBytes + resultBytes % 2, kDeleteWaitBytes);
     const std::string target = editTargetFile();
-    if (!saveWithRangeDeleted(editSourceFile(), s.marks.beginMark, s.marks.endMark, target))
+    if (!saveWithRangeDeleted(editSourceFile(), document().marks().beginMark, document().marks().endMark, target))
         return false;
     if (!longEnoughWith(resultBytes)) {
         reportWaveFileTooSmall();
@@ -152,16 +154,17 @@ bool CutMarkedArea()
         return false;
     }
     // The level's file holds the result: map it, or cut the frames out where they lie.
-    if (!mapWrittenWaveFile(target, resultBytes, w.buffer)) {
+    WaveBuffer& buffer = document().bufferToChange();
+    if (!mapWrittenWaveFile(target, resultBytes, buffer)) {
         if (!makeWaveBufferWritable()) {
             std::remove(target.c_str());
             return false;
         }
-        std::uint8_t* data = w.buffer.writableData();
+        std::uint8_t* data = buffer.writableData();
         std::memmove(data + from * frame, data + to * frame, w.dataBytes - to * frame);
-        w.buffer.shrink(resultBytes);
+        buffer.shrink(resultBytes);
     }
-    w.dataBytes = resultBytes;
+    document().setDataBytes(resultBytes);
     setWaveFileAltered(true);
     refreshWaveFileState();
     return true;
@@ -171,7 +174,7 @@ bool CutMarkedArea()
 
 std::uint32_t insertionByteOffset(std::uint32_t position)
 {
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(std::uint64_t{channelOffset(position)} * w.unitBytes(), w.dataBytes));
 }
@@ -192,8 +195,8 @@ void insertClipAreaCommand()
     }
     BusyCursorScope busy;
     WaitWindowScope wait;
-    s.marks.insertionPosition = static_cast<std::int32_t>(IndicatedPosition());
-    const std::uint32_t offset = insertionByteOffset(static_cast<std::uint32_t>(s.marks.insertionPosition));
+    document().setInsertionPosition(static_cast<std::int32_t>(IndicatedPosition()));
+    const std::uint32_t offset = insertionByteOffset(static_cast<std::uint32_t>(document().marks().insertionPosition));
     if (!BeginEdit()) return;
     const std::string source = editSourceFile();
     switch (SpliceClipArea(offset)) {
@@ -203,13 +206,13 @@ void insertClipAreaCommand()
     case Splice::Failed:
         AbandonEdit();
         ReloadWaveFileState(source);
-        setWaveFileAltered(s.edits.count > 0);
+        setWaveFileAltered(document().edits().count > 0);
         break;
     case Splice::CommitFailed:  // the commit has brought the state before the edit back
         break;
     }
-    s.wave.displayedName = s.wave.chosenTitle;
-    s.marks.positionIndicated = false;
+    document().setDisplayedName(document().wave().chosenTitle);
+    document().dropIndication();
 }
 
 void deleteMarkedAreaCommand()
@@ -218,7 +221,7 @@ void deleteMarkedAreaCommand()
     BusyCursorScope busy;
     WaitWindowScope wait;
     if (CutMarkedArea()) {
-        clearMarkedAreaState(AfterClear::WholeStrip);
+        document().clearMarkedArea(AfterClear::WholeStrip);
     } else {
         AbandonEdit();
     }

@@ -15,6 +15,7 @@
 #include "storage/edit_levels.h"
 #include "storage/wave_file_commands.h"
 #include "storage/wave_file.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -46,7 +47,7 @@ constexpr ChannelRefusals kMixClipRefusals{
 // True when the source's channels match; otherwise the user has been told.
 bool channelsMatch(const WaveFormat& source, const ChannelRefusals& refusals)
 {
-    const std::uint32_t channels = state().wave.channels;
+    const std::uint32_t channels = document().wave().channels;
     if (source.channels == 2 && channels == 1) {
         ReportMessage(refusals.stereoIntoMonoCaption, refusals.stereoIntoMonoText,
                       platform::Icon::Information, Beep::Yes);
@@ -65,33 +66,33 @@ bool channelsMatch(const WaveFormat& source, const ChannelRefusals& refusals)
 // destination unit after the last one the source reached. Throws std::bad_alloc.
 std::size_t mixIn(std::size_t at, const SampleBlock& source, MixSteps steps)
 {
-    CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     WaveBuffer converted;
     SampleBlock mixed = source;
     if (source.bits != w.unitBytes() * 8) {
         converted = convertedSamples(source, w.bitsPerSample);
         mixed = samplesOf(converted, w.bitsPerSample);
     }
-    MixBytes(samplesOf(w.buffer, w.bitsPerSample), at, mixed, steps, w.channels);
+    MixBytes(samplesOf(document().bufferToChange(), w.bitsPerSample), at, mixed, steps, w.channels);
     return at + mixed.units() / steps.source * steps.destination;
 }
 
 std::size_t mixStart()
 {
-    return channelOffset(static_cast<std::uint32_t>(state().marks.mixingPosition));
+    return channelOffset(static_cast<std::uint32_t>(document().marks().mixingPosition));
 }
 
 void concludeMix(bool committed)
 {
     if (committed) {
         RepaintAfterEdit();
-        state().marks.positionIndicated = false;
+        document().dropIndication();
     }
 }
 
 void commitMix()
 {
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     concludeMix(CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate));
 }
 
@@ -103,7 +104,7 @@ constexpr std::size_t kMixPieceBytes = std::size_t{1} << 20;
 // user has been told); the Wave Buffer may then hold part of the mix.
 bool mixFileInPieces(const WaveDataFile& file)
 {
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     const WaveFormat& format = file.format();
     const MixSteps steps = mixStepsFor(w.samplingRate, format.samplesPerSecond);
     try {
@@ -126,7 +127,7 @@ bool mixFileInPieces(const WaveDataFile& file)
 // Buffer to the level's file, with no copy of the data held in memory.
 void mixStreamed(const WaveDataFile& file)
 {
-    CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     const WaveFormat& format = file.format();
     platform::DataSource mixed;
     try {
@@ -153,11 +154,11 @@ void mixWaveFileCommand()
     if (!BeginEdit()) return;
     BusyCursorScope busy;
     WaitWindowScope wait;
-    s.marks.mixingPosition = static_cast<std::int32_t>(IndicatedPosition());
+    document().setMixingPosition(static_cast<std::int32_t>(IndicatedPosition()));
 
     const std::unique_ptr<WaveDataFile> file = openWaveDataFile(choice.path);
     if (file && channelsMatch(file->format(), kMixFileRefusals)) {
-        ShowEditWait(std::uint64_t{s.wave.dataBytes} + file->bytes());
+        ShowEditWait(std::uint64_t{document().wave().dataBytes} + file->bytes());
         if (file->mapped()) {
             mixStreamed(*file);
         } else if (mixFileInPieces(*file)) {
@@ -178,15 +179,15 @@ void mixClipAreaCommand()
     ProgramState& s = state();
     BusyCursorScope busy;
     WaitWindowScope wait;
-    s.marks.mixingPosition = static_cast<std::int32_t>(IndicatedPosition());
+    document().setMixingPosition(static_cast<std::int32_t>(IndicatedPosition()));
     if (!BeginEdit()) return;
     WaveRead clip = ReadClipArea();
     bool mixed = false;
     if (clip && channelsMatch(*clip.format, kMixClipRefusals)) {
-        ShowEditWait(s.wave.dataBytes);
+        ShowEditWait(document().wave().dataBytes);
         try {
             mixIn(mixStart(), samplesOf(clip.buffer, clip.format->bitsPerSample),
-                  mixStepsFor(s.wave.samplingRate, clip.format->samplesPerSecond));
+                  mixStepsFor(document().wave().samplingRate, clip.format->samplesPerSecond));
             mixed = true;
         } catch (const std::bad_alloc&) {
             reportLowOnMemory();  // before any sample was mixed

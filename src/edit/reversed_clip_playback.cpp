@@ -11,6 +11,7 @@
 #include "platform/windows/controls.h"
 #include "platform/files/riff.h"
 #include "storage/wave_file.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -98,7 +99,7 @@ bool readReversed(const std::string& path, WaveBuffer& block)
 void revClip()
 {
     ProgramState& s = state();
-    if (!s.wave.isOpen() || s.activity.playing) return;
+    if (!document().wave().isOpen() || s.activity.playing) return;
     if (!s.windows.clipList || platform::listCurSel(s.windows.clipList) == -1) return;
     showBusyCursor();
     disableWindows();

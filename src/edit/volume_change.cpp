@@ -10,13 +10,14 @@
 #include "edit/volume_window.h"
 #include "storage/wave_file_commands.h"
 #include "storage/wave_file.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
 void changeWaveFileVolume()
 {
     if (!BeginEdit()) return;
-    CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     BusyCursorScope busy;
     WaitWindowScope wait;
     ShowEditWait(static_cast<std::uint64_t>(MeasureFileSize(editSourceFile())));
@@ -37,7 +38,7 @@ void changeWaveFileVolume()
         AbandonEdit();
         return;
     }
-    scaleBytes(samplesOf(w.buffer, w.bitsPerSample), volumeFactor());
+    scaleBytes(samplesOf(document().bufferToChange(), w.bitsPerSample), volumeFactor());
     if (CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate)) RepaintAfterEdit();
 }
 

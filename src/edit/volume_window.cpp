@@ -13,6 +13,7 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/prompter.h"
 #include "resources/bitmaps.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -135,8 +136,8 @@ void showVolumeWindow(VolumeMode mode, bool clipAreaTarget)
     const Hwnd window = s.windows.volumeSlider;
     if (!window) return;
     platform::sendMessage(window, platform::Message::scroll(ScrollCode::Top, s.windows.volumeScrollBar));
-    if (s.marks.positionIndicated) {
-        s.marks.positionIndicated = false;
+    if (document().marks().positionIndicated) {
+        document().dropIndication();
         announce(Change::IndicationDropped);
     }
     VolumeState& v = s.volume;

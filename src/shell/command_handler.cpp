@@ -20,6 +20,7 @@
 #include "storage/wave_file_commands.h"
 #include "views/expanded_view.h"
 #include "views/zoom_windows.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -114,7 +115,7 @@ void refuse(const Refusal& refusal)
 // True when the position guards let the command go on; otherwise the user has been told.
 bool positionReady(const PositionRefusals& refusals)
 {
-    const Marks& m = state().marks;
+    const Marks& m = document().marks();
     if (m.markedArea) {
         refuse(refusals.markedAreaOnScreen);
         return false;

@@ -8,6 +8,7 @@
 #include "shell/handed_over_file.h"
 #include "shell/window_table.h"
 #include "views/compressed_view.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -28,7 +29,7 @@ long filterSystemCommand(Hwnd window, const Message& message)
     switch (static_cast<SysCommand>(message.id)) {
     case SysCommand::Minimize:
         if (modeBlocksMinimiseAndClose()) return 0;
-        if (!state().marks.beginMarked) state().marks.positionIndicated = false;
+        if (!document().marks().beginMarked) document().dropIndication();
         platform::defWindowProc(window, message);
         return 0;
     case SysCommand::Maximize:

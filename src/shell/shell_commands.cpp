@@ -29,20 +29,20 @@ void sendCloseClipFileIfListed()
 
 }  // namespace
 
-void clearMarkedAreaCommand() { clearMarkedAreaState(AfterClear::CursorAndBarEnd); }
+void clearMarkedAreaCommand() { document().clearMarkedArea(AfterClear::CursorAndBarEnd); }
 
 void midiControlPanelCommand()
 {
     ProgramState& s = state();
     const WindowHandles& w = s.windows;
     if (!unsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !saveChangesPrompt()) return;
+    if (!document().edits().unaltered && !saveChangesPrompt()) return;
     sendCloseClipFileIfListed();
 
     closeCurrentWaveFile();
     s.clips.playback.reset();
 
-    s.midi.fileName = kNoFileSelected;
+    s.midi.fileName = kNoMidiFileSelected;
     s.midi.status = "Stopped";
     s.midi.playing = false;
     s.midi.noFile = true;

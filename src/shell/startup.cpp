@@ -22,6 +22,7 @@
 #include "shell/window_table.h"
 #include "storage/edit_recovery.h"
 #include "storage/wave_file_commands.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -126,8 +127,8 @@ Startup startArdeko(const std::optional<std::string>& file)
     }
 
     ProgramState& s = state();
-    s.wave.chosenTitle = kNoFileSelected;
-    s.wave.displayedName = s.wave.chosenTitle;
+    document().setChosenTitle(kNoFileSelected);
+    document().setDisplayedName(document().wave().chosenTitle);
     // The Record window takes its defaults when it is created with the main window.
     loadPreferences();
 
@@ -164,7 +165,7 @@ Startup startArdeko(const std::optional<std::string>& file)
 int runMessageLoopAndFinish()
 {
     const int exitCode = platform::runMessageLoop();
-    state().wave.buffer.reset();
+    document().freeBuffer();
     return exitCode;
 }
 

@@ -22,6 +22,7 @@
 #include "storage/wave_file_commands.h"
 #include "views/compressed_view.h"
 #include "views/marking.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -30,7 +31,7 @@ namespace {
 constexpr int kBarBottom = 30;
 constexpr Rect kCursorAtEnd{601, 0, 603, kBarBottom};
 
-bool fileOpen() { return state().wave.isOpen(); }
+bool fileOpen() { return document().wave().isOpen(); }
 bool idle() { return !state().activity.playing; }
 
 // A full-mode repaint of part of the Compressed View, which erases cursor or bar there.
@@ -84,11 +85,11 @@ void stopOpenDevice()
 void play(Hwnd window)
 {
     ProgramState& s = state();
-    if (!fileOpen() || !idle() || s.marks.playStart >= s.wave.lengthInSamples) return;
+    if (!fileOpen() || !idle() || document().marks().playStart >= document().wave().lengthInSamples) return;
     s.activity.looping = false;
     // The Compressed View stays enabled.
     setPlayWindowsEnabled(false, false);
-    PlayRange(window, s.marks.playStart, s.wave.lengthInSamples);
+    PlayRange(window, document().marks().playStart, document().wave().lengthInSamples);
 }
 
 void stop()
@@ -130,23 +131,23 @@ bool mayStep()
 std::int64_t stepFrom(std::uint32_t position, double direction)
 {
     return static_cast<std::int64_t>(
-        std::trunc(position * 1.0 + direction * state().wave.lengthInSamples * 0.1));
+        std::trunc(position * 1.0 + direction * document().wave().lengthInSamples * 0.1));
 }
 
 void rewind()
 {
     ProgramState& s = state();
-    if (!mayStep() || s.marks.playStart == 0) return;
+    if (!mayStep() || document().marks().playStart == 0) return;
     stopForStep();
     repaintCompressed(s.view.cursorRect);
 
     // A step past the start wraps to a large unsigned value and lands on the start.
-    const auto n = static_cast<std::uint32_t>(stepFrom(s.marks.playStart, -1.0));
-    if (n < s.marks.playStart) {
-        s.marks.playStart = n;
+    const auto n = static_cast<std::uint32_t>(stepFrom(document().marks().playStart, -1.0));
+    if (n < document().marks().playStart) {
+        document().setPlayStart(n);
         placeCursor(cursorAt(n));
     } else {
-        s.marks.playStart = 0;
+        document().setPlayStart(0);
         placeCursor(kCursorAtStart);
     }
 }
@@ -154,18 +155,18 @@ void rewind()
 void fastForward()
 {
     ProgramState& s = state();
-    const std::uint32_t length = s.wave.lengthInSamples;
-    if (!mayStep() || s.marks.playStart >= length) return;
+    const std::uint32_t length = document().wave().lengthInSamples;
+    if (!mayStep() || document().marks().playStart >= length) return;
     stopForStep();
     eraseProgressBar(s.view.progressOrigin, progressRight());
     repaintCompressed(s.view.cursorRect);
 
-    const std::int64_t n = stepFrom(s.marks.playStart, 1.0);
+    const std::int64_t n = stepFrom(document().marks().playStart, 1.0);
     if (n < length) {
-        s.marks.playStart = static_cast<std::uint32_t>(n);
-        placeCursor(cursorAt(s.marks.playStart));
+        document().setPlayStart(static_cast<std::uint32_t>(n));
+        placeCursor(cursorAt(document().marks().playStart));
     } else {
-        s.marks.playStart = length;
+        document().setPlayStart(length);
         placeCursor(kCursorAtEnd);
     }
 }
@@ -173,16 +174,16 @@ void fastForward()
 void playMarked(Hwnd window)
 {
     ProgramState& s = state();
-    if (!fileOpen() || !idle() || !s.marks.markedArea) return;
+    if (!fileOpen() || !idle() || !document().marks().markedArea) return;
     s.activity.looping = false;
     s.activity.playingMarked = true;
     repaintCompressed(s.view.cursorRect);
     eraseProgressBar(progressRight() - 2, progressRight());
     const int begin = s.view.compressedBeginColumn;
     placeCursor({begin - 2, 0, begin, kBarBottom});
-    s.marks.playStart = s.marks.beginMark;
+    document().setPlayStart(document().marks().beginMark);
     // Left set, a failed start would stop a later Play's bar at the band's end.
-    if (!PlayRange(window, s.marks.beginMark, s.marks.endMark)) s.activity.playingMarked = false;
+    if (!PlayRange(window, document().marks().beginMark, document().marks().endMark)) s.activity.playingMarked = false;
 }
 
 // Loop Play's next pass and the resumption after a step: the same span, to the end.
@@ -192,7 +193,7 @@ void playAgain(Hwnd window)
     eraseProgressBar(progressRight() - 2, progressRight());
     if (s.windows.main) platform::enableWindow(s.windows.main, false);
     // A pass that cannot start ends the loop; its error box has enabled the windows.
-    if (!PlayRange(window, s.marks.playStart, s.wave.lengthInSamples) && s.activity.looping)
+    if (!PlayRange(window, document().marks().playStart, document().wave().lengthInSamples) && s.activity.looping)
         endLoopPlay();
 }
 
@@ -235,7 +236,7 @@ void record()
     if (!idle()) return;
     // Both ways out of here close the ClipFile list.
     if (!unsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !saveChangesPrompt()) return;
+    if (!document().edits().unaltered && !saveChangesPrompt()) return;
     const bool clipsListed = s.windows.clipList && platform::listCount(s.windows.clipList) != 0;
 
     FileChoice choice;
@@ -254,8 +255,8 @@ void record()
     s.activity.timerInUse = kRecordTimerId;
     resetViewState();
     releaseWaveBuffers();
-    s.wave.opened.reset();
-    s.wave.path.clear();
+    document().forgetOpenedBytes();
+    document().setPath({});
     if (clipsListed)
         platform::sendMessage(s.windows.main, platform::Message::command(cmd::CloseClipFile));
 

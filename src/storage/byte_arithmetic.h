@@ -4,11 +4,12 @@
 //
 // Positions are units of one channel (core/program_state.h); the offsets returned here
 // are units of all channels into the current Wave Buffer, so a byte offset is the offset
-// times state().wave.unitBytes(). For 8-bit data units are bytes.
+// times document().wave().unitBytes(). For 8-bit data units are bytes.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include "storage/wave_document.h"
 
 namespace ardeko {
 

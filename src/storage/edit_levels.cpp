@@ -28,12 +28,12 @@ std::string levelFileName(int level)
 }
 
 // A missing file is no error: nothing to take back.
-void deleteLevelFile(int level) { std::remove(state().edits.levelFile[level - 1].c_str()); }
+void deleteLevelFile(int level) { std::remove(document().edits().levelFile[level - 1].c_str()); }
 
 // Deletes the files of the levels held, newest first, and level 1's in any case.
 void deleteEditLevelFiles()
 {
-    const EditLevels& e = state().edits;
+    const EditLevels& e = document().edits();
     for (int level = e.count > 1 ? e.count : 1; level >= 1; --level) {
         if (!e.levelFile[level - 1].empty()) deleteLevelFile(level);
     }
@@ -41,7 +41,7 @@ void deleteEditLevelFiles()
 
 void enterUnaltered()
 {
-    state().edits.count = 0;
+    document().setEditLevelCount(0);
     setWaveFileAltered(false);
 }
 
@@ -51,10 +51,10 @@ bool loadCurrentWaveFile(const std::string& path)
 {
     ProgramState& s = state();
     if (!readCurrentWaveFile(path)) return false;
-    deriveLength();
+    document().deriveLength();
     if (!waveFileTooShort()) return true;
     reportWaveFileTooSmall();
-    s.wave.buffer.reset();
+    document().freeBuffer();
     return false;
 }
 
@@ -74,9 +74,9 @@ void closeAfterFailedReload()
     ProgramState& s = state();
     deleteEditLevelFiles();
     enterUnaltered();
-    s.wave.buffer.reset();
-    s.wave.dataBytes = 0;
-    deriveLength();
+    document().freeBuffer();
+    document().setDataBytes(0);
+    document().deriveLength();
     closeDocument();
     resetViewState();
 }
@@ -85,12 +85,12 @@ void closeAfterFailedReload()
 // opened from then on: what plays, and what the buffer maps.
 bool writeCurrentWaveFile()
 {
-    CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     if (!WriteWaveFile(w.path, w.buffer.reader(0), w.dataBytes, w.samplingRate, w.channels,
                        w.bitsPerSample))
         return false;
-    mapWrittenWaveFile(w.path, w.dataBytes, w.buffer);
-    w.opened = w.buffer.snapshot();
+    mapWrittenWaveFile(w.path, w.dataBytes, document().bufferToChange());
+    document().keepOpenedBytes();
     return true;
 }
 
@@ -98,7 +98,7 @@ bool writeCurrentWaveFile()
 
 bool openNextEditLevel()
 {
-    EditLevels& e = state().edits;
+    const EditLevels& e = document().edits();
     if (e.count >= kMaxEditLevels) {
         ReportMessage("More Than 3 Edit Levels Not Supported",
                       "You may not exceed 3 levels of editing to this WaveFile.  Please save the "
@@ -116,15 +116,16 @@ bool openNextEditLevel()
                       platform::Icon::Error, Beep::Yes);
         return false;
     }
-    ++e.count;
-    e.levelFile[e.count - 1] = file;
+    WaveDocument& doc = document();
+    doc.setEditLevelCount(static_cast<std::int16_t>(e.count + 1));
+    doc.setLevelFile(e.count, file);
     return true;
 }
 
 void setWaveFileAltered(bool altered)
 {
     ProgramState& s = state();
-    s.edits.unaltered = !altered;
+    document().setUnaltered(!altered);
     platform::enableMenuItem(s.windows.main, cmd::UndoLastEdit, altered);
     platform::enableMenuItem(s.windows.main, cmd::SaveNewWaveFile, altered);
     noteEditLevels();
@@ -137,10 +138,10 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
     // argument; a fallback puts them back.
     const std::string file = path;
     const std::string previous = fallback;
-    const std::string wavePath = s.wave.path;
-    const std::string shownName = s.wave.displayedName;
+    const std::string wavePath = document().wave().path;
+    const std::string shownName = document().wave().displayedName;
     releaseWaveBuffers();
-    s.wave.expandedStartOffset = 0;
+    document().setExpandedStartOffset(0);
     BusyCursorScope busy;
     WaitWindowScope wait;
 
@@ -152,8 +153,8 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
     if (outcome == Reload::Closed) {
         closeAfterFailedReload();
     } else {
-        s.wave.path = wavePath;
-        s.wave.displayedName = shownName;
+        document().setPath(wavePath);
+        document().setDisplayedName(shownName);
         showCurrentWaveBuffer();
     }
     return outcome;
@@ -162,22 +163,22 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
 void refreshWaveFileState()
 {
     ProgramState& s = state();
-    s.wave.expandedStartOffset = 0;
-    deriveLength();
+    document().setExpandedStartOffset(0);
+    document().deriveLength();
     showCurrentWaveBuffer();
 }
 
 void undoLastWaveFileEditCommand()
 {
     ProgramState& s = state();
-    const int level = s.edits.count;
+    const int level = document().edits().count;
     if (level < 1 || level > kMaxEditLevels) return;
     // The newest level stays until the one before it has been read: an Undo that cannot
     // read it leaves the newest state on screen.
-    const std::string before = level > 1 ? s.edits.levelFile[level - 2] : s.wave.openedFile();
-    if (ReloadWaveFileState(before, s.edits.levelFile[level - 1]) != Reload::Loaded) return;
+    const std::string before = level > 1 ? document().edits().levelFile[level - 2] : document().wave().openedFile();
+    if (ReloadWaveFileState(before, document().edits().levelFile[level - 1]) != Reload::Loaded) return;
     // The note first: a note that names a level whose file is gone offers nothing back.
-    s.edits.count = static_cast<std::int16_t>(level - 1);
+    document().setEditLevelCount(static_cast<std::int16_t>(level - 1));
     if (level == 1) enterUnaltered();
     else noteEditLevels();
     deleteLevelFile(level);
@@ -191,7 +192,7 @@ void saveNewWaveFileCommand()
                       "The current WaveFile will be permanently saved.  Do you wish to continue?",
                       platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes) return;
-    if (s.edits.count >= 1 && s.edits.count <= kMaxEditLevels) {
+    if (document().edits().count >= 1 && document().edits().count <= kMaxEditLevels) {
         BusyCursorScope busy;
         // A failed write keeps every level, so the save can be tried again.
         if (!writeCurrentWaveFile()) return;

@@ -143,13 +143,13 @@ bool adoptLevelFiles(const EndedLevels& ended)
 bool openWithLevels(const EndedLevels& ended)
 {
     ProgramState& s = state();
-    if (!s.edits.unaltered && !saveChangesPrompt()) return false;
+    if (!document().edits().unaltered && !saveChangesPrompt()) return false;
     closeCurrentWaveFile();
     // No level is this run's until the newest has been read: a failed read deletes none.
-    s.edits = {};
-    s.wave.path = ended.note.path;
-    s.wave.chosenTitle = fs::path(ended.note.path).filename().string();
-    s.wave.displayedName = s.wave.chosenTitle;
+    document().forgetEditLevels();
+    document().setPath(ended.note.path);
+    document().setChosenTitle(fs::path(ended.note.path).filename().string());
+    document().setDisplayedName(document().wave().chosenTitle);
     if (ReloadWaveFileState(ended.newest()) != Reload::Loaded) return false;
     if (!adoptLevelFiles(ended)) {
         closeCurrentWaveFile();
@@ -160,10 +160,10 @@ bool openWithLevels(const EndedLevels& ended)
                       Icon::Error, Beep::Yes);
         return false;
     }
-    s.edits.count = static_cast<std::int16_t>(ended.note.levels);
+    document().setEditLevelCount(static_cast<std::int16_t>(ended.note.levels));
     for (int level = 1; level <= ended.note.levels; ++level)
-        s.edits.levelFile[level - 1] = platform::tempFileName(kLevelFilePrefix, static_cast<unsigned>(level));
-    s.wave.measuredFileSize = MeasureFileSize(s.edits.levelFile[ended.note.levels - 1]);
+        document().setLevelFile(level, platform::tempFileName(kLevelFilePrefix, static_cast<unsigned>(level)));
+    document().setMeasuredFileSize(MeasureFileSize(document().edits().levelFile[ended.note.levels - 1]));
     setWaveFileAltered(true);
     return true;
 }
@@ -202,11 +202,11 @@ void offer(const EndedLevels& ended)
 void noteEditLevels()
 {
     const ProgramState& s = state();
-    const bool held = !s.edits.unaltered && s.edits.count >= 1 && s.edits.count <= kMaxEditLevels;
+    const bool held = !document().edits().unaltered && document().edits().count >= 1 && document().edits().count <= kMaxEditLevels;
     // Without a note a crash only loses the chance to offer the levels back; the edit
     // itself stands, so a failure here is not worth a box.
-    platform::setRunNote(held ? noteText({s.edits.count, static_cast<std::int64_t>(std::time(nullptr)),
-                                          s.wave.path})
+    platform::setRunNote(held ? noteText({document().edits().count, static_cast<std::int64_t>(std::time(nullptr)),
+                                          document().wave().path})
                               : std::string());
 }
 

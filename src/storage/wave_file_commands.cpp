@@ -41,8 +41,8 @@ void sendCloseClipFile()
 
 void showNoFileSelected()
 {
-    state().wave.path.clear();
-    state().wave.displayedName = kNoFileSelected;
+    document().setPath({});
+    document().setDisplayedName(kNoFileSelected);
 }
 
 void freeClipAreaPlayback() { state().clips.playback.reset(); }
@@ -90,7 +90,7 @@ bool driveCheck(const std::string& path)
 
 bool waveFileTooShort()
 {
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     // Below 10 samples per second a tenth of a second holds no sample: such a file has
     // tenths but no length in samples, and every view and mark divides by that length.
     return (w.lengthSeconds == 0 && w.lengthTenths == 0) || w.lengthInSamples == 0;
@@ -108,7 +108,7 @@ void waveFileTooSmall()
 {
     if (clipListCount() != 0) sendCloseClipFile();
     closeCurrentWaveFile();
-    state().marks.markedAreaSize = 0;
+    document().setMarkedAreaSize(0);
     reportWaveFileTooSmall();
 }
 
@@ -117,15 +117,15 @@ void openWaveFileCommand()
     ProgramState& s = state();
     // A load that fails closes the ClipFile list.
     if (!unsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !saveChangesPrompt()) return;
+    if (!document().edits().unaltered && !saveChangesPrompt()) return;
     const int entryCount = clipListCount();
-    s.wave.previousPath = s.wave.path;
+    document().rememberPath();
 
     FileChoice choice;
     const bool chosen = openWaveFileDialog(choice);
     enableWindows();
     if (!chosen) {
-        s.wave.path = s.wave.previousPath;
+        document().restorePreviousPath();
         return;
     }
     openChosenWaveFile(choice, entryCount);
@@ -135,9 +135,9 @@ void openWaveFileAt(const std::string& path)
 {
     ProgramState& s = state();
     if (!unsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !saveChangesPrompt()) return;
+    if (!document().edits().unaltered && !saveChangesPrompt()) return;
     const int entryCount = clipListCount();
-    s.wave.previousPath = s.wave.path;
+    document().rememberPath();
     openChosenWaveFile({path, std::filesystem::path(path).filename().string()}, entryCount);
 }
 
@@ -149,18 +149,18 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
 {
     ProgramState& s = state();
     if (!driveCheck(choice.path)) {
-        s.wave.path = s.wave.previousPath;
+        document().restorePreviousPath();
         return;
     }
-    s.wave.path = choice.path;
-    s.wave.chosenTitle = choice.title;
+    document().setPath(choice.path);
+    document().setChosenTitle(choice.title);
 
     releaseWaveBuffers();
-    const std::optional<std::int64_t> measured = measureRegularFile(s.wave.path);
-    s.wave.measuredFileSize = measured.value_or(std::numeric_limits<std::uint32_t>::max());
+    const std::optional<std::int64_t> measured = measureRegularFile(document().wave().path);
+    document().setMeasuredFileSize(measured.value_or(std::numeric_limits<std::uint32_t>::max()));
     // A file that cannot even be opened goes straight to the reader, whose open-error box
     // says what is wrong; a memory box for it would depend on the machine's memory.
-    if (measured && static_cast<std::uint64_t>(*measured) >= roomToHold(s.wave.path)) {
+    if (measured && static_cast<std::uint64_t>(*measured) >= roomToHold(document().wave().path)) {
         ReportMessage("WaveFile Size Exceeds Available Memory",
                       "The size of this WaveFile is larger than available system memory.  Please "
                       "quit one or more active applications to free memory and try opening "
@@ -173,27 +173,27 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     const bool showWait = measured && *measured > kLoadWaitBytes - 1;
     WaitWindowScope wait;
     if (showWait) ShowWaitWindow(WaitMessage::Loading);
-    s.wave.expandedStartOffset = 0;
+    document().setExpandedStartOffset(0);
     BusyCursorScope busy;
 
-    if (!readCurrentWaveFile(s.wave.path)) {
+    if (!readCurrentWaveFile(document().wave().path)) {
         wait.hide();
         busy.hide();
-        s.wave.buffer.reset();
+        document().freeBuffer();
         // The reader closed the document only for some failures; every failure must
         // leave no WaveFile open, and the old file's waveform must not stay on screen.
         enterNoWaveFileOpen(entryCount);
         return;
     }
 
-    s.wave.opened = s.wave.buffer.snapshot();
+    document().keepOpenedBytes();
     resetViewState();
-    deriveLength();
+    document().deriveLength();
     if (waveFileTooShort()) {
         waveFileTooSmall();
         return;
     }
-    s.wave.displayedName = s.wave.chosenTitle;
+    document().setDisplayedName(document().wave().chosenTitle);
     RecomputeViewGeometry();
     wait.hide();
     busy.hide();
@@ -205,7 +205,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
 void closeCurrentWaveFileCommand()
 {
     if (!unsavedClipAreasMayGo()) return;
-    if (!state().edits.unaltered && !saveChangesPrompt()) return;
+    if (!document().edits().unaltered && !saveChangesPrompt()) return;
     if (clipListCount() != 0) sendCloseClipFile();
     closeCurrentWaveFile();
     freeClipAreaPlayback();
@@ -216,7 +216,7 @@ void deleteWaveFileCommand()
     ProgramState& s = state();
     // Deleting the current WaveFile closes the ClipFile list.
     if (!unsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !saveChangesPrompt()) return;
+    if (!document().edits().unaltered && !saveChangesPrompt()) return;
     const int entryCount = clipListCount();
 
     FileChoice choice;
@@ -237,7 +237,7 @@ void deleteWaveFileCommand()
     if (answer != platform::Answer::Yes) return;
 
     // Asked before the file goes, while the path still names it.
-    const bool current = s.wave.isOpen() && platform::sameFile(choice.path, s.wave.path);
+    const bool current = document().wave().isOpen() && platform::sameFile(choice.path, document().wave().path);
     // A file that stays on disk stays open too.
     if (!platform::deleteFileOrReport(choice.path)) return;
     if (current) {
@@ -253,9 +253,9 @@ void exitCommand()
 {
     ProgramState& s = state();
     if (!unsavedClipAreasMayGo()) return;
-    if (!s.edits.unaltered && !saveChangesPrompt()) return;
+    if (!document().edits().unaltered && !saveChangesPrompt()) return;
     if (clipListCount() != 0) sendCloseClipFile();
-    s.wave.buffer.reset();
+    document().freeBuffer();
     platform::sendMessage(s.windows.main, platform::Message::of(platform::MessageKind::Close));
 }
 

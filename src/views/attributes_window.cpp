@@ -7,6 +7,7 @@
 #include "core/program_state.h"
 #include "core/tool_window.h"
 #include "platform/windows/canvas.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -49,7 +50,7 @@ long paint(platform::Canvas& canvas)
 
 std::vector<AttributeLine> attributeLines()
 {
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = document().wave();
     std::vector<AttributeLine> lines{{"WaveFile Name:", w.displayedName}};
     if (equalsIgnoringCase(w.displayedName, kNoFileSelected)) return lines;
     lines.push_back({"Space Occupied on Drive:", std::to_string(w.dataBytes) + " bytes"});

@@ -8,6 +8,7 @@
 #include "core/tool_window.h"
 #include "core/view_geometry.h"
 #include "platform/windows/canvas.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -71,7 +72,7 @@ void paintRuler(Canvas& canvas, bool fileOpen)
 // One byte per column, one every D / 573 + 1 units, so a paint costs the same for any size.
 void paintWaveform(Canvas& canvas, const Rect& client)
 {
-    const CurrentWave& wave = state().wave;
+    const CurrentWave& wave = document().wave();
     const int centre = (client.height() - 17) / 2;
     const int divisor = 256 / (client.height() - 24);
     canvas.setPen(kWaveformRed, 1);
@@ -95,8 +96,8 @@ void paintWaveform(Canvas& canvas, const Rect& client)
 void paintFull(Canvas& canvas, const Rect& client)
 {
     const ProgramState& s = state();
-    paintRuler(canvas, s.wave.isOpen());
-    if (s.marks.markedArea) {
+    paintRuler(canvas, document().wave().isOpen());
+    if (document().marks().markedArea) {
         canvas.setDefaultPen();
         canvas.setBrush(platform::kBlack);
         canvas.rectangle(s.view.compressedBand);
@@ -127,25 +128,25 @@ long paint(Hwnd window, Canvas& canvas)
 void moveCursor(Hwnd window, int x)
 {
     ProgramState& s = state();
-    if (!s.wave.isOpen() || s.activity.playing) return;
+    if (!document().wave().isOpen() || s.activity.playing) return;
 
     // The full-mode repaint of the old cursor's columns erases it.
     platform::invalidateRect(window, s.view.cursorRect, true);
     platform::updateWindow(window);
 
-    const std::uint32_t length = s.wave.lengthInSamples;
+    const std::uint32_t length = document().wave().lengthInSamples;
     int column = x;
     if (x < kFirstCursorColumn) {
         column = kFirstCursorColumn;
-        s.marks.playStart = 0;
+        document().setPlayStart(0);
     } else if (x < kLastColumn) {
         // Near the right end of a short file the column's position passes the end.
         const std::uint64_t position =
             std::uint64_t(x - kFirstCursorColumn) * CompressedSamplesPerColumn();
-        s.marks.playStart = position < length ? static_cast<std::uint32_t>(position) : length;
+        document().setPlayStart(position < length ? static_cast<std::uint32_t>(position) : length);
     } else {
         column = kLastCursorColumn;
-        s.marks.playStart = length;
+        document().setPlayStart(length);
     }
 
     s.view.cursorRect = {column, 0, column + 2, kBarBottom};
@@ -165,7 +166,7 @@ void advanceProgress(Hwnd window)
                 v.progressBase;
 
     bool stop = false;
-    if (s.marks.markedArea && s.activity.playingMarked && right >= v.compressedEndColumn) {
+    if (document().marks().markedArea && s.activity.playingMarked && right >= v.compressedEndColumn) {
         right = v.compressedEndColumn;
         stop = true;
     } else if (right >= kLastColumn) {
@@ -227,7 +228,7 @@ void repaintPositionCursor()
 {
     ProgramState& s = state();
     const Hwnd view = s.windows.compressedView;
-    if (!s.wave.isOpen() || s.activity.playing || !view) return;
+    if (!document().wave().isOpen() || s.activity.playing || !view) return;
     s.view.progressPaint = false;
     s.view.cursorPaint = false;
     platform::updateWindow(view);

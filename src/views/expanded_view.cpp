@@ -11,6 +11,7 @@
 #include "resources/cursors.h"
 #include "storage/wave_file_commands.h"
 #include "views/marking.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -39,14 +40,14 @@ constexpr std::int64_t kEditLimitBytes = 7000;
 
 platform::CursorId moveMarkCursor = platform::kNoCursor;
 
-bool tooSmallToEdit() { return state().wave.measuredFileSize <= kEditLimitBytes; }
+bool tooSmallToEdit() { return document().wave().measuredFileSize <= kEditLimitBytes; }
 
 void paintRuler(Canvas& canvas)
 {
     canvas.setDefaultPen();
     canvas.setBrush(kRulerYellow);
     canvas.rectangle(kRulerBand);
-    if (!state().wave.isOpen()) return;
+    if (!document().wave().isOpen()) return;
 
     canvas.setPen(platform::kBlack, 2);
     for (int k = 1; k <= kMajorTicks; ++k)
@@ -66,7 +67,7 @@ void paintRuler(Canvas& canvas)
 
 void paintMarkedAreaBand(Canvas& canvas)
 {
-    if (!state().marks.markedArea) return;
+    if (!document().marks().markedArea) return;
     canvas.setDefaultPen();
     canvas.setBrush(platform::kBlack);
     canvas.rectangle(state().view.expandedBand);
@@ -80,13 +81,13 @@ void paintWaveform(Canvas& canvas, const Rect& client)
     ProgramState& s = state();
     ViewState& v = s.view;
     canvas.setPen(kWaveformRed, 1);
-    if (!s.wave.isOpen()) return;
+    if (!document().wave().isOpen()) return;
     const int width = client.width();
     const int centre = (client.height() - 34) / 2;
     const int divisor = 256 / (client.height() - 79);
     canvas.line(0, centre, width, centre);
 
-    const std::uint64_t units = s.wave.dataUnits();
+    const std::uint64_t units = document().wave().dataUnits();
     v.lastDrawOffset = expandedLastDrawOffset();
     const auto lastDraw = static_cast<std::uint64_t>(std::max<std::int64_t>(v.lastDrawOffset, 0));
     const std::uint64_t skipped = expandedUnitsPerColumn() - 1;
@@ -107,16 +108,16 @@ void paintMarkLines(Canvas& canvas)
 {
     const ProgramState& s = state();
     canvas.setPen(platform::kBlack, 1);
-    if (!s.marks.beginMarked) return;
+    if (!document().marks().beginMarked) return;
     canvas.line(s.view.beginLineX, 0, s.view.beginLineX, kLineBottom);
-    if (s.marks.markedArea) canvas.line(s.view.endLineX, 0, s.view.endLineX, kLineBottom);
+    if (document().marks().markedArea) canvas.line(s.view.endLineX, 0, s.view.endLineX, kLineBottom);
 }
 
 void paint(Hwnd window, Canvas& canvas)
 {
     ViewState& v = state().view;
     if (v.lineOnlyPaint) {
-        const int x = state().marks.indicatedColumn;
+        const int x = document().marks().indicatedColumn;
         canvas.setPen(platform::kBlack, 1);
         canvas.line(x, 0, x, kLineBottom);
         v.lineOnlyPaint = false;
@@ -131,8 +132,8 @@ void paint(Hwnd window, Canvas& canvas)
 void pressAt(std::int16_t x)
 {
     ProgramState& s = state();
-    if (!s.wave.isOpen() || s.activity.playing) return;
-    s.wave.measuredFileSize = MeasureFileSize(state().wave.path);
+    if (!document().wave().isOpen() || s.activity.playing) return;
+    document().setMeasuredFileSize(MeasureFileSize(document().wave().path));
     if (tooSmallToEdit()) {
         ReportMessage("WaveFile Too Small To Edit",
                       "This WaveFile is too small for editing.  Note: Normal playback, reversing, "
@@ -148,7 +149,7 @@ void pressAt(std::int16_t x)
 void releaseAt(Hwnd window, int x)
 {
     const ProgramState& s = state();
-    if (s.activity.playing || !s.marks.beginMarked || !s.marks.markedArea || !s.view.dragging)
+    if (s.activity.playing || !document().marks().beginMarked || !document().marks().markedArea || !s.view.dragging)
         return;
     platform::setCursor(platform::kArrowCursor);
     const int lastColumn = platform::clientRect(window).width() - 1;
@@ -158,7 +159,7 @@ void releaseAt(Hwnd window, int x)
 // Line steps need a WaveFile large enough to edit.
 bool mayStep()
 {
-    if (!state().wave.isOpen()) return false;
+    if (!document().wave().isOpen()) return false;
     if (!tooSmallToEdit()) return true;
     ReportMessage("Current WaveFile Too Small To Edit",
                   "The currently open WaveFile is too small for editing.  Please open a larger "
@@ -170,8 +171,8 @@ bool mayStep()
 // Without a begin mark to hold it, the indicated position does not survive a step.
 void dropUnanchoredIndication()
 {
-    Marks& m = state().marks;
-    if (!m.beginMarked) m.positionIndicated = false;
+    const Marks& m = document().marks();
+    if (!m.beginMarked) document().dropIndication();
 }
 
 // The scroll range starts at 0; its end is state().view.scrollRangeMax.
@@ -181,15 +182,14 @@ bool stepLeft()
 {
     ProgramState& s = state();
     std::int64_t& p = s.view.scrollPosition;
-    std::int64_t& n = s.marks.scrollStepCount;
     if (!mayStep() || p == kLeftEnd) return false;
     p -= kLineStep;
     dropUnanchoredIndication();
     if (kLeftEnd < p) {
-        --n;
+        document().setScrollStepCount(document().marks().scrollStepCount - 1);
     } else {
         p = kLeftEnd;
-        n = 0;
+        document().setScrollStepCount(0);
     }
     return true;
 }
@@ -200,11 +200,11 @@ bool stepRight()
     ViewState& v = s.view;
     if (!mayStep()) return false;
     const bool dataRemains = static_cast<std::int64_t>(v.drawPointer) < v.lastDrawOffset;
-    if (!dataRemains || v.scrollPosition + kLineStep > s.marks.expandedScrollMax - kLineStep)
+    if (!dataRemains || v.scrollPosition + kLineStep > document().marks().expandedScrollMax - kLineStep)
         return false;
     v.scrollPosition += kLineStep;
     dropUnanchoredIndication();
-    ++s.marks.scrollStepCount;
+    document().setScrollStepCount(document().marks().scrollStepCount + 1);
     return true;
 }
 
@@ -217,8 +217,8 @@ void showScrollPosition()
     showExpandedScrollPosition();
     // P never passes M = D x 100 / R / Ch (but for a file under 11 units, P <= 32767), so
     // the product stays far inside 64 bits and the offset inside the data.
-    s.wave.expandedStartOffset = static_cast<std::uint32_t>(
-        static_cast<std::uint64_t>(p) * s.wave.samplingRate * s.wave.channels / 100u);
+    document().setExpandedStartOffset(static_cast<std::uint32_t>(
+        static_cast<std::uint64_t>(p) * document().wave().samplingRate * document().wave().channels / 100u));
     // After the new start: the marks stand where their samples are now drawn.
     followViewStep();
     if (const Hwnd view = s.windows.expandedView) {
@@ -230,7 +230,7 @@ void showScrollPosition()
 void scroll(ScrollCode code)
 {
     ProgramState& s = state();
-    if (s.wave.isOpen()) s.wave.measuredFileSize = MeasureFileSize(state().wave.path);
+    if (document().wave().isOpen()) document().setMeasuredFileSize(MeasureFileSize(document().wave().path));
 
     switch (code) {
     case ScrollCode::LineLeft:
@@ -242,8 +242,8 @@ void scroll(ScrollCode code)
     case ScrollCode::Top:
         // Back at the left end the step count starts again from 0.
         s.view.scrollPosition = kLeftEnd;
-        if (s.marks.scrollStepCount != 0) dropUnanchoredIndication();
-        s.marks.scrollStepCount = 0;
+        if (document().marks().scrollStepCount != 0) dropUnanchoredIndication();
+        document().setScrollStepCount(0);
         break;
     case ScrollCode::Bottom:
         break;
@@ -301,9 +301,9 @@ long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message)
 void UndoBeginMark()
 {
     ProgramState& s = state();
-    if (!s.wave.isOpen() || s.activity.playing || !s.marks.beginMarked || s.marks.markedArea)
+    if (!document().wave().isOpen() || s.activity.playing || !document().marks().beginMarked || document().marks().markedArea)
         return;
-    s.marks.beginMarked = false;
+    document().dropBeginMark();
     const Hwnd view = s.windows.expandedView;
     ViewState& v = s.view;
     if (view) {
@@ -313,7 +313,7 @@ void UndoBeginMark()
     }
     v.indicatedLine[0] = {0, 0, 0, 124};
     v.indicatedLine[1] = {0, 0, 0, 124};
-    s.marks.positionIndicated = false;
+    document().dropIndication();
 }
 
 void repaintExpandedWaveform()
@@ -358,8 +358,8 @@ void rangeExpandedScrollAfresh()
 {
     ProgramState& s = state();
     s.view.drawPointer = 0;
-    if (s.wave.lengthInSamples == 0) return;
-    setExpandedScrollRange(s.marks.expandedScrollMax);
+    if (document().wave().lengthInSamples == 0) return;
+    setExpandedScrollRange(document().marks().expandedScrollMax);
     scrollToLeftEnd();
 }
 

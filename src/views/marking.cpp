@@ -8,6 +8,7 @@
 #include "core/program_state.h"
 #include "core/view_geometry.h"
 #include "platform/windows/window.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -25,7 +26,7 @@ Rect lineRect(int x) { return {x, 0, x + 1, kLineBottom}; }
 bool openAndIdle()
 {
     const ProgramState& s = state();
-    return s.wave.isOpen() && !s.activity.playing;
+    return document().wave().isOpen() && !s.activity.playing;
 }
 
 void repaintNow(Hwnd window, const Rect& rect)
@@ -64,7 +65,7 @@ void placeMark(std::uint32_t position, std::int16_t& lineX, std::int16_t& column
 void placeBeginMark(std::uint32_t position)
 {
     ViewState& v = state().view;
-    state().marks.beginMark = position;
+    document().setBeginMark(position);
     placeMark(position, v.beginLineX, v.beginColumn);
     v.compressedBeginColumn = CompressedColumn(position);
 }
@@ -74,9 +75,9 @@ void placeEndMark(std::uint32_t position)
 {
     ProgramState& s = state();
     ViewState& v = s.view;
-    s.marks.endMark = std::min(position, s.wave.lengthInSamples);
-    placeMark(s.marks.endMark, v.endLineX, v.endColumn);
-    v.compressedEndColumn = CompressedColumn(s.marks.endMark);
+    document().setEndMark(std::min(position, document().wave().lengthInSamples));
+    placeMark(document().marks().endMark, v.endLineX, v.endColumn);
+    v.compressedEndColumn = CompressedColumn(document().marks().endMark);
 }
 
 // Both marks are placed: size the Marked Area and show its bands in both views.
@@ -84,9 +85,9 @@ void showMarkedArea()
 {
     ProgramState& s = state();
     ViewState& v = s.view;
-    Marks& m = s.marks;
+    const Marks& m = document().marks();
     v.expandedBand = bandBetween(v.beginColumn, v.endColumn);
-    m.markedAreaSize = channelOffset(m.endMark - m.beginMark);
+    document().setMarkedAreaSize(channelOffset(m.endMark - m.beginMark));
     v.compressedBand = {v.compressedBeginColumn, 0, v.compressedEndColumn, kCompressedBandBottom};
     repaintNow(s.windows.expandedView, v.expandedBand);
     repaintNow(s.windows.compressedView, v.compressedBand);
@@ -111,11 +112,10 @@ void indicatePosition(std::int16_t x)
 {
     ProgramState& s = state();
     // The line before a begin mark exists, or the second one after it.
-    Rect& line = s.view.indicatedLine[s.marks.beginMarked ? 1 : 0];
+    Rect& line = s.view.indicatedLine[document().marks().beginMarked ? 1 : 0];
     repaintNow(s.windows.expandedView, line);  // erases the old line
-    s.marks.indicatedColumn = x;
     line = lineRect(x);
-    s.marks.positionIndicated = true;
+    document().indicateAt(x);
     paintIndicatedLine(line);
 }
 
@@ -144,10 +144,10 @@ bool grabMark(std::int16_t x)
 void markBeginClip()
 {
     ProgramState& s = state();
-    Marks& m = s.marks;
+    const Marks& m = document().marks();
     if (!openAndIdle() || m.beginMarked || !m.positionIndicated) return;
     const std::uint32_t candidate = ColumnToPosition(m.indicatedColumn);
-    if (candidate >= s.wave.lengthInSamples) {
+    if (candidate >= document().wave().lengthInSamples) {
         reportRefusal("Marked Sample Beyond File End",
                       "You cannot mark a ClipArea beyond the end of the file.  Please reposition "
                       "the cursor.");
@@ -156,14 +156,13 @@ void markBeginClip()
     // The indicated line stays on screen as the begin line.
     paintIndicatedLine(s.view.indicatedLine[0]);
     placeBeginMark(candidate);
-    m.positionIndicated = false;
-    m.beginMarked = true;
+    document().beginMarkSet();
 }
 
 void markEndClip()
 {
     ProgramState& s = state();
-    Marks& m = s.marks;
+    const Marks& m = document().marks();
     ViewState& v = s.view;
     if (!openAndIdle() || m.markedArea || !m.beginMarked || !m.positionIndicated) return;
     const std::uint32_t candidate = ColumnToPosition(m.indicatedColumn);
@@ -175,20 +174,19 @@ void markEndClip()
         // The flags stay: another click and Mrk E Clip may follow.
         v.endColumn = m.indicatedColumn;
         v.endLineX = 0;
-        m.endMark = 0;
+        document().setEndMark(0);
         return;
     }
     placeEndMark(candidate);
-    m.markedArea = true;
+    document().completeMarkedArea();
     announce(Change::MarksChanged);
     v.lineOnlyPaint = false;
-    m.positionIndicated = false;
     showMarkedArea();
 }
 
 bool pressInExpandedView(std::int16_t x)
 {
-    const Marks& m = state().marks;
+    const Marks& m = document().marks();
     if (m.beginMarked && m.markedArea) return grabMark(x);
     indicatePosition(x);
     return false;
@@ -198,7 +196,7 @@ void dropDraggedMark(std::int16_t x)
 {
     ProgramState& s = state();
     ViewState& v = s.view;
-    Marks& m = s.marks;
+    const Marks& m = document().marks();
     const bool movesBegin = v.draggingBegin;
     v.dragging = v.draggingBegin = false;
     // A mark dropped on its own line stays on its sample: after a step the column under the
@@ -239,7 +237,7 @@ void moveMarksTo(std::optional<std::uint32_t> begin, std::optional<std::uint32_t
 void eraseIndicatedLine()
 {
     const ProgramState& s = state();
-    repaintNow(s.windows.expandedView, s.view.indicatedLine[s.marks.beginMarked ? 1 : 0]);
+    repaintNow(s.windows.expandedView, s.view.indicatedLine[document().marks().beginMarked ? 1 : 0]);
 }
 
 void eraseMarkedAreaBands()
@@ -259,11 +257,11 @@ void followViewStep()
 {
     ProgramState& s = state();
     ViewState& v = s.view;
-    if (!s.marks.beginMarked) return;
+    if (!document().marks().beginMarked) return;
     // The mark's line moves to where its sample is drawn now; it may leave the screen.
-    placeMark(s.marks.beginMark, v.beginLineX, v.beginColumn);
-    if (s.marks.markedArea) {
-        placeMark(s.marks.endMark, v.endLineX, v.endColumn);
+    placeMark(document().marks().beginMark, v.beginLineX, v.beginColumn);
+    if (document().marks().markedArea) {
+        placeMark(document().marks().endMark, v.endLineX, v.endColumn);
         v.expandedBand = bandBetween(v.beginColumn, v.endColumn);
     } else {
         v.indicatedLine[0] = lineRect(v.beginLineX);

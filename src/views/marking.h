@@ -2,7 +2,7 @@
 // Area. The Mrk B Clip and Mrk E Clip buttons call the first two functions as they are;
 // the Expanded View calls the rest from its mouse and scroll handling.
 //
-// Flags (state().marks): position indicated I, begin mark set B, Marked Area E.
+// Flags (document().marks()): position indicated I, begin mark set B, Marked Area E.
 //   nothing marked (0 0 0) --click--> position indicated (1 0 0) --Mrk B Clip-->
 //   begin marked (0 1 0) --click--> (1 1 0) --Mrk E Clip--> Marked Area (0 1 1).
 // A line step without a begin mark drops the indicated position; drags keep E.
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include "storage/wave_document.h"
 
 namespace ardeko {
 

@@ -18,6 +18,7 @@
 #include "resources/menu.h"
 #include "views/compressed_view.h"
 #include "views/marking.h"
+#include "storage/wave_document.h"
 
 namespace ardeko {
 
@@ -53,13 +54,21 @@ bool& dragging(Side side)
 {
     return side == Side::Left ? state().zoom.leftDragging : state().zoom.rightDragging;
 }
-std::int64_t& zoomedMark(Side side)
+std::int64_t zoomedMark(Side side)
 {
-    return side == Side::Left ? state().marks.zoomedBegin : state().marks.zoomedEnd;
+    return side == Side::Left ? document().marks().zoomedBegin : document().marks().zoomedEnd;
+}
+void setZoomedMark(Side side, std::int64_t position)
+{
+    const Marks& m = document().marks();
+    if (side == Side::Left)
+        document().setZoomedMarks(position, m.zoomedEnd);
+    else
+        document().setZoomedMarks(m.zoomedBegin, position);
 }
 std::uint32_t storedMark(Side side)
 {
-    return side == Side::Left ? state().marks.beginMark : state().marks.endMark;
+    return side == Side::Left ? document().marks().beginMark : document().marks().endMark;
 }
 // The band edge that the line marks: the begin line is the band's first column, the end
 // line its last.
@@ -76,14 +85,14 @@ void paintZoom(Side side, Hwnd window, Canvas& canvas)
     canvas.setPen(kWaveformRed, 1);
     const int centre = (client.height() + 1) / 2;
     canvas.line(0, centre, client.width(), centre);
-    if (s.wave.isOpen()) {
+    if (document().wave().isOpen()) {
         const int divisor = std::max(1, 256 / std::max(1, client.height() - 79));
-        const std::int64_t units = s.wave.dataUnits();
+        const std::int64_t units = document().wave().dataUnits();
         const std::int64_t first = std::int64_t{storedMark(side)} - kMarkColumn;
         for (int i = 0; i < client.width(); ++i) {
             const std::int64_t position = first + i;
             if (position < 0) continue;  // before the start of the data: left empty
-            const std::int64_t unit = position * s.wave.channels;
+            const std::int64_t unit = position * document().wave().channels;
             if (unit >= units) break;
             const int a = (drawnByte(static_cast<std::uint32_t>(unit)) - kWaveZero) / divisor;
             if (a != 0) canvas.line(i, centre - std::abs(a), i, centre + std::abs(a) + 1);
@@ -112,7 +121,7 @@ void drop(Side side, Hwnd window, int x)
     platform::setCursor(platform::kArrowCursor);
     const int width = platform::clientRect(window).width();
     x = side == Side::Left ? std::clamp(x, 0, width - 1) : std::clamp(x, 1, width);
-    zoomedMark(side) += x - edge(side);
+    setZoomedMark(side, zoomedMark(side) + x - edge(side));
     platform::invalidateRect(window, band(side), true);
     edge(side) = x;
     platform::invalidateRect(window, band(side), true);
@@ -130,7 +139,7 @@ long zoomProc(Side side, Hwnd window, const platform::Message& message)
             moveMarkCursor = platform::createCursor(moveMarkCursorImage());
         return 0;
     case MessageKind::Show:
-        if (message.code == 1) zoomedMark(side) = storedMark(side);
+        if (message.code == 1) setZoomedMark(side, storedMark(side));
         return 0;
     case MessageKind::Paint:
         if (message.canvas) paintZoom(side, window, *message.canvas);
@@ -165,7 +174,7 @@ bool marksHold(std::int64_t begin, std::int64_t end, bool beginMoved)
                "You may not adjust the ending mark in front of the beginning mark position.");
         return false;
     }
-    if (end > state().wave.lengthInSamples) {
+    if (end > document().wave().lengthInSamples) {
         report("Marked Sample Beyond File End",
                "You cannot mark a ClipArea beyond the end of the file.  Please reposition the "
                "cursor.");
@@ -187,7 +196,7 @@ void endZoom()
 {
     ProgramState& s = state();
     s.activity.zoomLeft = s.activity.zoomRight = false;
-    s.marks.zoomedBegin = s.marks.zoomedEnd = 0;
+    document().setZoomedMarks(0, 0);
     s.zoom = ZoomState{};
     RestoreMenuAfterZoom();
 }
@@ -197,8 +206,8 @@ void ok()
     ProgramState& s = state();
     const bool left = visible(Side::Left);
     const bool right = visible(Side::Right);
-    const std::int64_t begin = left ? s.marks.zoomedBegin : std::int64_t{s.marks.beginMark};
-    const std::int64_t end = right ? s.marks.zoomedEnd : std::int64_t{s.marks.endMark};
+    const std::int64_t begin = left ? document().marks().zoomedBegin : std::int64_t{document().marks().beginMark};
+    const std::int64_t end = right ? document().marks().zoomedEnd : std::int64_t{document().marks().endMark};
     if (!marksHold(begin, end, left && s.zoom.beginMoved)) {
         disableWindows();
         return;
@@ -250,7 +259,7 @@ long controlsCommand(int id)
 void openZoom(Side side)
 {
     ProgramState& s = state();
-    if (!s.wave.isOpen() || s.activity.playing || !s.marks.markedArea) return;
+    if (!document().wave().isOpen() || s.activity.playing || !document().marks().markedArea) return;
     bool& active = side == Side::Left ? s.activity.zoomLeft : s.activity.zoomRight;
     if (active) return;
     (side == Side::Left ? s.zoom.leftRequest : s.zoom.rightRequest) = true;
@@ -339,7 +348,7 @@ void updateZoomMenuItems()
     const ProgramState& s = state();
     const Hwnd main = s.windows.main;
     if (!main) return;
-    const bool marked = s.wave.isOpen() && s.marks.markedArea;
+    const bool marked = document().wave().isOpen() && document().marks().markedArea;
     for (int id : {cmd::ZoomMarkedLeft, cmd::ZoomMarkedRight}) platform::enableMenuItem(main, id, marked);
 }
 

@@ -16,6 +16,7 @@
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(LoopPlayTest, EachPassEndRaisesTheCountAndStopEndsTheLoopWithoutRaisingIt
         waitFor([&] { return state().loop.passes == pass; });
         // Counted, and the next pass already plays the same span.
         EXPECT_TRUE(state().activity.playing);
-        EXPECT_EQ(state().marks.playStart, 0u);
+        EXPECT_EQ(marksToSetUp().playStart, 0u);
         EXPECT_EQ(loopStatisticsLines()[1], "        No. of Loops Played:        " + std::to_string(pass));
         EXPECT_FALSE(platform::isWindowEnabled(w().main));
         // The count on screen is the one a full repaint shows.
@@ -130,7 +131,7 @@ TEST_F(LoopPlayTest, WhileLoopingTheOtherTransportButtonsDoNothing)
     openWave(staircase(22050));
     markArea(100, 300);
     clickCompressedView(154);
-    const std::uint32_t playStart = state().marks.playStart;
+    const std::uint32_t playStart = marksToSetUp().playStart;
     press(w().loopPlayButton);
     ASSERT_TRUE(state().activity.looping);
     const platform::AudioId device = state().activity.mciDevice;
@@ -143,7 +144,7 @@ TEST_F(LoopPlayTest, WhileLoopingTheOtherTransportButtonsDoNothing)
         EXPECT_FALSE(state().activity.resumeAfterStep);
         EXPECT_FALSE(state().activity.playingMarked);
         EXPECT_EQ(state().activity.mciDevice, device);
-        EXPECT_EQ(state().marks.playStart, playStart);
+        EXPECT_EQ(marksToSetUp().playStart, playStart);
         EXPECT_EQ(state().loop.passes, 0u);
         EXPECT_TRUE(statisticsShown());
     }

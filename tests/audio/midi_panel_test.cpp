@@ -25,6 +25,7 @@
 #include "support/disk_audio_capture.h"
 #include "support/midi_files.h"
 #include "support/playback_fixture.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -383,8 +384,8 @@ TEST_F(MidiPanelTest, CloseBringsTheWaveFileWindowsAndTheMenuBack)
     EXPECT_EQ(platform::focusWindow(), w().main);
     EXPECT_EQ(midi().fileName, "No File Selected");
     EXPECT_EQ(midi().status, "Stopped");
-    EXPECT_FALSE(state().wave.isOpen());
-    EXPECT_EQ(state().wave.displayedName, "No File Selected");
+    EXPECT_FALSE(waveToSetUp().isOpen());
+    EXPECT_EQ(waveToSetUp().displayedName, "No File Selected");
 
     // As at start with no WaveFile: only what needs an Edit Level or a Marked Area is grey.
     for (const platform::MenuPopup& popup : platform::menuOf(w().main)) {
@@ -399,7 +400,7 @@ TEST_F(MidiPanelTest, CloseBringsTheWaveFileWindowsAndTheMenuBack)
     // The editor is back: the WaveFile opens again.
     prompter().chooseFile(wave_);
     platform::chooseMenuItem(w().main, cmd::OpenWaveFile);
-    EXPECT_TRUE(state().wave.isOpen());
+    EXPECT_TRUE(waveToSetUp().isOpen());
 }
 
 // --- The sound played (disk driver, in a child process) -------------------------------------

@@ -26,6 +26,7 @@
 #include "support/child_process.h"
 #include "support/playback_fixture.h"
 #include "views/attributes_window.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -123,9 +124,9 @@ protected:
         EXPECT_FALSE(platform::isWindowVisible(w().record));
         for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
         EXPECT_EQ(readFile(path), saved);
-        EXPECT_FALSE(state().wave.isOpen());
+        EXPECT_FALSE(waveToSetUp().isOpen());
         EXPECT_FALSE(state().activity.recording);
-        EXPECT_EQ(state().wave.displayedName, kNoFileSelected);
+        EXPECT_EQ(waveToSetUp().displayedName, kNoFileSelected);
         const platform::MessageBoxRequest box = prompter().lastBox();
         EXPECT_EQ(box.caption, "Recording Kept");
         EXPECT_EQ(box.text, "The recording could not be read back, so it is not open.  It is kept in " +
@@ -166,7 +167,7 @@ TEST_F(RecordTest, TheRecordButtonSwapsTheViewsForTheRecordWindowSetFromTheDefau
 
     const platform::FileDialogRequest& dialog = prompter().dialogs().back();
     EXPECT_EQ(dialog.caption, "Record WaveFile As");
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
     EXPECT_TRUE(state().activity.recording);
     EXPECT_EQ(state().activity.timerInUse, kRecordTimerId);
     for (Hwnd h : viewWindows()) EXPECT_FALSE(platform::isWindowVisible(h));
@@ -218,8 +219,8 @@ TEST_F(RecordTest, ACancelledRecordWaveFileAsClosesTheCurrentWaveFileAndStaysInT
     prompter().cancelFileDialog();
     press(w().recordButton);
     platform::processPendingMessages();
-    EXPECT_FALSE(state().wave.isOpen());
-    EXPECT_EQ(state().wave.displayedName, kNoFileSelected);
+    EXPECT_FALSE(waveToSetUp().isOpen());
+    EXPECT_EQ(waveToSetUp().displayedName, kNoFileSelected);
     EXPECT_FALSE(platform::isWindowVisible(w().record));
     EXPECT_FALSE(state().activity.recording);
     for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
@@ -250,8 +251,8 @@ TEST_F(RecordTest, TheReadoutsShowTheFramesCountedInTheirFormat)
         SCOPED_TRACE(c.shown[1]);
         platform::setChecked(w().stereoCheck, c.stereo);
         press(c.button);
-        state().wave.samplingRate = rec().chosenRate;
-        state().wave.sampleFrameCount = c.frames;
+        waveToSetUp().samplingRate = rec().chosenRate;
+        waveToSetUp().sampleFrameCount = c.frames;
         DrawReadouts(w().record);
         EXPECT_EQ(recordReadoutTexts(), c.shown);
     }
@@ -360,9 +361,9 @@ TEST_F(RecordTest, RecordingShowsRedThenStopSavesAndReadsTheRecordingBack)
     expectIdleLook();
     EXPECT_EQ(state().activity.timerInUse, 0);
     EXPECT_FALSE(platform::isTimerRunning(w().record, kRecordTimerId));
-    ASSERT_TRUE(state().wave.isOpen());
-    EXPECT_EQ(state().wave.dataBytes + 44u, readFile(path).size());
-    EXPECT_EQ(state().wave.samplingRate, 11025u);
+    ASSERT_TRUE(waveToSetUp().isOpen());
+    EXPECT_EQ(waveToSetUp().dataBytes + 44u, readFile(path).size());
+    EXPECT_EQ(waveToSetUp().samplingRate, 11025u);
     EXPECT_GE(platform::scrollRangeMax(w().recordWaveScrollBar), 20);
     EXPECT_TRUE(prompter().boxes().empty());
 
@@ -381,7 +382,7 @@ TEST_F(RecordTest, ASecondRecordAsksBeforeOverwritingTheFirst)
 {
     enterRecordWindow();
     recordAtLeast(2205);
-    const std::uint32_t firstBytes = state().wave.dataBytes;
+    const std::uint32_t firstBytes = waveToSetUp().dataBytes;
 
     press(w().recRecordButton);  // unscripted: No
     platform::MessageBoxRequest box = prompter().lastBox();
@@ -391,13 +392,13 @@ TEST_F(RecordTest, ASecondRecordAsksBeforeOverwritingTheFirst)
     EXPECT_EQ(box.buttons, platform::Buttons::YesNo);
     EXPECT_EQ(box.owner, w().record);
     EXPECT_FALSE(rec().busy);
-    EXPECT_EQ(state().wave.dataBytes, firstBytes);
+    EXPECT_EQ(waveToSetUp().dataBytes, firstBytes);
     EXPECT_TRUE(platform::isWindowEnabled(w().record));
 
     prompter().answer(platform::Answer::Yes);
     press(w().recRecordButton);
     EXPECT_TRUE(rec().busy);
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
     EXPECT_EQ(platform::scrollRangeMax(w().recordWaveScrollBar), 0);
     press(w().recStopButton);
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
@@ -407,8 +408,8 @@ TEST_F(RecordTest, CloseSaveRefusesARecordingShorterThanATenthOfASecond)
 {
     enterRecordWindow();
     recordAtLeast(64);
-    ASSERT_TRUE(state().wave.isOpen());
-    ASSERT_LT(state().wave.dataBytes, 1102u);
+    ASSERT_TRUE(waveToSetUp().isOpen());
+    ASSERT_LT(waveToSetUp().dataBytes, 1102u);
     press(w().recCloseSaveButton);
     const platform::MessageBoxRequest box = prompter().lastBox();
     EXPECT_EQ(box.caption, "WaveFile Too Small");
@@ -431,7 +432,7 @@ TEST_F(RecordTest, ARecordingLargerThanFreeMemoryIsRefusedAndStaysOnDisk)
               "The WaveFile you have just recorded is larger than available system memory.  Please "
               "quit one or more active applications to free memory and try recording again.");
     EXPECT_EQ(box.icon, Icon::Error);
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
     const Bytes saved = readFile(path);
     EXPECT_GE(saved.size(), 44u + 2205u);
     // Nothing to adopt, but the recording is not lost: Close / Save leaves it on disk.
@@ -460,7 +461,7 @@ TEST_F(RecordTest, ARecordingThatCannotBeReadBackIsKeptByCloseSave)
                             "cannot be shown or played now; open it later with File, Open WaveFile.");
     EXPECT_EQ(box.icon, Icon::Information);
     EXPECT_TRUE(prompter().beepBefore(0));
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
 
     // Another Record asks before it records over the kept file; No keeps it.
     press(w().recRecordButton);
@@ -482,9 +483,9 @@ TEST_F(RecordTest, CloseDeleteRemovesTheRecordingAndBringsTheViewsBack)
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(platform::isWindowVisible(w().record));
     for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
     EXPECT_FALSE(state().activity.recording);
-    EXPECT_EQ(state().wave.displayedName, kNoFileSelected);
+    EXPECT_EQ(waveToSetUp().displayedName, kNoFileSelected);
     EXPECT_EQ(attributeLines().size(), 1u);
     for (int id : {cmd::OpenWaveFile, cmd::Exit, cmd::MixWaveFile, cmd::OpenClipFile, cmd::DeleteMidiFile})
         EXPECT_TRUE(platform::isMenuItemEnabled(w().main, id)) << id;
@@ -512,7 +513,7 @@ TEST_F(RecordTest, ARecordingPathThatCannotBeWrittenKeepsTheTakeUntilCloseDelete
     waitFor([&] { return !rec().busy; });
     ASSERT_FALSE(prompter().boxes().empty());
     EXPECT_EQ(prompter().lastBox().caption, "Recording Not Saved");
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
     EXPECT_TRUE(rec().takeUnsaved);
     EXPECT_NE(state().activity.mciDevice, 0);
     // A new recording over it asks first; No keeps the take.
@@ -536,18 +537,18 @@ TEST_F(RecordTest, AnInputThatVanishesWhileRecordingIsToldWithWhatItRecorded)
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
     expectIdleLook();
     EXPECT_FALSE(platform::isTimerRunning(w().record, kRecordTimerId));
-    ASSERT_TRUE(state().wave.isOpen());
-    EXPECT_GE(state().wave.dataBytes, 2205u);
-    EXPECT_EQ(readFile(path).size(), 44u + state().wave.dataBytes);
+    ASSERT_TRUE(waveToSetUp().isOpen());
+    EXPECT_GE(waveToSetUp().dataBytes, 2205u);
+    EXPECT_EQ(readFile(path).size(), 44u + waveToSetUp().dataBytes);
     ASSERT_EQ(prompter().boxes().size(), 1u);
     const platform::MessageBoxRequest box = prompter().lastBox();
     EXPECT_EQ(box.caption, "Recording Ended");
     EXPECT_EQ(box.text, "The sound input stopped working, so the recording ended there.  The " +
-                            lengthOf(state().wave.dataBytes, rec().format.samplesPerSecond) + " recorded until then are saved in " +
+                            lengthOf(waveToSetUp().dataBytes, rec().format.samplesPerSecond) + " recorded until then are saved in " +
                             path + ".");
     EXPECT_EQ(box.icon, Icon::Information);
     EXPECT_TRUE(prompter().beepBefore(0));
-    EXPECT_EQ(recordReadoutTexts().at(0), std::to_string(state().wave.dataBytes));
+    EXPECT_EQ(recordReadoutTexts().at(0), std::to_string(waveToSetUp().dataBytes));
 }
 
 // --- The recorded waveform strip ----------------------------------------------------------
@@ -564,12 +565,12 @@ TEST_F(RecordTest, TheStripDrawsOneUnitPerColumnFromItsLeftEdgeAndScrollsInHundr
     constexpr std::uint32_t kUnits = 20000;
     Bytes data(kUnits);
     for (std::uint32_t i = 0; i < kUnits; ++i) data[i] = static_cast<std::uint8_t>(i * 7);
-    s.wave.buffer = WaveBuffer(kUnits);
-    std::copy(data.begin(), data.end(), s.wave.buffer.writableData());
-    s.wave.dataBytes = kUnits;
-    s.wave.samplingRate = 11025;
-    s.wave.channels = 1;
-    s.wave.bitsPerSample = 8;
+    waveToSetUp().buffer = WaveBuffer(kUnits);
+    std::copy(data.begin(), data.end(), waveToSetUp().buffer.writableData());
+    waveToSetUp().dataBytes = kUnits;
+    waveToSetUp().samplingRate = 11025;
+    waveToSetUp().channels = 1;
+    waveToSetUp().bitsPerSample = 8;
     s.recorder.recordedLength = kUnits;
     platform::setScrollRange(bar, 0, 181);
 
@@ -680,12 +681,12 @@ TEST_F(RecordTest, ARecordingHoldsExactlyTheInputsBytesAndCloseSaveMakesItCurren
             platform::processPendingMessages();
             EXPECT_FALSE(platform::isWindowVisible(w().record));
             for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
-            EXPECT_TRUE(state().wave.isOpen());
-            EXPECT_EQ(state().wave.path, path);
-            EXPECT_EQ(state().wave.displayedName, title);
-            EXPECT_EQ(state().wave.chosenTitle, title);
-            EXPECT_EQ(state().wave.lengthInSamples, 11025u / 10 * state().wave.lengthTenths +
-                                                        11025u * state().wave.lengthSeconds);
+            EXPECT_TRUE(waveToSetUp().isOpen());
+            EXPECT_EQ(waveToSetUp().path, path);
+            EXPECT_EQ(waveToSetUp().displayedName, title);
+            EXPECT_EQ(waveToSetUp().chosenTitle, title);
+            EXPECT_EQ(waveToSetUp().lengthInSamples, 11025u / 10 * waveToSetUp().lengthTenths +
+                                                        11025u * waveToSetUp().lengthSeconds);
             EXPECT_FALSE(state().activity.recording);
             EXPECT_EQ(attributeLines().at(0).value, title);
             EXPECT_EQ(attributeLines().at(2).value, "11.025 Khz");
@@ -719,8 +720,8 @@ TEST_F(RecordTest, ARecordingThatReachesAMillionBytesShowsTheWaitWindowWhileRead
     recordAtLeast(250000);
     EXPECT_EQ(currentWaitMessage(), WaitMessage::LargeFileWriting);
     EXPECT_FALSE(platform::isWindowVisible(w().waitWindow));
-    EXPECT_GE(state().wave.dataBytes, 1000000u);
-    const std::uint64_t hundredths = std::uint64_t{state().wave.dataBytes} / 2 * 100 / 44100 / 2;
+    EXPECT_GE(waveToSetUp().dataBytes, 1000000u);
+    const std::uint64_t hundredths = std::uint64_t{waveToSetUp().dataBytes} / 2 * 100 / 44100 / 2;
     EXPECT_EQ(platform::scrollRangeMax(w().recordWaveScrollBar), static_cast<int>(hundredths));
 }
 
@@ -783,7 +784,7 @@ TEST_F(RecordTest, ARecordingThatEndsByItselfSavesExactlyWhatItCaptured)
         expectIdleLook();
         const Bytes kept(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(c.keptBytes));
         EXPECT_EQ(readFile(path), waveFileBytes(kept, 44100, 2, 16));
-        EXPECT_EQ(state().wave.dataBytes, c.keptBytes);
+        EXPECT_EQ(waveToSetUp().dataBytes, c.keptBytes);
 
         platform::failRecordingMemoryAfter(std::nullopt);
         platform::overrideFreeMemory(std::nullopt);
@@ -860,10 +861,10 @@ TEST_F(RecordTest, ATakeWhoseSaveFailsIsKeptUntilCloseSaveSavesItElsewhere)
     EXPECT_EQ(prompter().boxes().size(), 4u);
     EXPECT_FALSE(platform::isWindowVisible(w().record));
     EXPECT_EQ(state().activity.mciDevice, 0);
-    ASSERT_TRUE(state().wave.isOpen());
-    EXPECT_EQ(state().wave.path, kept);
-    EXPECT_EQ(state().wave.displayedName, "kept.wav");
-    EXPECT_EQ(state().wave.dataBytes, captured);
+    ASSERT_TRUE(waveToSetUp().isOpen());
+    EXPECT_EQ(waveToSetUp().path, kept);
+    EXPECT_EQ(waveToSetUp().displayedName, "kept.wav");
+    EXPECT_EQ(waveToSetUp().dataBytes, captured);
 }
 
 // Recording over a file the user chose to replace: until a save succeeds it stays whole.
@@ -904,8 +905,8 @@ TEST_F(RecordTest, TheReadoutsShowWhatTheCaptureHolds)
     waitFor([&] { return devicePosition() >= 5 * 22050; });
     press(w().recStopButton);
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
-    ASSERT_TRUE(state().wave.isOpen());
-    const std::uint32_t samples = state().wave.dataBytes;
+    ASSERT_TRUE(waveToSetUp().isOpen());
+    const std::uint32_t samples = waveToSetUp().dataBytes;
     EXPECT_EQ(readFile(rec().path).size(), 44u + samples);
     const std::uint32_t tenths = samples / 2 * 10 / 22050;
     EXPECT_EQ(recordReadoutTexts(), (std::vector<std::string>{std::to_string(samples),
@@ -932,7 +933,7 @@ TEST_F(RecordTest, RecordThenStopAtOnceIsTooSmall)
     EXPECT_EQ(box.icon, Icon::Information);
     EXPECT_TRUE(prompter().beepBefore(0));
     expectIdleLook();
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
     EXPECT_EQ(readFile(path).size(), 44u);
 }
 

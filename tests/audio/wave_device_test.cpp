@@ -19,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -71,8 +72,8 @@ protected:
     // The current WaveFile as the device sees it: only its path and length matter here.
     void setCurrent(const std::string& path, std::uint32_t length)
     {
-        state().wave.path = path;
-        state().wave.lengthInSamples = length;
+        waveToSetUp().path = path;
+        waveToSetUp().lengthInSamples = length;
     }
 
     void waitForNotices(int count)
@@ -135,14 +136,14 @@ TEST_F(WaveDeviceTest, PlayedFileIsTheWaveFileUntilEditedThenTheNewestEditLevel)
         {true, 2, "current.wav"}, {false, 0, "level1.wav"}, {false, 1, "level1.wav"},
         {false, 2, "level2.wav"}, {false, 3, "level3.wav"},
     };
-    state().wave.path = "current.wav";
-    state().edits.levelFile[0] = "level1.wav";
-    state().edits.levelFile[1] = "level2.wav";
-    state().edits.levelFile[2] = "level3.wav";
+    waveToSetUp().path = "current.wav";
+    editsToSetUp().levelFile[0] = "level1.wav";
+    editsToSetUp().levelFile[1] = "level2.wav";
+    editsToSetUp().levelFile[2] = "level3.wav";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        state().edits.unaltered = c.unaltered;
-        state().edits.count = c.count;
+        editsToSetUp().unaltered = c.unaltered;
+        editsToSetUp().count = c.count;
         EXPECT_EQ(playedFile(), c.file);
     }
 }
@@ -151,9 +152,9 @@ TEST_F(WaveDeviceTest, PlayRangeStartsTheProgressTimerAndEndsWithOneNotification
 {
     // The current path names no file: an altered WaveFile plays its Edit Level file.
     setCurrent(dir_.file("gone.wav"), 2205);
-    state().edits.unaltered = false;
-    state().edits.count = 2;
-    state().edits.levelFile[1] = waveFile("level2.wav", staircase(2205));
+    editsToSetUp().unaltered = false;
+    editsToSetUp().count = 2;
+    editsToSetUp().levelFile[1] = waveFile("level2.wav", staircase(2205));
 
     ASSERT_EQ(PlayRange(sink_, 0, 2205), 1);
     EXPECT_TRUE(prompter().boxes().empty());
@@ -168,7 +169,7 @@ TEST_F(WaveDeviceTest, PlayRangeStartsTheProgressTimerAndEndsWithOneNotification
 TEST_F(WaveDeviceTest, FailedOpenShowsOneBoxAndChangesNothing)
 {
     setCurrent(dir_.file("missing.wav"), 2205);
-    EXPECT_EQ(OpenWaveDevice(state().wave.path), 0);
+    EXPECT_EQ(OpenWaveDevice(waveToSetUp().path), 0);
     expectOneAudioErrorBox(textOf(AudioError::CannotOpenFile));
 
     prompter().clear();
@@ -179,7 +180,7 @@ TEST_F(WaveDeviceTest, FailedOpenShowsOneBoxAndChangesNothing)
     EXPECT_FALSE(platform::isTimerRunning(state().windows.compressedView, state().activity.playTimerId));
 
     prompter().clear();
-    EXPECT_EQ(PlayClipAreaFile(sink_, state().wave.path), 0);
+    EXPECT_EQ(PlayClipAreaFile(sink_, waveToSetUp().path), 0);
     expectOneAudioErrorBox(textOf(AudioError::CannotOpenFile));
     EXPECT_FALSE(state().activity.clipAreaPlaying);
 }
@@ -189,7 +190,7 @@ TEST_F(WaveDeviceTest, FailedStartClosesTheDeviceWithOneBox)
 {
     if (!test::continueInChildProcess(kNoDriver)) return;
     setCurrent(waveFile("tone.wav", staircase(2205)), 2205);
-    state().marks.endMark = 2205;
+    marksToSetUp().endMark = 2205;
     struct Case {
         const char* name;
         std::function<int()> start;
@@ -197,7 +198,7 @@ TEST_F(WaveDeviceTest, FailedStartClosesTheDeviceWithOneBox)
     const std::vector<Case> cases = {
         {"PlayRange", [&] { return PlayRange(sink_, 0, 2205); }},
         {"PlayZoomed", [&] { return PlayZoomed(sink_); }},
-        {"PlayClipAreaFile", [&] { return PlayClipAreaFile(sink_, state().wave.path); }},
+        {"PlayClipAreaFile", [&] { return PlayClipAreaFile(sink_, waveToSetUp().path); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,9 +309,9 @@ TEST_F(WaveDeviceTest, PlayRangeAndPlayZoomedPlayExactlyTheirSpanOfThePlayedFile
     Bytes edited = staircase(4000);
     for (std::uint8_t& b : edited) b = static_cast<std::uint8_t>(255 - b);
     setCurrent(waveFile("current.wav", original), 4000);
-    state().edits.levelFile[0] = waveFile("level1.wav", edited);
-    state().marks.beginMark = 1000;
-    state().marks.endMark = 3000;
+    editsToSetUp().levelFile[0] = waveFile("level1.wav", edited);
+    marksToSetUp().beginMark = 1000;
+    marksToSetUp().endMark = 3000;
     const WindowHandles& w = state().windows;
 
     struct Case {
@@ -333,12 +334,12 @@ TEST_F(WaveDeviceTest, PlayRangeAndPlayZoomedPlayExactlyTheirSpanOfThePlayedFile
         SCOPED_TRACE(c.name);
         const test::DiskAudioCapture capture(dir_.file(std::string(c.name) + ".fifo"));
         notices = 0;
-        state().edits.unaltered = c.unaltered;
+        editsToSetUp().unaltered = c.unaltered;
         platform::showWindow(w.zoomLeft, c.zoomLeft ? platform::Show::Show : platform::Show::Hide);
         platform::showWindow(w.zoomRight, c.zoomRight ? platform::Show::Show : platform::Show::Hide);
         // A zoom window takes its copy of the mark when shown; the drags then move it.
-        state().marks.zoomedBegin = 1500;
-        state().marks.zoomedEnd = 2500;
+        marksToSetUp().zoomedBegin = 1500;
+        marksToSetUp().zoomedEnd = 2500;
         ASSERT_EQ(c.start(), 1);
         waitForNotices(1);
         CloseWaveDevice();

@@ -31,6 +31,7 @@
 #include "support/disk_audio_capture.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -141,7 +142,7 @@ protected:
         test::writeFile(path, test::waveFileBytes(data, rate, channels, bits));
         prompter().chooseFile(path);
         platform::chooseMenuItem(main(), cmd::OpenWaveFile);
-        ASSERT_TRUE(state().wave.isOpen());
+        ASSERT_TRUE(waveToSetUp().isOpen());
         // The directory dialog opens on the current directory, which the file dialog moved.
         fs::current_path(clips_);
     }
@@ -154,7 +155,7 @@ protected:
         platform::clickControl(state().windows.markBeginButton);
         platform::sendMessage(view, platform::Message::mouse(platform::MessageKind::LButtonDown, {endX, 40}));
         platform::clickControl(state().windows.markEndButton);
-        ASSERT_TRUE(state().marks.markedArea);
+        ASSERT_TRUE(marksToSetUp().markedArea);
     }
 
     // Runs steps on the dialog of that caption once it is up (later dialogs of one command
@@ -222,7 +223,7 @@ protected:
     // ClipAreas of a one-second file, named in order.
     void nameClipAreas(const std::vector<std::string>& names)
     {
-        if (!state().wave.isOpen()) openWave(test::staircase(22050));
+        if (!waveToSetUp().isOpen()) openWave(test::staircase(22050));
         for (const std::string& n : names) {
             markArea(100, 300);
             name(n);
@@ -248,7 +249,7 @@ protected:
     {
         markArea(100, 200);
         platform::chooseMenuItem(main(), cmd::DeleteMarkedArea);
-        ASSERT_FALSE(state().edits.unaltered);
+        ASSERT_FALSE(editsToSetUp().unaltered);
     }
 
     static void pressRecord() { platform::clickControl(state().windows.recordButton); }
@@ -298,8 +299,8 @@ TEST_F(ClipLibraryTest, NameMarkedAreaWritesTheMarkedBytesOfAStereoFileFromTheCh
     }
     ASSERT_GE(column, 0) << "no column shows position 1000";
     markArea(column, column + 200);
-    ASSERT_EQ(state().marks.beginMark, 1000u);
-    const auto size = static_cast<std::size_t>(state().marks.markedAreaSize);
+    ASSERT_EQ(marksToSetUp().beginMark, 1000u);
+    const auto size = static_cast<std::size_t>(marksToSetUp().markedAreaSize);
     ASSERT_GT(size, 0u);
 
     name("STEREO");
@@ -353,7 +354,7 @@ TEST_F(ClipLibraryTest, NamedInsertedDeletedAndPlayedFramesAreTheMarkedOnesForAn
         const Bytes data = unitsNamingTheirIndex(c.frames * c.channels, c.bits);
         openWave(data, c.channels, c.rate, c.bits);
         markArea(100, 400);
-        const std::size_t begin = state().marks.beginMark * frame, end = state().marks.endMark * frame;
+        const std::size_t begin = marksToSetUp().beginMark * frame, end = marksToSetUp().endMark * frame;
         ASSERT_LT(end, data.size());
         const Bytes marked(data.begin() + static_cast<long>(begin), data.begin() + static_cast<long>(end));
 
@@ -372,7 +373,7 @@ TEST_F(ClipLibraryTest, NamedInsertedDeletedAndPlayedFramesAreTheMarkedOnesForAn
         fs::remove(dir_.file("out.fifo"));
 
         platform::chooseMenuItem(main(), cmd::DeleteMarkedArea);
-        const WaveBuffer& buffer = state().wave.buffer;
+        const WaveBuffer& buffer = waveToSetUp().buffer;
         EXPECT_EQ(Bytes(buffer.data(), buffer.data() + buffer.size()), withFramesCut(data, begin, end));
         platform::chooseMenuItem(main(), cmd::UndoLastEdit);
         ASSERT_EQ(Bytes(buffer.data(), buffer.data() + buffer.size()), data);
@@ -1140,7 +1141,7 @@ TEST_F(ClipLibraryTest, EveryCommandThatWouldDeleteUnsavedClipAreasAsksFirst)
     nameClipAreas({"DRUM", "BASS"});
     alterWaveFile();
     const std::set<std::string> files = test::namesIn(clips_);
-    const std::string shownName = state().wave.displayedName;
+    const std::string shownName = waveToSetUp().displayedName;
     struct Path {
         const char* what;
         std::function<void()> run;
@@ -1174,9 +1175,9 @@ TEST_F(ClipLibraryTest, EveryCommandThatWouldDeleteUnsavedClipAreasAsksFirst)
 
         EXPECT_EQ(entries(), (std::vector<std::string>{"DRUM", "BASS"}));
         EXPECT_EQ(test::namesIn(clips_), files);
-        EXPECT_TRUE(state().wave.isOpen());
-        EXPECT_FALSE(state().edits.unaltered);
-        EXPECT_EQ(state().wave.displayedName, shownName);
+        EXPECT_TRUE(waveToSetUp().isOpen());
+        EXPECT_FALSE(editsToSetUp().unaltered);
+        EXPECT_EQ(waveToSetUp().displayedName, shownName);
         const WindowHandles& w = state().windows;
         for (Hwnd h : {w.compressedView, w.expandedView, w.manipControls, w.attributes, w.clipFileWindow})
             EXPECT_TRUE(platform::isWindowVisible(h));
@@ -1201,8 +1202,8 @@ TEST_F(ClipLibraryTest, RecordThenCancelAsksOnceAndYesDeletesTheUnsavedClipAreas
     EXPECT_EQ(prompter().dialogs()[0].caption, "Record WaveFile As");
     EXPECT_TRUE(entries().empty());
     EXPECT_TRUE(fs::is_empty(clips_));
-    EXPECT_FALSE(state().wave.isOpen());
-    EXPECT_EQ(state().wave.displayedName, "No File Selected");
+    EXPECT_FALSE(waveToSetUp().isOpen());
+    EXPECT_EQ(waveToSetUp().displayedName, "No File Selected");
     expectWindowsEnabled();
 
     // The ClipAreas of a saved ClipFile stay, and nothing is asked.
@@ -1214,7 +1215,7 @@ TEST_F(ClipLibraryTest, RecordThenCancelAsksOnceAndYesDeletesTheUnsavedClipAreas
     EXPECT_TRUE(prompter().boxes().empty());
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(test::namesIn(clips_), (std::set<std::string>{"BASS.cpa", "DRUM.cpa", "LIB.cpf"}));
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
 }
 
 // ClipFiles of 3,640 eight-character names (32,762 bytes) whose ClipAreas exist.
@@ -1328,7 +1329,7 @@ TEST_F(ClipLibraryTest, DeletesThatFailSaySoAndChangeNothing)
         EXPECT_EQ(test::readFile(clip("LIB.cpf")), list);
         EXPECT_EQ(platform::windowText(window()), "LIB.cpf");
         EXPECT_TRUE(state().clipFile.saved);
-        EXPECT_TRUE(state().wave.isOpen());
+        EXPECT_TRUE(waveToSetUp().isOpen());
         expectWindowsEnabled();
     };
     platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::ReadOnlyDirectory});
@@ -1348,7 +1349,7 @@ TEST_F(ClipLibraryTest, DeletesThatFailSaySoAndChangeNothing)
     expectBoxNamesFileKept(clip("LIB.cpf"));
     expectAsOnDisk();
 
-    const std::string song = state().wave.path;
+    const std::string song = waveToSetUp().path;
     prompter().clear();
     prompter().chooseFile(song);
     prompter().answer(Answer::Yes);
@@ -1356,7 +1357,7 @@ TEST_F(ClipLibraryTest, DeletesThatFailSaySoAndChangeNothing)
     EXPECT_EQ(prompter().boxes().size(), 2u);
     expectBoxNamesFileKept(song);
     EXPECT_TRUE(fs::exists(song));
-    EXPECT_EQ(state().wave.displayedName, "song.wav");
+    EXPECT_EQ(waveToSetUp().displayedName, "song.wav");
     expectAsOnDisk();
 
     // The last ClipArea of the ClipFile would take the ClipFile along: neither goes.

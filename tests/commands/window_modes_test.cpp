@@ -12,6 +12,7 @@
 #include "platform/testing.h"
 #include "resources/menu.h"
 #include "support/app_fixture.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(WindowModesTest, EachModeGivesBackWhatItTookSaveWhatFollowsItsOwnState)
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        state().edits.count = 0;
+        editsToSetUp().count = 0;
         enableAll();
         greyMenuFor(c.mode);
         for (int id : c.greyed) EXPECT_FALSE(platform::isMenuItemEnabled(main(), id)) << id;
@@ -78,7 +79,7 @@ TEST_F(WindowModesTest, EachModeGivesBackWhatItTookSaveWhatFollowsItsOwnState)
         EXPECT_EQ(greyItems(), c.stayGrey);
 
         // With an Edit Level held, Undo and Save New come back too.
-        state().edits.count = 1;
+        editsToSetUp().count = 1;
         enableAll();
         greyMenuFor(c.mode);
         giveMenuBackAfter(c.mode);
@@ -87,7 +88,7 @@ TEST_F(WindowModesTest, EachModeGivesBackWhatItTookSaveWhatFollowsItsOwnState)
         stayGrey.erase(cmd::SaveNewWaveFile);
         EXPECT_EQ(greyItems(), stayGrey);
     }
-    state().edits.count = 0;
+    editsToSetUp().count = 0;
 }
 
 // Every item each mode takes away, as the menus have always shown them.

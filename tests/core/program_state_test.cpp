@@ -4,6 +4,7 @@
 #include "core/change_notice.h"
 #include "core/program_state.h"
 #include "shell/view_responses.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -36,12 +37,12 @@ TEST(DeriveLengthTest, LengthValuesFromSizeRateAndChannels)
         SCOPED_TRACE(testing::Message() << c.dataBytes << " bytes, " << c.rate << " Hz, " << c.channels
                                         << " ch, " << c.bits << " bit");
         resetProgramState();
-        CurrentWave& w = state().wave;
+        CurrentWave& w = waveToSetUp();
         w.dataBytes = c.dataBytes;
         w.samplingRate = c.rate;
         w.channels = c.channels;
         w.bitsPerSample = c.bits;
-        deriveLength();
+        document().deriveLength();
         EXPECT_EQ(w.sampleFrameCount, c.frames);
         EXPECT_EQ(w.totalTenths, c.totalTenths);
         EXPECT_EQ(w.lengthSeconds, c.seconds);
@@ -57,32 +58,32 @@ TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
     // The views clear their own state on the notice; start-up is not run here.
     registerViewResponses();
     ProgramState& s = state();
-    s.wave.buffer = WaveBuffer(10);
-    s.wave.dataBytes = 10;
-    s.wave.path = "/x.wav";
-    s.marks = Marks{true, true, true, 5, 9, 3, 4, 100, 7, 300, 1, 2};
+    waveToSetUp().buffer = WaveBuffer(10);
+    waveToSetUp().dataBytes = 10;
+    waveToSetUp().path = "/x.wav";
+    marksToSetUp() = Marks{true, true, true, 5, 9, 3, 4, 100, 7, 300, 1, 2};
     s.view.progressPaint = s.view.cursorPaint = s.view.lineOnlyPaint = true;
     s.view.progressOrigin = 90;
     s.view.compressedBand = {40, 0, 60, 30};
     s.loop.elapsed = 2.5;
-    s.edits.count = 2;
+    editsToSetUp().count = 2;
     s.activity.playingMarked = true;
 
     resetViewState();
-    EXPECT_FALSE(s.marks.positionIndicated || s.marks.beginMarked || s.marks.markedArea);
-    EXPECT_EQ(s.marks.beginMark + s.marks.endMark + s.marks.playStart, 0u);
-    EXPECT_EQ(s.marks.scrollStepCount, 0);
-    EXPECT_EQ(s.marks.indicatedColumn, 0);
-    EXPECT_EQ(s.marks.expandedScrollMax, 300) << "the scroll maximum is not the view's to reset";
+    EXPECT_FALSE(marksToSetUp().positionIndicated || marksToSetUp().beginMarked || marksToSetUp().markedArea);
+    EXPECT_EQ(marksToSetUp().beginMark + marksToSetUp().endMark + marksToSetUp().playStart, 0u);
+    EXPECT_EQ(marksToSetUp().scrollStepCount, 0);
+    EXPECT_EQ(marksToSetUp().indicatedColumn, 0);
+    EXPECT_EQ(marksToSetUp().expandedScrollMax, 300) << "the scroll maximum is not the view's to reset";
     EXPECT_FALSE(s.view.progressPaint || s.view.cursorPaint || s.view.lineOnlyPaint);
     EXPECT_FALSE(s.activity.playingMarked);
     EXPECT_EQ(s.view.progressOrigin, 31);
     EXPECT_EQ(s.view.progressBase, 32);
     EXPECT_TRUE(s.view.compressedBand.empty());
     EXPECT_EQ(s.loop.elapsed, 0.0);
-    EXPECT_TRUE(s.wave.isOpen());
-    EXPECT_EQ(s.wave.path, "/x.wav");
-    EXPECT_EQ(s.edits.count, 2);
+    EXPECT_TRUE(waveToSetUp().isOpen());
+    EXPECT_EQ(waveToSetUp().path, "/x.wav");
+    EXPECT_EQ(editsToSetUp().count, 2);
     forgetChangeResponses();
     resetProgramState();
 }
@@ -90,13 +91,13 @@ TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
 TEST(ReleaseWaveBuffersTest, FreesBothBuffersOnceAndIsSafeToRepeat)
 {
     resetProgramState();
-    state().wave.buffer = WaveBuffer(100);
+    waveToSetUp().buffer = WaveBuffer(100);
     state().clips.playback = WaveBuffer(50);
     releaseWaveBuffers();
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
     EXPECT_TRUE(state().clips.playback.empty());
     releaseWaveBuffers();
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
     resetProgramState();
 }
 

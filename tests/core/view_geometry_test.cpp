@@ -13,6 +13,7 @@
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "shell/view_responses.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -22,12 +23,12 @@ namespace {
 void loadFile(std::uint32_t dataBytes, std::uint32_t rate, std::uint32_t channels,
               std::uint32_t bits)
 {
-    CurrentWave& w = state().wave;
+    CurrentWave& w = waveToSetUp();
     w.dataBytes = dataBytes;
     w.samplingRate = rate;
     w.channels = channels;
     w.bitsPerSample = bits;
-    deriveLength();
+    document().deriveLength();
     RecomputeViewGeometry();
 }
 
@@ -76,14 +77,14 @@ TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
         resetProgramState();
         loadFile(c.dataBytes, c.rate, c.channels, c.bits);
         const ProgramState& s = state();
-        EXPECT_EQ(s.wave.totalTenths, c.totalTenths);
-        EXPECT_EQ(s.wave.lengthInSamples, c.length);
+        EXPECT_EQ(waveToSetUp().totalTenths, c.totalTenths);
+        EXPECT_EQ(waveToSetUp().lengthInSamples, c.length);
         EXPECT_EQ(CompressedSamplesPerColumn(), c.perColumn);
         EXPECT_EQ(s.geometry.compressedBytesPerColumn, c.perColumn * c.channels);
         EXPECT_EQ(s.geometry.expandedSpan, c.span);
         EXPECT_EQ(s.geometry.scrollStepSize, c.step);
         EXPECT_EQ(s.geometry.tickSpan, c.tickSpan);
-        EXPECT_EQ(s.marks.expandedScrollMax, c.scrollMax);
+        EXPECT_EQ(marksToSetUp().expandedScrollMax, c.scrollMax);
     }
 }
 
@@ -120,7 +121,7 @@ TEST_F(ViewGeometryTest, ScrollMaximumReachesTheEndOfAnyFile)
         SCOPED_TRACE(c.dataBytes);
         resetProgramState();
         loadFile(c.dataBytes, c.rate, c.channels, c.bits);
-        EXPECT_EQ(state().marks.expandedScrollMax, c.scrollMax);
+        EXPECT_EQ(marksToSetUp().expandedScrollMax, c.scrollMax);
     }
 }
 
@@ -128,29 +129,29 @@ TEST_F(ViewGeometryTest, FileShorterThanATenthKeepsTheResetViews)
 {
     ProgramState& s = state();
     s.geometry.expandedSpan = 1234;
-    s.marks.expandedScrollMax = 77;
+    marksToSetUp().expandedScrollMax = 77;
     s.view.cursorRect = {};
     loadFile(2204, 22050, 1, 8);  // L = 0
-    EXPECT_EQ(s.wave.lengthInSamples, 0u);
+    EXPECT_EQ(waveToSetUp().lengthInSamples, 0u);
     EXPECT_EQ(s.view.cursorRect, (platform::Rect{29, 0, 31, 30}));
     EXPECT_EQ(s.geometry.expandedSpan, 1234u);
-    EXPECT_EQ(s.marks.expandedScrollMax, 77);
+    EXPECT_EQ(marksToSetUp().expandedScrollMax, 77);
 }
 
 TEST_F(ViewGeometryTest, CompressedColumnsStayInsideTheStrip)
 {
     ProgramState& s = state();
     for (std::uint32_t length = 1; length <= 200000; ++length) {
-        s.wave.lengthInSamples = length;
+        waveToSetUp().lengthInSamples = length;
         ASSERT_LE(CompressedColumn(length), 602) << "L = " << length;
     }
-    s.wave.lengthInSamples = 500;  // one position per column
+    waveToSetUp().lengthInSamples = 500;  // one position per column
     EXPECT_EQ(CompressedColumn(0), 30);
     EXPECT_EQ(CompressedColumn(572), 602);
     EXPECT_EQ(CompressedColumn(70000), 602);
     EXPECT_EQ(CompressedColumn(0xFFFFFFFFu), 602);  // the sum must not wrap to 29
 
-    s.wave.lengthInSamples = 22050;  // 39 positions per column
+    waveToSetUp().lengthInSamples = 22050;  // 39 positions per column
     EXPECT_EQ(CompressedColumn(3900), 130);
     EXPECT_EQ(CompressedColumn(22050), 595);
     EXPECT_EQ(CursorColumn(0), 29);
@@ -163,8 +164,8 @@ void standAt(std::int64_t p)
 {
     ProgramState& s = state();
     s.view.scrollPosition = p;
-    s.wave.expandedStartOffset =
-        static_cast<std::uint32_t>(std::uint64_t(p) * s.wave.samplingRate * s.wave.channels / 100u);
+    waveToSetUp().expandedStartOffset =
+        static_cast<std::uint32_t>(std::uint64_t(p) * waveToSetUp().samplingRate * waveToSetUp().channels / 100u);
 }
 
 // The waveform walk reads one unit every D / 6330 + 1 from the draw start; the maps count
@@ -201,7 +202,7 @@ TEST_F(ViewGeometryTest, NearTheDataEndTheDrawingStartIsHeldBack)
 {
     // A tenth of a second of 16-bit stereo at 44100 Hz: 8820 units, scroll maximum 32767.
     loadFile(17640, 44100, 2, 16);
-    ASSERT_EQ(state().marks.expandedScrollMax, 32767);
+    ASSERT_EQ(marksToSetUp().expandedScrollMax, 32767);
     standAt(11);  // 9702 lies beyond the last draw offset
     EXPECT_EQ(expandedLastDrawOffset(), 8820 - 634);
     EXPECT_EQ(expandedDrawStart(), 8186u);
@@ -220,7 +221,7 @@ TEST_F(ViewGeometryTest, LargeFileColumnsDoNotWrap)
     // Past 2^31 units the view still starts where P says, up to the last minute.
     resetProgramState();
     loadFile(4000000000u, 22050, 1, 8);  // 50 hours 23 minutes, M = 18140589
-    ASSERT_EQ(state().marks.expandedScrollMax, 18140589);
+    ASSERT_EQ(marksToSetUp().expandedScrollMax, 18140589);
     for (const std::int64_t p : {std::int64_t{9740000}, std::int64_t{18134589}}) {
         SCOPED_TRACE(p);
         standAt(p);
@@ -290,7 +291,7 @@ TEST_F(ViewGeometryTest, LoopLengthFromThePlayStart)
 {
     ProgramState& s = state();
     loadFile(220500, 22050, 1, 8);  // ten seconds, L = 220500
-    s.marks.playStart = 220500 - 116865;  // 5.3 s before the end
+    marksToSetUp().playStart = 220500 - 116865;  // 5.3 s before the end
     EXPECT_EQ(LoopLengthTenths(), (TimeParts{0, 5, 3}));
     EXPECT_EQ(s.loop.totalTenths, 100u);
     EXPECT_EQ(s.loop.elapsed, 47.0);
@@ -299,7 +300,7 @@ TEST_F(ViewGeometryTest, LoopLengthFromThePlayStart)
     EXPECT_EQ(s.loop.seconds, 5);
     EXPECT_EQ(s.loop.tenths, 3);
 
-    s.marks.playStart = 220500;
+    marksToSetUp().playStart = 220500;
     EXPECT_EQ(LoopLengthTenths(), (TimeParts{0, 0, 0}));
 
     resetProgramState();
@@ -330,7 +331,7 @@ long probeProcedure(Hwnd window, const platform::Message& message)
         const Hwnd bar = state().windows.expandedScrollBar;
         seen.push_back({window,
                         {message.kind, state().view.cursorPaint, message.id, message.source,
-                         bar ? platform::scrollRangeMax(bar) : -1, state().marks.expandedScrollMax}});
+                         bar ? platform::scrollRangeMax(bar) : -1, marksToSetUp().expandedScrollMax}});
     }
     return platform::defWindowProc(window, message);
 }

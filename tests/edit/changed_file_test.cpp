@@ -15,6 +15,7 @@
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -83,9 +84,9 @@ TEST_F(ChangedFileTest, ViewsPlayEditsUndoAndSaveKeepTheBytesAsOpened)
         Bytes original = test::staircase(22050);
         original[0] = 0x90;  // sound from the first byte, for the capture to find
         const std::string path = openWave(original);
-        ASSERT_NE(state().wave.opened, nullptr);
+        ASSERT_NE(waveToSetUp().opened, nullptr);
         c.change(path);
-        EXPECT_EQ(state().wave.opened->copied(), c.copied);
+        EXPECT_EQ(waveToSetUp().opened->copied(), c.copied);
         EXPECT_EQ(buffer(), original);
 
         EXPECT_EQ(test::copiesAfterSilence(played(), original, 0x80).size(), 1u);
@@ -105,7 +106,7 @@ TEST_F(ChangedFileTest, ViewsPlayEditsUndoAndSaveKeepTheBytesAsOpened)
         choose(cmd::SaveNewWaveFile);
         EXPECT_EQ(test::readFile(path), test::waveFileBytes(cut));
         // Not as opened; a play ends at the last whole tenth of a second.
-        const Bytes playable(cut.begin(), cut.begin() + state().wave.lengthInSamples);
+        const Bytes playable(cut.begin(), cut.begin() + waveToSetUp().lengthInSamples);
         EXPECT_EQ(test::copiesAfterSilence(played(), playable, 0x80).size(), 1u);
         choose(cmd::CloseCurrentWaveFile);
     }

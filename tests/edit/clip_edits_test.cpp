@@ -17,6 +17,7 @@
 #include "resources/menu.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -57,8 +58,8 @@ TEST_F(ClipEditTest, InsertPutsTheClipAreaAtTheFrameOfTheBeginMark)
     const Bytes clip(3000, 7);
     selectClipArea("DRUM", clip, 11025);
     setBeginMark(50000);
-    state().marks.positionIndicated = true;  // a column indicated too: the mark wins
-    state().marks.indicatedColumn = 3;
+    marksToSetUp().positionIndicated = true;  // a column indicated too: the mark wins
+    marksToSetUp().indicatedColumn = 3;
     // Less memory than the WaveFile, more than the ClipArea: only the ClipArea is held.
     platform::overrideFreeMemory(10000);
     choose(cmd::InsertClipArea);
@@ -68,7 +69,7 @@ TEST_F(ClipEditTest, InsertPutsTheClipAreaAtTheFrameOfTheBeginMark)
     const Bytes result = spliced(original, 50000, clip);
     EXPECT_EQ(levelFile(1), waveFileBytes(result, 11025));
     EXPECT_EQ(buffer(), result);
-    EXPECT_FALSE(state().marks.positionIndicated);
+    EXPECT_FALSE(marksToSetUp().positionIndicated);
     EXPECT_EQ(state().activity.busyDepth, 0);
 
     choose(cmd::UndoLastEdit);
@@ -87,8 +88,8 @@ TEST_F(ClipEditTest, InsertAtTheEndsAndIntoSixteenBitStereoOnWholeFrames)
     EXPECT_EQ(buffer(), spliced(original, 0, clip));
     // The length counts whole tenths: 22,053 bytes are 22,050 samples long, and the last
     // position is frame 22,050, before the three frames after it.
-    setBeginMark(state().wave.lengthInSamples);
-    ASSERT_EQ(state().wave.lengthInSamples, 22050u);
+    setBeginMark(waveToSetUp().lengthInSamples);
+    ASSERT_EQ(waveToSetUp().lengthInSamples, 22050u);
     choose(cmd::InsertClipArea);
     EXPECT_EQ(buffer(), spliced(spliced(original, 0, clip), 22050, clip));
 
@@ -168,7 +169,7 @@ TEST_F(ClipEditTest, InsertRefusalsLeaveTheWaveFileAsItWas)
         {"a Marked Area", [] { setMarkedArea(10, 20); }, "Marked Area On Screen",
          "You may not insert a ClipArea when there is a marked area in the Expanded View.  Please "
          "finish the operation with the currently marked area before proceeding."},
-        {"no position", [] { state().marks = Marks{}; }, "Insertion Position Not Indicated",
+        {"no position", [] { marksToSetUp() = Marks{}; }, "Insertion Position Not Indicated",
          "You have not marked the desired insertion position in the Expanded View.  Please mark "
          "the position."},
         // Less than the ClipArea's file (144 bytes): the WaveFile itself is not held.
@@ -415,7 +416,7 @@ TEST_F(ClipEditTest, AFailedEditWhoseWaveFileHasGoneKeepsTheUnsavedClipAreas)
     std::vector<std::string> captions;
     for (const auto& box : prompter().boxes()) captions.push_back(box.caption);
     EXPECT_EQ(captions, (std::vector<std::string>{"Unknown Error", "Unknown Error"}));
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
     ASSERT_EQ(platform::listCount(state().windows.clipList), 1);
     EXPECT_EQ(platform::listText(state().windows.clipList, 0), "KEEP");
     EXPECT_FALSE(state().clipFile.saved);

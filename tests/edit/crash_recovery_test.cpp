@@ -17,6 +17,7 @@
 #include "support/child_process.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
 namespace {
@@ -36,7 +37,7 @@ protected:
     {
         prompter().chooseFile(path);
         choose(cmd::OpenWaveFile);
-        ASSERT_TRUE(state().wave.isOpen());
+        ASSERT_TRUE(waveToSetUp().isOpen());
     }
     static void raiseVolume(int percent)
     {
@@ -113,7 +114,7 @@ TEST_F(CrashRecoveryTest, TwoRunningProgramsWithOneCacheEachUndoTheirOwnEdits)
     EXPECT_EQ(filesOfOtherRuns(), std::set<std::string>{}) << "the second program ended and left nothing";
     choose(cmd::UndoLastEdit);
     EXPECT_EQ(buffer(), once);
-    EXPECT_EQ(state().wave.displayedName, "a.wav");
+    EXPECT_EQ(waveToSetUp().displayedName, "a.wav");
     choose(cmd::UndoLastEdit);
     EXPECT_EQ(buffer(), original_);
 }
@@ -187,8 +188,8 @@ TEST_P(OfferedEditsTest, AKilledRunsEditsAreOfferedOnceAtTheNextStart)
     switch (GetParam()) {
     case Answer::First:  // open: the newest level shown, every level to undo
         EXPECT_EQ(prompter().boxes().size(), 1u);
-        EXPECT_EQ(state().wave.path, song_);
-        EXPECT_EQ(state().wave.displayedName, "song.wav");
+        EXPECT_EQ(waveToSetUp().path, song_);
+        EXPECT_EQ(waveToSetUp().displayedName, "song.wav");
         EXPECT_EQ(buffer(), levels_[2]);
         expectLevels(3);
         for (int level = 2; level >= 1; --level) {
@@ -205,11 +206,11 @@ TEST_P(OfferedEditsTest, AKilledRunsEditsAreOfferedOnceAtTheNextStart)
         EXPECT_EQ(prompter().boxes()[1].text, "The edits of " + song_ + " are kept in " + kept + ".");
         EXPECT_EQ(prompter().boxes()[1].icon, platform::Icon::Information);
         EXPECT_EQ(dataOf(readFile(kept)), levels_[2]);
-        EXPECT_FALSE(state().wave.isOpen());
+        EXPECT_FALSE(waveToSetUp().isOpen());
         break;
     default:  // discarded
         EXPECT_EQ(prompter().boxes().size(), 1u);
-        EXPECT_FALSE(state().wave.isOpen());
+        EXPECT_FALSE(waveToSetUp().isOpen());
         break;
     }
     EXPECT_EQ(readFile(song_), waveFileBytes(original_));

@@ -10,6 +10,7 @@
 #include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
 
@@ -24,7 +25,7 @@ void EditTest::choose(int command) { platform::chooseMenuItem(main(), command); 
 
 Bytes EditTest::buffer()
 {
-    const WaveBuffer& b = state().wave.buffer;
+    const WaveBuffer& b = waveToSetUp().buffer;
     Bytes bytes(b.size());
     EXPECT_TRUE(b.copyOut(0, bytes.data(), bytes.size()));
     return bytes;
@@ -39,15 +40,15 @@ Bytes EditTest::levelFile(int level) { return readFile(levelPath(level)); }
 
 void EditTest::expectLevels(int count)
 {
-    EXPECT_EQ(state().edits.count, count);
-    EXPECT_EQ(state().edits.unaltered, count == 0);
+    EXPECT_EQ(editsToSetUp().count, count);
+    EXPECT_EQ(editsToSetUp().unaltered, count == 0);
     EXPECT_EQ(platform::isMenuItemEnabled(main(), cmd::UndoLastEdit), count != 0);
     EXPECT_EQ(platform::isMenuItemEnabled(main(), cmd::SaveNewWaveFile), count != 0);
 }
 
 void EditTest::setBeginMark(std::uint32_t position)
 {
-    Marks& m = state().marks;
+    Marks& m = marksToSetUp();
     m.beginMarked = true;
     m.markedArea = false;
     m.beginMark = position;
@@ -56,8 +57,8 @@ void EditTest::setBeginMark(std::uint32_t position)
 void EditTest::setMarkedArea(std::uint32_t begin, std::uint32_t end)
 {
     setBeginMark(begin);
-    state().marks.markedArea = true;
-    state().marks.endMark = end;
+    marksToSetUp().markedArea = true;
+    marksToSetUp().endMark = end;
 }
 
 std::string EditTest::selectClipArea(const std::string& name, const Bytes& data, std::uint32_t rate,

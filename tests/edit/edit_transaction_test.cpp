@@ -20,6 +20,7 @@
 #include "storage/edit_levels.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -64,7 +65,7 @@ protected:
         test::writeFile(path_, test::waveFileBytes(data, rate, channels));
         prompter().chooseFile(path_);
         platform::chooseMenuItem(main(), cmd::OpenWaveFile);
-        ASSERT_TRUE(state().wave.isOpen());
+        ASSERT_TRUE(waveToSetUp().isOpen());
         prompter().clear();
     }
 
@@ -72,7 +73,7 @@ protected:
 
     static Bytes buffer()
     {
-        const WaveBuffer& b = state().wave.buffer;
+        const WaveBuffer& b = waveToSetUp().buffer;
         return Bytes(b.data(), b.data() + b.size());
     }
 
@@ -82,10 +83,10 @@ protected:
         if (!BeginEdit()) return false;
         BusyCursorScope busy;
         WaitWindowScope wait;
-        WaveBuffer& b = state().wave.buffer;
+        WaveBuffer& b = waveToSetUp().buffer;
         std::uint8_t* data = b.writableData();
         for (std::size_t i = 0; i < b.size(); ++i) data[i] = static_cast<std::uint8_t>(data[i] + step);
-        const bool committed = CommitEdit(b.data(), state().wave.dataBytes, state().wave.samplingRate);
+        const bool committed = CommitEdit(b.data(), waveToSetUp().dataBytes, waveToSetUp().samplingRate);
         if (committed) RepaintAfterEdit();
         return committed;
     }
@@ -99,7 +100,7 @@ protected:
 
     static void expectAltered(bool altered)
     {
-        EXPECT_EQ(state().edits.unaltered, !altered);
+        EXPECT_EQ(editsToSetUp().unaltered, !altered);
         EXPECT_EQ(platform::isMenuItemEnabled(main(), cmd::UndoLastEdit), altered);
         EXPECT_EQ(platform::isMenuItemEnabled(main(), cmd::SaveNewWaveFile), altered);
     }
@@ -113,7 +114,7 @@ TEST_F(EditTransactionTest, ChannelOffsetsOfTheCurrentWaveFile)
     // 100,000 bytes at 11025: 9.0 s, so the length in samples is 99,225; offsets stay
     // frames, not frames scaled by the data over that length.
     open(test::staircase(100000), 11025);
-    ASSERT_EQ(state().wave.lengthInSamples, 99225u);
+    ASSERT_EQ(waveToSetUp().lengthInSamples, 99225u);
     EXPECT_EQ(channelOffset(50000), 50000u);
     EXPECT_EQ(channelOffset(0), 0u);
 
@@ -124,14 +125,14 @@ TEST_F(EditTransactionTest, ChannelOffsetsOfTheCurrentWaveFile)
 TEST_F(EditTransactionTest, IndicatedPositionPrefersTheBeginMarkAndStopsAtTheLength)
 {
     open(test::staircase(22050));
-    Marks& m = state().marks;
+    Marks& m = marksToSetUp();
     m.positionIndicated = true;
     m.indicatedColumn = 0;
     EXPECT_EQ(IndicatedPosition(), 0u);
     m.indicatedColumn = 633;
     EXPECT_EQ(IndicatedPosition(), 633u * 4u);  // the view draws every fourth byte
-    state().wave.expandedStartOffset = 22050;  // the view at the file's end
-    EXPECT_EQ(IndicatedPosition(), state().wave.lengthInSamples);
+    waveToSetUp().expandedStartOffset = 22050;  // the view at the file's end
+    EXPECT_EQ(IndicatedPosition(), waveToSetUp().lengthInSamples);
     m.beginMarked = true;
     m.beginMark = 1234;
     EXPECT_EQ(IndicatedPosition(), 1234u);
@@ -144,7 +145,7 @@ TEST_F(EditTransactionTest, ThreeEditsAreHeldTheFourthIsRefusedAndUndoRestoresEa
     expectAltered(false);
     for (int level = 1; level <= 3; ++level) {
         ASSERT_TRUE(raiseEveryByte(1));
-        EXPECT_EQ(state().edits.count, level);
+        EXPECT_EQ(editsToSetUp().count, level);
         EXPECT_EQ(test::readFile(editTargetFile()), test::waveFileBytes(raised(original, level)));
         expectAltered(true);
     }
@@ -155,14 +156,14 @@ TEST_F(EditTransactionTest, ThreeEditsAreHeldTheFourthIsRefusedAndUndoRestoresEa
     ASSERT_EQ(prompter().boxes().size(), 1u);
     EXPECT_EQ(prompter().lastBox().caption, "More Than 3 Edit Levels Not Supported");
     EXPECT_EQ(prompter().lastBox().icon, Icon::Error);
-    EXPECT_EQ(state().edits.count, 3);
+    EXPECT_EQ(editsToSetUp().count, 3);
     EXPECT_EQ(buffer(), raised(original, 3));
     EXPECT_EQ(state().activity.busyDepth, 0);
 
     for (int left = 2; left >= 0; --left) {
         SCOPED_TRACE(left);
         platform::chooseMenuItem(main(), cmd::UndoLastEdit);
-        EXPECT_EQ(state().edits.count, left);
+        EXPECT_EQ(editsToSetUp().count, left);
         EXPECT_EQ(buffer(), raised(original, left));
         expectAltered(left != 0);
     }
@@ -180,7 +181,7 @@ TEST_F(EditTransactionTest, SaveNewWritesTheEditedBytesOverTheWaveFile)
     platform::chooseMenuItem(main(), cmd::SaveNewWaveFile);
     EXPECT_EQ(prompter().lastBox().caption, "New WaveFile Saved");
     EXPECT_EQ(test::readFile(path_), test::waveFileBytes(raised(original, 10)));
-    EXPECT_EQ(state().edits.count, 0);
+    EXPECT_EQ(editsToSetUp().count, 0);
     expectAltered(false);
     EXPECT_FALSE(std::filesystem::exists(platform::tempFileName("ARDEKO", 1)));
     EXPECT_FALSE(std::filesystem::exists(platform::tempFileName("ARDEKO", 2)));
@@ -222,16 +223,16 @@ TEST_F(EditTransactionTest, AFailedCommitLeavesTheDataTheLevelsAndTheMenuAsBefor
         ASSERT_EQ(prompter().boxes().size(), 1u);
         EXPECT_EQ(prompter().lastBox().caption, "Unknown Error");
         EXPECT_EQ(prompter().lastBox().text, c.text);
-        EXPECT_EQ(state().edits.count, held);
+        EXPECT_EQ(editsToSetUp().count, held);
         EXPECT_EQ(buffer(), raised(original, held));
         expectAltered(held != 0);
-        EXPECT_EQ(state().wave.path, path_);
-        EXPECT_EQ(state().wave.displayedName, "song.wav");
+        EXPECT_EQ(waveToSetUp().path, path_);
+        EXPECT_EQ(waveToSetUp().displayedName, "song.wav");
         EXPECT_EQ(state().activity.busyDepth, 0);
 
         std::filesystem::remove(target);
         ASSERT_TRUE(raiseEveryByte(1));  // the same edit goes through once it can be written
-        EXPECT_EQ(state().edits.count, ++held);
+        EXPECT_EQ(editsToSetUp().count, ++held);
     }
 }
 

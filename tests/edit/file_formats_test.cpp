@@ -12,6 +12,7 @@
 #include "platform/testing.h"
 #include "resources/menu.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -49,7 +50,7 @@ protected:
     void expectRefusedAndNothingChanged(const Bytes& before)
     {
         expectOnlyBox(kUnsupportedCaption, kUnsupportedText, Icon::Warning);
-        EXPECT_TRUE(state().wave.isOpen());
+        EXPECT_TRUE(waveToSetUp().isOpen());
         expectLevels(0);
         EXPECT_EQ(buffer(), before);
     }
@@ -65,7 +66,7 @@ TEST_F(FileFormatTest, OpenOpensAndPlaysWhatIsHeldAndLeavesNothingOpenOtherwise)
         const std::string path = writeCase(c, "case.wav");
         prompter().chooseFile(path);
         choose(cmd::OpenWaveFile);
-        const CurrentWave& w = state().wave;
+        const CurrentWave& w = waveToSetUp();
         if (!c.held) {
             expectOnlyBox(kUnsupportedCaption, kUnsupportedText, Icon::Warning);
             EXPECT_FALSE(w.isOpen());

@@ -17,6 +17,7 @@
 #include "platform/windows/window.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(PlayStartTest, EveryPlayBeginsWithTheFirstByteAndPlaysEachByteOnce)
         const Bytes sound = countingSound(f);
         openWave(sound, f.rate, f.channels, f.bits);
         // Play plays to the length in whole tenths of a second.
-        const Bytes toLength(sound.begin(), sound.begin() + s.wave.lengthInSamples * frameBytes);
+        const Bytes toLength(sound.begin(), sound.begin() + waveToSetUp().lengthInSamples * frameBytes);
         const std::uint32_t begin = 700, end = 1900;
         setMarkedArea(begin, end);
         selectClipArea("COUNT", sound, f.rate, f.channels, f.bits);
@@ -115,7 +116,7 @@ TEST_F(PlayStartTest, EveryPlayBeginsWithTheFirstByteAndPlaysEachByteOnce)
              [&] { return !s.activity.clipAreaPlaying; }, sound},
             {"Play",
              [&] {
-                 s.marks.playStart = 0;
+                 marksToSetUp().playStart = 0;
                  press(w.playButton);
              },
              deviceIdle, toLength},

@@ -16,6 +16,7 @@
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -91,9 +92,9 @@ TEST_F(ReverseClipTest, StopEndsTheReversedPlayAtOnceAndRewAndFFWaitForIt)
     pressRevClip();
     ASSERT_TRUE(state().activity.playing);
     EXPECT_TRUE(platform::isWindowEnabled(state().windows.manipControls));
-    const std::uint32_t start = state().marks.playStart;
+    const std::uint32_t start = marksToSetUp().playStart;
     press(state().windows.ffButton);
-    EXPECT_EQ(state().marks.playStart, start);
+    EXPECT_EQ(marksToSetUp().playStart, start);
     EXPECT_TRUE(state().activity.bufferPlayback);
     press(state().windows.stopButton);
     waitFor([] { return state().bufferOutput.handle == 0; }, 2000);

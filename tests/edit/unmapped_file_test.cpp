@@ -22,6 +22,7 @@
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -145,11 +146,11 @@ TEST_F(UnmappedFileTest, OpensPlaysChangesVolumeUndoesAndSavesUnderAnAddressSpac
     choose(cmd::OpenWaveFile);
     platform::processPendingMessages();
     ASSERT_TRUE(prompter().boxes().empty()) << prompter().boxes()[0].caption;
-    ASSERT_TRUE(state().wave.isOpen());
-    ASSERT_NE(state().wave.opened, nullptr);
-    EXPECT_EQ(state().wave.opened->bytes(), nullptr);
-    EXPECT_EQ(state().wave.buffer.data(), nullptr);
-    EXPECT_EQ(state().wave.buffer[dataBytes - 1], originalAt(dataBytes - 1, dataBytes));
+    ASSERT_TRUE(waveToSetUp().isOpen());
+    ASSERT_NE(waveToSetUp().opened, nullptr);
+    EXPECT_EQ(waveToSetUp().opened->bytes(), nullptr);
+    EXPECT_EQ(waveToSetUp().buffer.data(), nullptr);
+    EXPECT_EQ(waveToSetUp().buffer[dataBytes - 1], originalAt(dataBytes - 1, dataBytes));
 
     // Most of the last second (in frames), past every address a whole mapping would have
     // needed; the stream ends at a whole tenth.
@@ -170,8 +171,8 @@ TEST_F(UnmappedFileTest, OpensPlaysChangesVolumeUndoesAndSavesUnderAnAddressSpac
     choose(cmd::EchoWaveFile);
     EXPECT_TRUE(prompter().boxes().empty());
     expectLevels(1);
-    EXPECT_EQ(state().wave.buffer.data(), nullptr);
-    EXPECT_EQ(state().wave.dataBytes, dataBytes);
+    EXPECT_EQ(waveToSetUp().buffer.data(), nullptr);
+    EXPECT_EQ(waveToSetUp().dataBytes, dataBytes);
     choose(cmd::UndoLastEdit);
     expectLevels(0);
 
@@ -182,7 +183,7 @@ TEST_F(UnmappedFileTest, OpensPlaysChangesVolumeUndoesAndSavesUnderAnAddressSpac
         pressVolumeOk();
         EXPECT_TRUE(prompter().boxes().empty());
         expectLevels(1);
-        EXPECT_EQ(state().wave.buffer.data(), nullptr);
+        EXPECT_EQ(waveToSetUp().buffer.data(), nullptr);
     };
     halve();
     EXPECT_TRUE(holdsWave(levelPath(1), dataBytes, halvedAt));
@@ -190,7 +191,7 @@ TEST_F(UnmappedFileTest, OpensPlaysChangesVolumeUndoesAndSavesUnderAnAddressSpac
 
     choose(cmd::UndoLastEdit);
     expectLevels(0);
-    EXPECT_EQ(state().wave.buffer[dataBytes - 1], originalAt(dataBytes - 1, dataBytes));
+    EXPECT_EQ(waveToSetUp().buffer[dataBytes - 1], originalAt(dataBytes - 1, dataBytes));
     EXPECT_EQ(test::copiesAfterSilence(playedMarked(begin, end), last, 0).size(), 1u);
 
     halve();
@@ -198,7 +199,7 @@ TEST_F(UnmappedFileTest, OpensPlaysChangesVolumeUndoesAndSavesUnderAnAddressSpac
     choose(cmd::SaveNewWaveFile);
     expectLevels(0);
     EXPECT_TRUE(holdsWave(path, dataBytes, halvedAt));
-    EXPECT_EQ(state().wave.buffer[0], halvedAt(0, dataBytes));
+    EXPECT_EQ(waveToSetUp().buffer[0], halvedAt(0, dataBytes));
     choose(cmd::CloseCurrentWaveFile);
 }
 
@@ -246,8 +247,8 @@ TEST_F(UnmappedFileTest, EditsGiveTheBytesTheyGiveOnAMappedWaveFile)
                                                         : std::nullopt);
             prompter().clear();
             const std::string path = openWave(data);
-            ASSERT_NE(state().wave.opened, nullptr);
-            EXPECT_EQ(state().wave.buffer.data() == nullptr, unmapped);
+            ASSERT_NE(waveToSetUp().opened, nullptr);
+            EXPECT_EQ(waveToSetUp().buffer.data() == nullptr, unmapped);
             selectClipArea("CLIP", Bytes(3000, 0xA0));
             e.run();
             EXPECT_TRUE(prompter().boxes().empty());

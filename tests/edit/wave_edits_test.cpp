@@ -13,6 +13,7 @@
 #include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -303,11 +304,11 @@ TEST_F(WaveEditTest, TheVolumeWindowErasesTheIndicatedLine)
     const Hwnd expanded = state().windows.expandedView;
     for (auto kind : {platform::MessageKind::LButtonDown, platform::MessageKind::LButtonUp})
         platform::sendMessage(expanded, platform::Message::mouse(kind, {300, 50}));
-    ASSERT_TRUE(state().marks.positionIndicated);
+    ASSERT_TRUE(marksToSetUp().positionIndicated);
     ASSERT_EQ(platform::surfacePixel(expanded, 300, 5), platform::kBlack);
 
     choose(cmd::IncreaseWaveFileVolume);
-    EXPECT_FALSE(state().marks.positionIndicated);
+    EXPECT_FALSE(marksToSetUp().positionIndicated);
     EXPECT_NE(platform::surfacePixel(expanded, 300, 5), platform::kBlack);
     platform::clickControl(state().windows.volumeCancelButton);
 }
@@ -346,9 +347,9 @@ TEST_F(WaveEditTest, DeleteMarkedAreaRemovesTheFramesBetweenTheMarks)
     cut.erase(cut.begin() + 1000, cut.begin() + 3000);
     EXPECT_EQ(levelFile(1), waveFileBytes(cut));
     EXPECT_EQ(buffer(), cut);
-    EXPECT_EQ(state().wave.dataBytes, 20050u);
-    EXPECT_EQ(state().wave.lengthInSamples, 19845u);  // 0.9 s, what the views now span
-    EXPECT_FALSE(state().marks.markedArea);
+    EXPECT_EQ(waveToSetUp().dataBytes, 20050u);
+    EXPECT_EQ(waveToSetUp().lengthInSamples, 19845u);  // 0.9 s, what the views now span
+    EXPECT_FALSE(marksToSetUp().markedArea);
     EXPECT_TRUE(prompter().boxes().empty());
     EXPECT_FALSE(std::filesystem::exists(platform::tempFileName("ARDEKO", 6)));
 
@@ -392,7 +393,7 @@ TEST_F(WaveEditTest, ADeleteTheDeviceCannotDoLeavesTheWaveFileAndTheLevels)
     EXPECT_EQ(prompter().lastBox().caption, "Audio Error");
     expectLevels(0);
     EXPECT_EQ(buffer(), original);
-    EXPECT_TRUE(state().marks.markedArea);
+    EXPECT_TRUE(marksToSetUp().markedArea);
     EXPECT_FALSE(std::filesystem::exists(platform::tempFileName("ARDEKO", 6)));
     EXPECT_EQ(state().activity.busyDepth, 0);
 }
@@ -401,7 +402,7 @@ TEST_F(WaveEditTest, ADeleteThatLeavesTooLittleToEditIsRefusedAfterItsCut)
 {
     const Bytes original = test::staircase(2205);  // 0.2 s at 11025; 0.06 s would be left
     openWave(original, 11025);
-    const std::uint32_t length = state().wave.lengthInSamples;
+    const std::uint32_t length = waveToSetUp().lengthInSamples;
     setMarkedArea(0, 1500);
     choose(cmd::DeleteMarkedArea);
     expectOnlyBox("WaveFile Too Small",
@@ -410,8 +411,8 @@ TEST_F(WaveEditTest, ADeleteThatLeavesTooLittleToEditIsRefusedAfterItsCut)
                   Icon::Information);
     expectLevels(0);
     EXPECT_EQ(buffer(), original);
-    EXPECT_EQ(state().wave.lengthInSamples, length);
-    EXPECT_TRUE(state().marks.markedArea);
+    EXPECT_EQ(waveToSetUp().lengthInSamples, length);
+    EXPECT_TRUE(marksToSetUp().markedArea);
     EXPECT_FALSE(std::filesystem::exists(levelPath(1)));
     EXPECT_EQ(state().activity.busyDepth, 0);
 }
@@ -465,7 +466,7 @@ TEST_F(WaveEditTest, DeleteKeepsThePartFrameAfterTheLastWholeFrame)
         cut.erase(cut.begin() + static_cast<long>(c.cutFrom), cut.begin() + static_cast<long>(c.cutTo));
         EXPECT_EQ(levelFile(1), waveFileBytes(cut, 11025, 2, c.bits));
         EXPECT_EQ(buffer(), cut);
-        EXPECT_EQ(state().wave.dataBytes, cut.size());
+        EXPECT_EQ(waveToSetUp().dataBytes, cut.size());
         choose(cmd::UndoLastEdit);
         EXPECT_EQ(buffer(), original);
     }
@@ -486,7 +487,7 @@ TEST_F(WaveEditTest, MixWaveFileAveragesFromThePositionAndStopsAtTheEnd)
     std::fill(mixed.begin() + 2000, mixed.end(), 150);
     EXPECT_EQ(levelFile(1), waveFileBytes(mixed, 22050, 2));
     EXPECT_TRUE(prompter().boxes().empty());
-    EXPECT_EQ(state().wave.dataBytes, original.size());
+    EXPECT_EQ(waveToSetUp().dataBytes, original.size());
 
     choose(cmd::UndoLastEdit);
     EXPECT_EQ(buffer(), original);
@@ -538,7 +539,7 @@ TEST_F(WaveEditTest, MixWaveFileRefusalsChangeNothing)
         {"a Marked Area", [] { setMarkedArea(10, 20); }, "Marked Area On Screen",
          "You may not mix another WaveFile when there is a marked area in the Expanded View.  "
          "Please finish the operation with the currently marked area before proceeding."},
-        {"no position", [] { state().marks = Marks{}; }, "Mixing Position Not Indicated",
+        {"no position", [] { marksToSetUp() = Marks{}; }, "Mixing Position Not Indicated",
          "You have not marked the desired position to start the mix in the Expanded View.  Please "
          "mark the position."},
         {"a stereo file", [&] { setBeginMark(5); prompter().chooseFile(stereo); },

@@ -9,6 +9,7 @@
 #include "platform/testing.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko::fuzz {
 
@@ -50,7 +51,7 @@ void readOnce(const MemoryFile& file)
     } else {
         require(read.buffer.empty(), "a failed read handed over a buffer");
     }
-    require(!state().wave.isOpen() && state().wave.bitsPerSample == 0 && state().wave.dataBytes == 0,
+    require(!waveToSetUp().isOpen() && waveToSetUp().bitsPerSample == 0 && waveToSetUp().dataBytes == 0,
             "the reader changed the program");
 }
 
@@ -58,7 +59,7 @@ void readAsCurrentWaveFile(const MemoryFile& file)
 {
     resetProgramState();
     if (readCurrentWaveFile(file.path())) {
-        const CurrentWave& w = state().wave;
+        const CurrentWave& w = waveToSetUp();
         require(w.dataBytes > 0 && w.dataBytes == w.buffer.size(), "the buffer and the data size differ");
         require(w.channels == 1 || w.channels == 2, "a channel count the program cannot hold");
         require(w.bitsPerSample == 8 || w.bitsPerSample == 16, "a sample width the program cannot hold");

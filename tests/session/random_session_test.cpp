@@ -28,6 +28,7 @@
 #include "shell/startup.h"
 #include "support/midi_files.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -224,9 +225,9 @@ protected:
     void tally()
     {
         const ProgramState& s = state();
-        seen_.withWaveFile += s.wave.isOpen();
-        seen_.withMarkedArea += s.marks.markedArea;
-        seen_.withEditLevels += s.edits.count > 0;
+        seen_.withWaveFile += waveToSetUp().isOpen();
+        seen_.withMarkedArea += marksToSetUp().markedArea;
+        seen_.withEditLevels += editsToSetUp().count > 0;
         seen_.playing += s.activity.playing || s.activity.clipAreaPlaying;
         seen_.inDialog += platform::activeDialog() != 0;
         seen_.withClipAreas += s.windows.clipList && platform::listCount(s.windows.clipList) > 0;
@@ -258,24 +259,24 @@ protected:
     {
         const ProgramState& s = state();
         if (!platform::isWindow(s.windows.main)) return "the main window is gone";
-        if (s.marks.markedArea &&
-            !(s.marks.beginMark < s.marks.endMark && s.marks.endMark <= s.wave.lengthInSamples))
-            return "Marked Area " + std::to_string(s.marks.beginMark) + ".." +
-                   std::to_string(s.marks.endMark) + " with L " + std::to_string(s.wave.lengthInSamples);
-        if (s.edits.count < 0 || s.edits.count > 3)
-            return "Edit Level count " + std::to_string(s.edits.count);
-        for (int level = 1; level <= s.edits.count; ++level)
-            if (!fs::exists(s.edits.levelFile[level - 1]))
+        if (marksToSetUp().markedArea &&
+            !(marksToSetUp().beginMark < marksToSetUp().endMark && marksToSetUp().endMark <= waveToSetUp().lengthInSamples))
+            return "Marked Area " + std::to_string(marksToSetUp().beginMark) + ".." +
+                   std::to_string(marksToSetUp().endMark) + " with L " + std::to_string(waveToSetUp().lengthInSamples);
+        if (editsToSetUp().count < 0 || editsToSetUp().count > 3)
+            return "Edit Level count " + std::to_string(editsToSetUp().count);
+        for (int level = 1; level <= editsToSetUp().count; ++level)
+            if (!fs::exists(editsToSetUp().levelFile[level - 1]))
                 return "Edit Level " + std::to_string(level) + " has no file";
-        if (s.edits.unaltered != (s.edits.count == 0))
-            return "unaltered flag " + std::to_string(s.edits.unaltered) + " with " +
-                   std::to_string(s.edits.count) + " Edit Levels";
+        if (editsToSetUp().unaltered != (editsToSetUp().count == 0))
+            return "unaltered flag " + std::to_string(editsToSetUp().unaltered) + " with " +
+                   std::to_string(editsToSetUp().count) + " Edit Levels";
         if (depth_ > 0 || platform::activeDialog() || somethingRuns()) return {};
         if (platform::isWindowVisible(s.windows.waitWindow)) return "the wait window stays up";
-        const bool levelHeld = s.edits.count > 0;
+        const bool levelHeld = editsToSetUp().count > 0;
         if (platform::isMenuItemEnabled(s.windows.main, cmd::UndoLastEdit) != levelHeld ||
             platform::isMenuItemEnabled(s.windows.main, cmd::SaveNewWaveFile) != levelHeld)
-            return "Undo / Save New enabled while " + std::to_string(s.edits.count) + " levels are held";
+            return "Undo / Save New enabled while " + std::to_string(editsToSetUp().count) + " levels are held";
         for (const Hwnd w : {s.windows.main, s.windows.compressedView, s.windows.expandedView,
                              s.windows.manipControls, s.windows.attributes, s.windows.clipFileWindow})
             if (!platform::isWindowEnabled(w))

@@ -28,6 +28,7 @@
 #include "support/app_fixture.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -62,9 +63,9 @@ protected:
 
     void expectOpen(const std::string& path)
     {
-        EXPECT_TRUE(state().wave.isOpen());
-        EXPECT_EQ(state().wave.path, path);
-        EXPECT_EQ(state().wave.displayedName, std::filesystem::path(path).filename().string());
+        EXPECT_TRUE(waveToSetUp().isOpen());
+        EXPECT_EQ(waveToSetUp().path, path);
+        EXPECT_EQ(waveToSetUp().displayedName, std::filesystem::path(path).filename().string());
     }
 
     test::TempDir dir_;
@@ -135,8 +136,8 @@ TEST_F(DesktopOpenTest, AMissingFileOnTheCommandLineGetsTheReadersBox)
 {
     startApp(dir_.file("missing.wav"));
     ASSERT_TRUE(startup_->run);
-    EXPECT_FALSE(state().wave.isOpen());
-    EXPECT_EQ(state().wave.displayedName, "No File Selected");
+    EXPECT_FALSE(waveToSetUp().isOpen());
+    EXPECT_EQ(waveToSetUp().displayedName, "No File Selected");
     ASSERT_EQ(prompter().boxes().size(), 1u);
     EXPECT_EQ(prompter().lastBox().text,
               "An error occured while trying to read this WaveFile.  Please try this operation "
@@ -177,7 +178,7 @@ TEST_F(DesktopOpenTest, AHandedFileAsksToSaveAnAlteredWaveFileFirst)
     const std::string first = makeWave("first.wav");
     startApp(first);
     platform::chooseMenuItem(state().windows.main, cmd::EchoWaveFile);
-    ASSERT_FALSE(state().edits.unaltered);
+    ASSERT_FALSE(editsToSetUp().unaltered);
     prompter().clear();
 
     const std::string second = makeWave("second.wav");
@@ -186,7 +187,7 @@ TEST_F(DesktopOpenTest, AHandedFileAsksToSaveAnAlteredWaveFileFirst)
     ASSERT_EQ(prompter().boxes().size(), 1u);
     EXPECT_EQ(prompter().boxes()[0].caption, "Current WaveFile Altered");
     expectOpen(second);
-    EXPECT_TRUE(state().edits.unaltered);
+    EXPECT_TRUE(editsToSetUp().unaltered);
     EXPECT_EQ(test::readFile(first), test::waveFileBytes(test::staircase(22050)));
 }
 
@@ -218,7 +219,7 @@ TEST_F(DesktopOpenTest, AHandedFileWaitsUntilOpenWaveFileCouldBeChosen)
         expectOpen(files[open]);
         c.leave();
         open = 1 - open;
-        EXPECT_TRUE(platform::pumpMessagesUntil([&] { return state().wave.path == files[open]; }, 5000));
+        EXPECT_TRUE(platform::pumpMessagesUntil([&] { return waveToSetUp().path == files[open]; }, 5000));
         expectOpen(files[open]);
         platform::pumpMessagesUntil([] { return false; }, 500);
         expectOpen(files[open]);
@@ -238,7 +239,7 @@ TEST_F(DesktopOpenTest, AFileHandedOverWhilePlayingOpensWhenThePlayEnds)
     EXPECT_EQ(secondStart({second}), 0);  // the second start does not wait for the play
     EXPECT_TRUE(state().activity.playing);
     expectOpen(first);
-    EXPECT_TRUE(platform::pumpMessagesUntil([&] { return state().wave.path == second; }, 10000));
+    EXPECT_TRUE(platform::pumpMessagesUntil([&] { return waveToSetUp().path == second; }, 10000));
     EXPECT_FALSE(state().activity.playing);
     expectOpen(second);
     EXPECT_TRUE(prompter().events().empty());
@@ -258,7 +259,7 @@ TEST_F(DesktopOpenTest, AFileHandedOverWhileABoxIsUpAsksAboutUnsavedClipAreasWhe
         const Hwnd about = platform::activeDialog();
         ASSERT_NE(about, 0u);
         EXPECT_EQ(secondStart({second}), 0);
-        waitedForTheBox = state().wave.path == first && prompter().boxes().empty();
+        waitedForTheBox = waveToSetUp().path == first && prompter().boxes().empty();
         platform::clickControl(platform::dialogItem(about, kAboutOk));
     });
     platform::chooseMenuItem(state().windows.main, cmd::AboutArdeko);
@@ -397,7 +398,7 @@ TEST_F(DesktopOpenTest, TheReceiverDropsWhatIsNotAnAbsolutePath)
         close(fd);
         platform::processPendingMessages();
         EXPECT_EQ(answer, "");
-        EXPECT_FALSE(state().wave.isOpen());
+        EXPECT_FALSE(waveToSetUp().isOpen());
     }
     EXPECT_TRUE(prompter().events().empty());
 }
@@ -429,7 +430,7 @@ TEST_F(DesktopOpenTest, ADropThatWouldNotOpenIsRefused)
     EXPECT_EQ(platform::dropFiles(view, {100, 50}, {dir_.path().string()}), DropAction::Refused);
     EXPECT_EQ(platform::dropFiles(view, {100, 50}, {dir_.file("gone.wav")}), DropAction::Refused);
     platform::processPendingMessages();
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
     EXPECT_TRUE(prompter().events().empty());
 }
 

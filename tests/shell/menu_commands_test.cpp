@@ -12,6 +12,7 @@
 #include "resources/menu.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -27,7 +28,7 @@ protected:
         test::writeFile(path_, test::waveFileBytes(test::staircase(22050)));
         prompter().chooseFile(path_);
         choose(cmd::OpenWaveFile);
-        ASSERT_TRUE(state().wave.isOpen());
+        ASSERT_TRUE(waveToSetUp().isOpen());
     }
 
     void choose(int id) { platform::chooseMenuItem(state().windows.main, id); }
@@ -38,7 +39,7 @@ protected:
 
 TEST_F(MenuCommandsTest, ClearMarkedAreaNeedsACompleteMarkedArea)
 {
-    Marks& m = state().marks;
+    Marks& m = marksToSetUp();
     m.beginMarked = true;
     m.beginMark = 100;
     choose(cmd::ClearMarkedArea);
@@ -58,7 +59,7 @@ TEST_F(MenuCommandsTest, ClearMarkedAreaNeedsACompleteMarkedArea)
 
 TEST_F(MenuCommandsTest, UndoMarkBeginOnlyTakesBackALoneBeginMark)
 {
-    Marks& m = state().marks;
+    Marks& m = marksToSetUp();
     m.beginMarked = true;
     m.markedArea = true;
     choose(cmd::UndoMarkBegin);
@@ -101,7 +102,7 @@ TEST_F(MenuCommandsTest, PositionCommandsRefuseAMarkedAreaAndAMissingPosition)
          "Please finish the operation with the currently marked area before proceeding.",
          "Mixing Position Not Indicated", kMixNotIndicated},
     };
-    Marks& m = state().marks;
+    Marks& m = marksToSetUp();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         prompter().clear();
@@ -138,7 +139,7 @@ TEST_F(MenuCommandsTest, PositionCommandsRefuseAMarkedAreaAndAMissingPosition)
         choose(c.id);
         state().activity.playing = false;
         EXPECT_EQ(prompter().boxes().size(), shown);
-        EXPECT_EQ(state().edits.count, 0);
+        EXPECT_EQ(editsToSetUp().count, 0);
     }
 }
 
@@ -146,7 +147,7 @@ TEST_F(MenuCommandsTest, MidiControlPanelReplacesTheWaveFileWindows)
 {
     choose(cmd::MidiControlPanel);
     const WindowHandles& w = state().windows;
-    EXPECT_FALSE(state().wave.isOpen());
+    EXPECT_FALSE(waveToSetUp().isOpen());
     for (Hwnd view : {w.compressedView, w.expandedView, w.manipControls, w.attributes,
                       w.clipFileWindow})
         EXPECT_FALSE(platform::isWindowVisible(view));
@@ -186,7 +187,7 @@ TEST_F(MenuCommandsTest, DeleteMidiFileAsksAndDeletes)
     EXPECT_TRUE(prompter().beepBefore(0));
     EXPECT_FALSE(std::filesystem::exists(midi));
     EXPECT_TRUE(platform::isWindowEnabled(state().windows.main));
-    EXPECT_EQ(state().wave.displayedName, "a.wav");
+    EXPECT_EQ(waveToSetUp().displayedName, "a.wav");
 }
 
 }  // namespace

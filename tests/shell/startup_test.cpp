@@ -26,6 +26,7 @@
 #include "support/child_process.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -157,7 +158,7 @@ TEST_F(AppTest, StartsWithTheEditAndZoomItemsGreyAndAnEmptyScrollRange)
     EXPECT_EQ(platform::scrollRangeMin(bar), 0);
     EXPECT_EQ(platform::scrollRangeMax(bar), 0);
     EXPECT_EQ(platform::scrollRangeMax(state().windows.volumeScrollBar), 100);
-    EXPECT_EQ(state().wave.displayedName, "No File Selected");
+    EXPECT_EQ(waveToSetUp().displayedName, "No File Selected");
     EXPECT_EQ(state().recordingDefaults.samplingRate, 11025u);
     EXPECT_EQ(state().recordingDefaults.bits, 8);
     EXPECT_EQ(state().recordingDefaults.channels, 1);
@@ -305,10 +306,10 @@ TEST_F(AppTest, SystemCommandFilter)
     EXPECT_FALSE(platform::isMinimized(main));
     state().activity.recording = false;
 
-    state().marks.positionIndicated = true;
+    marksToSetUp().positionIndicated = true;
     platform::sendMessage(main, platform::Message::sysCommand(SysCommand::Minimize));
     EXPECT_TRUE(platform::isMinimized(main));
-    EXPECT_FALSE(state().marks.positionIndicated);
+    EXPECT_FALSE(marksToSetUp().positionIndicated);
 
     platform::sendMessage(main, platform::Message::sysCommand(SysCommand::Restore));
     EXPECT_FALSE(platform::isMinimized(main));

@@ -26,6 +26,7 @@
 #include "support/disk_faults.h"
 #include "support/playback_fixture.h"
 #include "views/view_colours.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -59,7 +60,7 @@ protected:
     // would need scrolling to reach.
     void setMarkedArea(std::uint32_t begin, std::uint32_t end)
     {
-        Marks& m = state().marks;
+        Marks& m = marksToSetUp();
         m.beginMarked = m.markedArea = true;
         m.beginMark = begin;
         m.endMark = end;
@@ -124,7 +125,7 @@ TEST_F(TransportTest, ButtonsWhosePreconditionsFailDoNothing)
         platform::processPendingMessages();
         const Activity before = state().activity;
         const ViewState view = state().view;
-        const std::uint32_t playStart = state().marks.playStart;
+        const std::uint32_t playStart = marksToSetUp().playStart;
         std::vector<Rgb> pixels;
         for (int x = 0; x < 633; ++x) pixels.push_back(compressedPixel(x));
 
@@ -134,7 +135,7 @@ TEST_F(TransportTest, ButtonsWhosePreconditionsFailDoNothing)
         EXPECT_EQ(state().activity.mciDevice, 0);
         EXPECT_EQ(state().activity.looping, before.looping);
         EXPECT_EQ(state().activity.resumeAfterStep, before.resumeAfterStep);
-        EXPECT_EQ(state().marks.playStart, playStart);
+        EXPECT_EQ(marksToSetUp().playStart, playStart);
         EXPECT_EQ(state().view.cursorRect, view.cursorRect);
         EXPECT_EQ(state().view.progressOrigin, view.progressOrigin);
         EXPECT_EQ(playWindowsEnabled(), kAllEnabled);
@@ -217,7 +218,7 @@ TEST_F(TransportTest, RewAndFFStepATenthOfTheFileAndStopAtItsEnds)
         clickCompressedView(c.cursorX);
         const int oldColumn = state().view.cursorRect.left;
         press(w().*c.button);
-        EXPECT_EQ(state().marks.playStart, c.position);
+        EXPECT_EQ(marksToSetUp().playStart, c.position);
         expectCursorAt(c.column);
         EXPECT_EQ(state().view.progressOrigin, c.column + 2);
         EXPECT_EQ(state().view.progressBase, c.column + 4);
@@ -257,12 +258,12 @@ TEST_F(TransportTest, AStepDuringPlayOrPlayMarkedResumesFromTheNewPositionToTheE
         EXPECT_FALSE(state().activity.playing);
         EXPECT_FALSE(state().activity.playingMarked);
         EXPECT_FALSE(timerRunning());
-        EXPECT_EQ(state().marks.playStart, c.resumed);
+        EXPECT_EQ(marksToSetUp().playStart, c.resumed);
 
         waitFor([] { return state().activity.playing; });
         EXPECT_FALSE(state().activity.resumeAfterStep);
         EXPECT_FALSE(state().activity.playingMarked);
-        EXPECT_EQ(state().marks.playStart, c.resumed);
+        EXPECT_EQ(marksToSetUp().playStart, c.resumed);
         EXPECT_TRUE(timerRunning());
         EXPECT_FALSE(platform::isWindowEnabled(w().main));
         waitUntilIdle();
@@ -275,7 +276,7 @@ TEST_F(TransportTest, PlayMarkedStartsAtTheBeginMarkWithTheWindowsEnabled)
 {
     openWave(staircase(kOneSecond));
     markArea(100, 300);
-    const Marks& m = state().marks;
+    const Marks& m = marksToSetUp();
     const int begin = state().view.compressedBeginColumn;
     press(w().playMarkedButton);
     EXPECT_TRUE(state().activity.playing);
@@ -292,8 +293,8 @@ TEST_F(TransportTest, MarkingButtonsSetTheMarksAndRefuseAnEndBeforeTheBegin)
 {
     openWave(staircase(kOneSecond));
     markArea(100, 300);
-    EXPECT_EQ(state().marks.beginMark, ColumnToPosition(100));
-    EXPECT_EQ(state().marks.endMark, ColumnToPosition(300));
+    EXPECT_EQ(marksToSetUp().beginMark, ColumnToPosition(100));
+    EXPECT_EQ(marksToSetUp().endMark, ColumnToPosition(300));
 
     platform::sendMessage(w().main, platform::Message::command(cmd::ClearMarkedArea));
     platform::sendMessage(w().expandedView, platform::Message::mouse(platform::MessageKind::LButtonDown, {300, 50}));
@@ -302,7 +303,7 @@ TEST_F(TransportTest, MarkingButtonsSetTheMarksAndRefuseAnEndBeforeTheBegin)
     press(w().markEndButton);
     ASSERT_EQ(prompter().boxes().size(), 1u);
     EXPECT_EQ(prompter().lastBox().caption, "Current Sample Less Than First");
-    EXPECT_FALSE(state().marks.markedArea);
+    EXPECT_FALSE(marksToSetUp().markedArea);
 }
 
 TEST_F(TransportTest, PlayOfAFileTheDeviceCannotOpenShowsOneBox)
@@ -440,7 +441,7 @@ TEST_F(TransportTest, AnOutputLostMidPlayIsSaidAndStopsThePlayReadyToPlayAgain)
         EXPECT_FALSE(timerRunning());
         EXPECT_EQ(playWindowsEnabled(), kAllEnabled);
         platform::sendMessage(w().main, platform::Message::command(cmd::ClearMarkedArea));
-        state().marks = Marks{};
+        marksToSetUp() = Marks{};
     }
 
     // With the output back, Play plays the whole file again.

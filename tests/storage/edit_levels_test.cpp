@@ -25,6 +25,7 @@
 #include "support/disk_faults.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -54,7 +55,7 @@ protected:
         path_ = dir_.file("song.wav");
         test::writeFile(path_, original_);
         open(path_);
-        ASSERT_TRUE(state().wave.isOpen());
+        ASSERT_TRUE(waveToSetUp().isOpen());
     }
 
     void TearDown() override
@@ -77,13 +78,13 @@ protected:
     {
         ProgramState& s = state();
         ASSERT_TRUE(openNextEditLevel());
-        const Bytes data = editedData(s.edits.count);
-        ASSERT_TRUE(WriteWaveFile(s.edits.levelFile[s.edits.count - 1], data.data(),
+        const Bytes data = editedData(editsToSetUp().count);
+        ASSERT_TRUE(WriteWaveFile(editsToSetUp().levelFile[editsToSetUp().count - 1], data.data(),
                                   static_cast<std::uint32_t>(data.size()), 22050, 1, 8));
-        s.wave.buffer = WaveBuffer(data.size());
-        std::copy(data.begin(), data.end(), s.wave.buffer.writableData());
-        s.wave.dataBytes = static_cast<std::uint32_t>(data.size());
-        s.edits.unaltered = false;
+        waveToSetUp().buffer = WaveBuffer(data.size());
+        std::copy(data.begin(), data.end(), waveToSetUp().buffer.writableData());
+        waveToSetUp().dataBytes = static_cast<std::uint32_t>(data.size());
+        editsToSetUp().unaltered = false;
         platform::enableMenuItem(main(), cmd::UndoLastEdit, true);
         platform::enableMenuItem(main(), cmd::SaveNewWaveFile, true);
     }
@@ -96,14 +97,14 @@ protected:
 
     static Bytes buffer()
     {
-        const WaveBuffer& b = state().wave.buffer;
+        const WaveBuffer& b = waveToSetUp().buffer;
         return Bytes(b.data(), b.data() + b.size());
     }
 
     // Undo and Save New are offered exactly while the WaveFile is altered.
     static void expectAltered(bool altered)
     {
-        EXPECT_EQ(state().edits.unaltered, !altered);
+        EXPECT_EQ(editsToSetUp().unaltered, !altered);
         EXPECT_EQ(platform::isMenuItemEnabled(main(), cmd::UndoLastEdit), altered);
         EXPECT_EQ(platform::isMenuItemEnabled(main(), cmd::SaveNewWaveFile), altered);
     }
@@ -135,7 +136,7 @@ protected:
 TEST_F(EditLevelsTest, AFourthLevelIsRefusedAndUndoFreesTheNameOfLevelThree)
 {
     for (int level = 1; level <= 3; ++level) edit();
-    const EditLevels& e = state().edits;
+    const EditLevels& e = editsToSetUp();
     const std::string dir = platform::tempDirectory();
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(e.levelFile[0], dir + "/~ARD0001.TMP");
@@ -166,28 +167,28 @@ TEST_F(EditLevelsTest, UndoStepsBackOneLevelAtATimeToTheWaveFileOnDisk)
 {
     for (int level = 1; level <= 3; ++level) edit();
     const ProgramState& s = state();
-    state().marks.positionIndicated = true;
+    marksToSetUp().positionIndicated = true;
 
     for (int left = 2; left >= 0; --left) {
         SCOPED_TRACE(left);
         platform::chooseMenuItem(main(), cmd::UndoLastEdit);
-        EXPECT_EQ(s.edits.count, left);
+        EXPECT_EQ(editsToSetUp().count, left);
         for (int level = 1; level <= 3; ++level) EXPECT_EQ(levelFileExists(level), level <= left);
         const Bytes expected = left == 0 ? test::staircase(kOriginalBytes) : editedData(left);
         EXPECT_EQ(buffer(), expected);
-        EXPECT_EQ(s.wave.lengthInSamples, expected.size());
+        EXPECT_EQ(waveToSetUp().lengthInSamples, expected.size());
         EXPECT_EQ(platform::scrollRangeMax(s.windows.expandedScrollBar), 100 - 10 * left);
-        EXPECT_FALSE(s.marks.positionIndicated);
+        EXPECT_FALSE(marksToSetUp().positionIndicated);
         expectAltered(left != 0);
         EXPECT_EQ(s.activity.busyDepth, 0);
     }
-    EXPECT_EQ(s.wave.path, path_);
+    EXPECT_EQ(waveToSetUp().path, path_);
     EXPECT_EQ(test::readFile(path_), original_);
     EXPECT_TRUE(prompter().boxes().empty());
 
     // With no level left the command does nothing, even when reached directly.
     undoLastWaveFileEditCommand();
-    EXPECT_EQ(s.edits.count, 0);
+    EXPECT_EQ(editsToSetUp().count, 0);
     EXPECT_EQ(buffer(), test::staircase(kOriginalBytes));
     EXPECT_TRUE(prompter().boxes().empty());
 }
@@ -208,31 +209,31 @@ TEST_F(EditLevelsTest, AnUndoThatCannotReadTheLevelBelowKeepsTheNewestState)
         edit();
         edit();
         prompter().clear();
-        std::filesystem::remove(state().edits.levelFile[0]);
-        if (!c.levelOneFile.empty()) test::writeFile(state().edits.levelFile[0], c.levelOneFile);
-        state().marks.positionIndicated = true;
+        std::filesystem::remove(editsToSetUp().levelFile[0]);
+        if (!c.levelOneFile.empty()) test::writeFile(editsToSetUp().levelFile[0], c.levelOneFile);
+        marksToSetUp().positionIndicated = true;
 
         platform::chooseMenuItem(main(), cmd::UndoLastEdit);
         ASSERT_EQ(prompter().boxes().size(), 1u);
         EXPECT_EQ(prompter().boxes()[0].caption, c.caption);
         const ProgramState& s = state();
-        EXPECT_EQ(s.edits.count, 2);
+        EXPECT_EQ(editsToSetUp().count, 2);
         EXPECT_TRUE(levelFileExists(2));
         EXPECT_EQ(buffer(), editedData(2));
-        EXPECT_EQ(s.wave.lengthInSamples, editedData(2).size());
+        EXPECT_EQ(waveToSetUp().lengthInSamples, editedData(2).size());
         EXPECT_EQ(platform::scrollRangeMax(s.windows.expandedScrollBar), 80);
-        EXPECT_EQ(s.wave.path, path_);
-        EXPECT_EQ(s.wave.displayedName, "song.wav");
+        EXPECT_EQ(waveToSetUp().path, path_);
+        EXPECT_EQ(waveToSetUp().displayedName, "song.wav");
         expectAltered(true);
         EXPECT_EQ(s.activity.busyDepth, 0);
 
         // Once the level below reads again the Undo goes through.
-        test::writeFile(s.edits.levelFile[0], test::waveFileBytes(editedData(1)));
+        test::writeFile(editsToSetUp().levelFile[0], test::waveFileBytes(editedData(1)));
         platform::chooseMenuItem(main(), cmd::UndoLastEdit);
-        EXPECT_EQ(s.edits.count, 1);
+        EXPECT_EQ(editsToSetUp().count, 1);
         EXPECT_EQ(buffer(), editedData(1));
         platform::chooseMenuItem(main(), cmd::UndoLastEdit);
-        EXPECT_EQ(s.edits.count, 0);
+        EXPECT_EQ(editsToSetUp().count, 0);
     }
     EXPECT_EQ(test::readFile(path_), original_);
 }
@@ -242,25 +243,25 @@ TEST_F(EditLevelsTest, AReloadWithNothingToReadBackLeavesNoWaveFileOpen)
 {
     edit();
     edit();
-    std::filesystem::remove(state().edits.levelFile[0]);
-    std::filesystem::remove(state().edits.levelFile[1]);
+    std::filesystem::remove(editsToSetUp().levelFile[0]);
+    std::filesystem::remove(editsToSetUp().levelFile[1]);
     platform::chooseMenuItem(main(), cmd::UndoLastEdit);
     ASSERT_EQ(prompter().boxes().size(), 2u);
     EXPECT_EQ(prompter().boxes()[0].caption, "Unknown Error");
     EXPECT_EQ(prompter().boxes()[1].caption, "Unknown Error");
     const ProgramState& s = state();
-    EXPECT_FALSE(s.wave.isOpen());
-    EXPECT_EQ(s.wave.path, "");
-    EXPECT_EQ(s.wave.displayedName, kNoFileSelected);
-    EXPECT_EQ(s.wave.lengthInSamples, 0u);
-    EXPECT_EQ(s.edits.count, 0);
+    EXPECT_FALSE(waveToSetUp().isOpen());
+    EXPECT_EQ(waveToSetUp().path, "");
+    EXPECT_EQ(waveToSetUp().displayedName, kNoFileSelected);
+    EXPECT_EQ(waveToSetUp().lengthInSamples, 0u);
+    EXPECT_EQ(editsToSetUp().count, 0);
     expectAltered(false);
     EXPECT_EQ(s.activity.busyDepth, 0);
     EXPECT_EQ(test::readFile(path_), original_);
 
     // The program goes on: the WaveFile opens again.
     open(path_);
-    EXPECT_TRUE(s.wave.isOpen());
+    EXPECT_TRUE(waveToSetUp().isOpen());
     EXPECT_EQ(buffer(), test::staircase(kOriginalBytes));
 }
 
@@ -272,7 +273,7 @@ TEST_F(EditLevelsTest, SaveNewAnsweredNoChangesNothing)
     platform::chooseMenuItem(main(), cmd::SaveNewWaveFile);
     ASSERT_EQ(prompter().boxes().size(), 1u);
     expectSaveQuestion(0);
-    EXPECT_EQ(state().edits.count, 2);
+    EXPECT_EQ(editsToSetUp().count, 2);
     EXPECT_TRUE(levelFileExists(1));
     EXPECT_TRUE(levelFileExists(2));
     expectAltered(true);
@@ -292,7 +293,7 @@ TEST_F(EditLevelsTest, SaveNewWritesTheBufferOverTheWaveFileAndDropsTheLevels)
     EXPECT_EQ(test::readFile(path_), test::waveFileBytes(editedData(2)));
     EXPECT_FALSE(levelFileExists(1));
     EXPECT_FALSE(levelFileExists(2));
-    EXPECT_EQ(state().edits.count, 0);
+    EXPECT_EQ(editsToSetUp().count, 0);
     expectAltered(false);
     EXPECT_EQ(buffer(), editedData(2));
     EXPECT_EQ(state().activity.busyDepth, 0);
@@ -313,7 +314,7 @@ TEST_F(EditLevelsTest, AFailedSaveNewKeepsTheLevelsAndCanBeRepeated)
     EXPECT_EQ(prompter().boxes()[1].text,
               "An error occured while trying to write this WaveFile.  Please make sure the "
               "filename is valid.");
-    EXPECT_EQ(state().edits.count, 2);
+    EXPECT_EQ(editsToSetUp().count, 2);
     EXPECT_TRUE(levelFileExists(1));
     EXPECT_TRUE(levelFileExists(2));
     expectAltered(true);
@@ -349,7 +350,7 @@ TEST_F(EditLevelsTest, SaveNewLeavesAReadOnlyWaveFileAsItIs)
     EXPECT_EQ(std::filesystem::status(path_).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                   std::filesystem::perms::others_read);
-    EXPECT_EQ(state().edits.count, 1);
+    EXPECT_EQ(editsToSetUp().count, 1);
     EXPECT_TRUE(levelFileExists(1));
     expectAltered(true);
     // Run by root, the whole test runs again as an ordinary user.
@@ -372,10 +373,10 @@ TEST_F(EditLevelsTest, OpeningAnotherWaveFileOffersToSaveAndNoDiscardsTheEdits)
     EXPECT_EQ(prompter().boxes().size(), 1u);
     EXPECT_FALSE(levelFileExists(1));
     EXPECT_FALSE(levelFileExists(2));
-    EXPECT_EQ(state().edits.count, 0);
+    EXPECT_EQ(editsToSetUp().count, 0);
     expectAltered(false);
     EXPECT_EQ(test::readFile(path_), original_);
-    EXPECT_EQ(state().wave.path, other);
+    EXPECT_EQ(waveToSetUp().path, other);
     EXPECT_EQ(buffer(), test::staircase(11025));
 }
 
@@ -403,9 +404,9 @@ TEST_F(EditLevelsTest, AFailedSaveAtThePromptKeepsTheEditsAndStopsTheCommand)
         EXPECT_EQ(prompter().boxes()[1].caption, "Unknown Error");
         EXPECT_TRUE(prompter().dialogs().empty()) << "the command went on";
         EXPECT_TRUE(platform::isWindow(main()));
-        EXPECT_TRUE(state().wave.isOpen());
+        EXPECT_TRUE(waveToSetUp().isOpen());
         EXPECT_EQ(buffer(), editedData(1));
-        EXPECT_EQ(state().edits.count, 1);
+        EXPECT_EQ(editsToSetUp().count, 1);
         EXPECT_TRUE(levelFileExists(1));
         expectAltered(true);
     }
@@ -435,7 +436,7 @@ TEST_F(EditLevelsTest, WithoutAUsableTemporaryDirectoryTheEditSaysWhichAndWhy)
     ASSERT_EQ(::seteuid(0), 0);
 
     EXPECT_FALSE(opened);
-    EXPECT_EQ(state().edits.count, 0);
+    EXPECT_EQ(editsToSetUp().count, 0);
     ASSERT_EQ(prompter().boxes().size(), 1u);
     const std::string text = "Each edit is kept in a temporary file until it is saved, and there is no "
                              "directory for it: " + cache + "/ardeko: others can reach it (mode 0755); " +

@@ -26,6 +26,7 @@
 #include "support/app_fixture.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -50,7 +51,7 @@ protected:
         test::writeFile(path_, original_);
         prompter().chooseFile(path_);
         platform::chooseMenuItem(main(), cmd::OpenWaveFile);
-        ASSERT_TRUE(state().wave.isOpen());
+        ASSERT_TRUE(waveToSetUp().isOpen());
     }
 
     void TearDown() override
@@ -100,12 +101,12 @@ protected:
     // The WaveFile is altered by one level whose file holds what the Wave Buffer holds.
     void expectOneLevelHeld()
     {
-        EXPECT_EQ(state().edits.count, 1);
-        EXPECT_FALSE(state().edits.unaltered);
+        EXPECT_EQ(editsToSetUp().count, 1);
+        EXPECT_FALSE(editsToSetUp().unaltered);
         EXPECT_TRUE(platform::isMenuItemEnabled(main(), cmd::UndoLastEdit));
         EXPECT_TRUE(platform::isMenuItemEnabled(main(), cmd::SaveNewWaveFile));
-        EXPECT_EQ(test::readFile(state().edits.levelFile[0]), test::waveFileBytes(Bytes(11025, 0xC0)));
-        EXPECT_EQ(state().wave.dataBytes, 11025u);
+        EXPECT_EQ(test::readFile(editsToSetUp().levelFile[0]), test::waveFileBytes(Bytes(11025, 0xC0)));
+        EXPECT_EQ(waveToSetUp().dataBytes, 11025u);
     }
 
     test::TempDir dir_;
@@ -138,7 +139,7 @@ TEST_F(FailingDiskTest, SaveAtTheSaveChangesPrompt)
         ASSERT_EQ(prompter().boxes().size(), 2u);
         expectWriteErrorBox(1);
         // The save failed, so the command stopped and the edit is still held.
-        EXPECT_TRUE(state().wave.isOpen());
+        EXPECT_TRUE(waveToSetUp().isOpen());
         expectOneLevelHeld();
     }
 }
@@ -157,11 +158,11 @@ TEST_F(FailingDiskTest, TheEditLevelWrite)
         ASSERT_EQ(prompter().boxes().size(), 1u);
         expectWriteErrorBox(0);
         EXPECT_EQ(test::readFile(stale), (Bytes{1, 2, 3}));
-        EXPECT_EQ(state().edits.count, 0);
-        EXPECT_TRUE(state().edits.unaltered);
+        EXPECT_EQ(editsToSetUp().count, 0);
+        EXPECT_TRUE(editsToSetUp().unaltered);
         EXPECT_FALSE(platform::isMenuItemEnabled(main(), cmd::UndoLastEdit));
-        EXPECT_EQ(state().wave.dataBytes, 22050u);
-        EXPECT_EQ(state().wave.buffer[100], 100);
+        EXPECT_EQ(waveToSetUp().dataBytes, 22050u);
+        EXPECT_EQ(waveToSetUp().buffer[100], 100);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "support/child_process.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -61,7 +62,7 @@ protected:
             startApp();
             prompter().chooseFile(std::string(parentDir) + "/song.wav");
             platform::chooseMenuItem(main(), cmd::OpenWaveFile);
-            if (state().wave.isOpen()) command();
+            if (waveToSetUp().isOpen()) command();
             std::fprintf(stderr, "the command was not stopped\n");
             std::_Exit(1);
         }
@@ -95,8 +96,8 @@ protected:
         EXPECT_EQ(test::namesIn(platform::tempDirectory()),
                   (std::set<std::string>{level.filename().string(), "note"}));
         EXPECT_EQ(test::readFile(level), test::waveFileBytes(saved_));
-        EXPECT_EQ(state().edits.count, 1);
-        EXPECT_EQ(state().wave.path, path_);
+        EXPECT_EQ(editsToSetUp().count, 1);
+        EXPECT_EQ(waveToSetUp().path, path_);
         EXPECT_EQ(test::filesOfOtherRuns(), std::set<std::string>{});
     }
 
@@ -162,7 +163,7 @@ TEST_F(KilledWriteTest, ADeleteMarkedAreaKilledPartWayLeavesNothingInThePrivateD
 {
     test::writeFile(path_, original_);
     ASSERT_TRUE(killAndStartAgain(dir_, [] {
-        Marks& m = state().marks;
+        Marks& m = marksToSetUp();
         m.beginMarked = true;
         m.markedArea = true;
         m.beginMark = 1000;

@@ -23,6 +23,7 @@
 #include "resources/menu.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -62,12 +63,12 @@ protected:
     void expectNoWaveFileOpen()
     {
         const ProgramState& s = state();
-        EXPECT_FALSE(s.wave.isOpen());
-        EXPECT_EQ(s.wave.path, "");
-        EXPECT_EQ(s.wave.displayedName, "No File Selected");
+        EXPECT_FALSE(waveToSetUp().isOpen());
+        EXPECT_EQ(waveToSetUp().path, "");
+        EXPECT_EQ(waveToSetUp().displayedName, "No File Selected");
         EXPECT_EQ(platform::scrollRangeMax(s.windows.expandedScrollBar), 0);
-        EXPECT_FALSE(s.marks.beginMarked);
-        EXPECT_FALSE(s.marks.markedArea);
+        EXPECT_FALSE(marksToSetUp().beginMarked);
+        EXPECT_FALSE(marksToSetUp().markedArea);
     }
 
     TempDir dir_;
@@ -78,13 +79,13 @@ TEST_F(OpenCloseTest, OpensAValidWaveFileWithoutAnyBox)
     const std::string path = makeWave("tone.wav", 22050);
     open(path);
     const ProgramState& s = state();
-    ASSERT_TRUE(s.wave.isOpen());
+    ASSERT_TRUE(waveToSetUp().isOpen());
     EXPECT_TRUE(prompter().boxes().empty());
-    EXPECT_EQ(s.wave.path, path);
-    EXPECT_EQ(s.wave.displayedName, "tone.wav");
-    EXPECT_EQ(s.wave.dataBytes, 22050u);
-    EXPECT_EQ(s.wave.lengthInSamples, 22050u);
-    EXPECT_EQ(s.wave.measuredFileSize, 22050 + 44);
+    EXPECT_EQ(waveToSetUp().path, path);
+    EXPECT_EQ(waveToSetUp().displayedName, "tone.wav");
+    EXPECT_EQ(waveToSetUp().dataBytes, 22050u);
+    EXPECT_EQ(waveToSetUp().lengthInSamples, 22050u);
+    EXPECT_EQ(waveToSetUp().measuredFileSize, 22050 + 44);
     EXPECT_EQ(platform::scrollRangeMax(s.windows.expandedScrollBar), 100);
     ASSERT_EQ(prompter().dialogs().size(), 1u);
     EXPECT_EQ(prompter().dialogs()[0].caption, "Open WaveFile");
@@ -98,9 +99,9 @@ TEST_F(OpenCloseTest, CancelKeepsTheCurrentWaveFile)
     open(path);
     prompter().cancelFileDialog();
     platform::chooseMenuItem(state().windows.main, cmd::OpenWaveFile);
-    EXPECT_TRUE(state().wave.isOpen());
-    EXPECT_EQ(state().wave.path, path);
-    EXPECT_EQ(state().wave.displayedName, "a.wav");
+    EXPECT_TRUE(waveToSetUp().isOpen());
+    EXPECT_EQ(waveToSetUp().path, path);
+    EXPECT_EQ(waveToSetUp().displayedName, "a.wav");
     EXPECT_TRUE(platform::isWindowEnabled(state().windows.main));
 }
 
@@ -119,8 +120,8 @@ TEST_F(OpenCloseTest, NetworkOrCdRomDriveIsRefusedAndThePreviousFileStays)
                   "or a network drive.  Please choose another file from another drive.");
         EXPECT_EQ(prompter().boxes()[0].icon, Icon::Information);
         EXPECT_TRUE(prompter().beepBefore(0));
-        EXPECT_EQ(state().wave.path, first);
-        EXPECT_TRUE(state().wave.isOpen());
+        EXPECT_EQ(waveToSetUp().path, first);
+        EXPECT_TRUE(waveToSetUp().isOpen());
     }
 }
 
@@ -157,8 +158,8 @@ TEST_F(OpenCloseTest, FileLargerThanWhatHoldingItTakesIsRefused)
         c.limit(size + 1);
         open(path);
         EXPECT_TRUE(prompter().boxes().empty());
-        EXPECT_TRUE(state().wave.isOpen());
-        EXPECT_EQ(state().wave.opened != nullptr, !c.openForWriting);
+        EXPECT_TRUE(waveToSetUp().isOpen());
+        EXPECT_EQ(waveToSetUp().opened != nullptr, !c.openForWriting);
         platform::chooseMenuItem(state().windows.main, cmd::CloseCurrentWaveFile);
         if (writer >= 0) ::close(writer);
         platform::overrideFreeMemory(std::nullopt);
@@ -173,12 +174,12 @@ TEST_F(OpenCloseTest, WaitWindowFromTwoMillionBytes)
     under.pop_back();
     test::writeFile(dir_.file("under.wav"), under);
     open(dir_.file("under.wav"));
-    ASSERT_TRUE(state().wave.isOpen());
+    ASSERT_TRUE(waveToSetUp().isOpen());
     EXPECT_EQ(currentWaitMessage(), WaitMessage::None);
     open(makeWave("at.wav", 2000000 - 44));
     EXPECT_EQ(currentWaitMessage(), WaitMessage::Loading);
     EXPECT_FALSE(platform::isWindowVisible(state().windows.waitWindow));
-    EXPECT_TRUE(state().wave.isOpen());
+    EXPECT_TRUE(waveToSetUp().isOpen());
 }
 
 TEST_F(OpenCloseTest, ShorterThanATenthOfASecondIsTooSmall)
@@ -202,8 +203,8 @@ TEST_F(OpenCloseTest, ShorterThanATenthOfASecondIsTooSmall)
     prompter().clear();
     open(makeWave("enough.wav", 2205));
     EXPECT_TRUE(prompter().boxes().empty());
-    EXPECT_EQ(state().wave.lengthTenths, 1);
-    EXPECT_EQ(state().wave.lengthInSamples, 2205u);
+    EXPECT_EQ(waveToSetUp().lengthTenths, 1);
+    EXPECT_EQ(waveToSetUp().lengthInSamples, 2205u);
 }
 
 TEST_F(OpenCloseTest, EveryUnusableFileGetsItsMessageAndLeavesNoWaveFileOpen)
@@ -301,8 +302,8 @@ TEST_F(OpenCloseTest, DeletingAnotherFileKeepsTheCurrentOne)
     prompter().answer(platform::Answer::Yes);
     platform::chooseMenuItem(state().windows.main, cmd::DeleteWaveFile);
     EXPECT_FALSE(std::filesystem::exists(other));
-    EXPECT_TRUE(state().wave.isOpen());
-    EXPECT_EQ(state().wave.displayedName, "a.wav");
+    EXPECT_TRUE(waveToSetUp().isOpen());
+    EXPECT_EQ(waveToSetUp().displayedName, "a.wav");
 }
 
 TEST_F(OpenCloseTest, AnsweringNoDeletesNothing)
@@ -313,7 +314,7 @@ TEST_F(OpenCloseTest, AnsweringNoDeletesNothing)
     prompter().answer(platform::Answer::No);
     platform::chooseMenuItem(state().windows.main, cmd::DeleteWaveFile);
     EXPECT_TRUE(std::filesystem::exists(current));
-    EXPECT_TRUE(state().wave.isOpen());
+    EXPECT_TRUE(waveToSetUp().isOpen());
 }
 
 TEST_F(OpenCloseTest, FileCommandsDoNothingWhilePlaying)
@@ -326,7 +327,7 @@ TEST_F(OpenCloseTest, FileCommandsDoNothingWhilePlaying)
         platform::chooseMenuItem(state().windows.main, id);
     }
     EXPECT_TRUE(prompter().events().empty());
-    EXPECT_TRUE(state().wave.isOpen());
+    EXPECT_TRUE(waveToSetUp().isOpen());
     EXPECT_TRUE(platform::isWindow(state().windows.main));
     state().activity.playing = false;
 }

@@ -30,6 +30,7 @@
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/test_prompter.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -194,7 +195,7 @@ protected:
     // A WaveFile "open" before the read, to see whether the read leaves it alone.
     void openSomeWaveFile()
     {
-        CurrentWave& w = state().wave;
+        CurrentWave& w = waveToSetUp();
         w.buffer = WaveBuffer(4);
         w.dataBytes = 4;
         w.path = dir_.file("open.wav");
@@ -283,10 +284,10 @@ std::vector<ReadCase> readCases()
 
 // The current WaveFile as it stood, to see that a read leaves it alone.
 struct CurrentWaveFileSnapshot {
-    explicit CurrentWaveFileSnapshot(const ProgramState& s)
-        : buffer(s.wave.buffer.data()), dataBytes(s.wave.dataBytes), rate(s.wave.samplingRate),
-          channels(s.wave.channels), bits(s.wave.bitsPerSample), path(s.wave.path),
-          name(s.wave.displayedName), beginMarked(s.marks.beginMarked)
+    explicit CurrentWaveFileSnapshot(const WaveDocument& d)
+        : buffer(d.wave().buffer.data()), dataBytes(d.wave().dataBytes), rate(d.wave().samplingRate),
+          channels(d.wave().channels), bits(d.wave().bitsPerSample), path(d.wave().path),
+          name(d.wave().displayedName), beginMarked(d.marks().beginMarked)
     {
     }
     bool operator==(const CurrentWaveFileSnapshot&) const = default;
@@ -302,8 +303,8 @@ TEST_F(WaveFileTest, ReaderGivesEachOutcomeWithItsBoxAndChangesNothing)
         SCOPED_TRACE(c.name);
         prompter().clear();
         openSomeWaveFile();
-        state().marks.beginMarked = true;
-        const CurrentWaveFileSnapshot before(state());
+        marksToSetUp().beginMarked = true;
+        const CurrentWaveFileSnapshot before(document());
         const std::string path = write(c.file);
         const WaveRead read = ReadWaveFile(path);
         ASSERT_EQ(static_cast<bool>(read), c.outcome == Outcome::Read);
@@ -321,7 +322,7 @@ TEST_F(WaveFileTest, ReaderGivesEachOutcomeWithItsBoxAndChangesNothing)
             expectOnlyBox(boxFor(c.outcome));
             EXPECT_TRUE(read.buffer.empty());
         }
-        EXPECT_TRUE(CurrentWaveFileSnapshot(state()) == before);
+        EXPECT_TRUE(CurrentWaveFileSnapshot(document()) == before);
     }
 }
 
@@ -336,7 +337,7 @@ TEST_F(WaveFileTest, FilesThatCannotBeOpenedGiveTheOpenBox)
         openSomeWaveFile();
         EXPECT_FALSE(readCurrentWaveFile(path));  // a FIFO must not block
         expectOnlyBox(boxFor(Outcome::CannotOpen));
-        EXPECT_TRUE(state().wave.isOpen());  // opening failed: nothing else changes
+        EXPECT_TRUE(waveToSetUp().isOpen());  // opening failed: nothing else changes
     }
 }
 
@@ -366,7 +367,7 @@ TEST_F(WaveFileTest, ReadAsTheCurrentWaveFileMakesItCurrent)
     const std::string path = write(riff({fmtChunk(2, 11025, 16), dataChunk(40)}));
     ASSERT_TRUE(readCurrentWaveFile(path));
     expectNoBox();
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = waveToSetUp();
     EXPECT_EQ(w.dataBytes, 40u);
     ASSERT_EQ(w.buffer.size(), 40u);
     EXPECT_TRUE(std::equal(w.buffer.data(), w.buffer.data() + 40, samples(40).begin()));
@@ -400,18 +401,18 @@ TEST_F(WaveFileTest, InvalidFileClosesTheCurrentWaveFileOnlyWhenReadAsIt)
         resetProgramState();
         prompter().clear();
         openSomeWaveFile();
-        state().marks.beginMarked = true;
-        state().marks.scrollStepCount = 5;
+        marksToSetUp().beginMarked = true;
+        marksToSetUp().scrollStepCount = 5;
         platform::overrideOutputAvailable(!row.refuseFormat);
         EXPECT_FALSE(row.asCurrent ? readCurrentWaveFile(row.path) : static_cast<bool>(ReadWaveFile(row.path)));
         expectOnlyBox(boxFor(row.outcome));
         const bool closes = row.asCurrent;
-        const CurrentWave& w = state().wave;
+        const CurrentWave& w = waveToSetUp();
         EXPECT_EQ(w.isOpen(), !closes);
         EXPECT_EQ(w.path.empty(), closes);
         EXPECT_EQ(w.displayedName, closes ? kNoFileSelected : "OPEN.WAV");
-        EXPECT_EQ(state().marks.beginMarked, !closes);
-        EXPECT_EQ(state().marks.scrollStepCount, closes ? 0 : 5);
+        EXPECT_EQ(marksToSetUp().beginMarked, !closes);
+        EXPECT_EQ(marksToSetUp().scrollStepCount, closes ? 0 : 5);
     }
 }
 
@@ -421,9 +422,9 @@ TEST_F(WaveFileTest, FormatStoredBeforeALaterFailureStays)
     const std::string path = write(riff({fmtChunk(2, 22050, 16), dataChunk(0)}));
     EXPECT_FALSE(readCurrentWaveFile(path));
     expectOnlyBox(boxFor(Outcome::ReadError));
-    EXPECT_EQ(state().wave.channels, 2u);
-    EXPECT_EQ(state().wave.bitsPerSample, 16u);
-    EXPECT_TRUE(state().wave.isOpen());  // a read error closes nothing
+    EXPECT_EQ(waveToSetUp().channels, 2u);
+    EXPECT_EQ(waveToSetUp().bitsPerSample, 16u);
+    EXPECT_TRUE(waveToSetUp().isOpen());  // a read error closes nothing
 }
 
 using test::AddressSpaceLimit;
@@ -472,7 +473,7 @@ TEST_F(WaveFileTest, BlockTooLargeForMemoryAgainstAClaimTooLargeForTheFile)
         }
         EXPECT_FALSE(ok);
         expectOnlyBox(boxFor(row.outcome));
-        EXPECT_EQ(state().wave.isOpen(), !row.closes);
+        EXPECT_EQ(waveToSetUp().isOpen(), !row.closes);
     }
     ::close(writer);
 }
@@ -482,25 +483,25 @@ TEST_F(WaveFileTest, BlockTooLargeForMemoryAgainstAClaimTooLargeForTheFile)
 TEST_F(WaveFileTest, CloseCurrentWaveFileEmptiesTheDocument)
 {
     openSomeWaveFile();
-    state().marks.positionIndicated = true;
-    state().marks.endMark = 99;
+    marksToSetUp().positionIndicated = true;
+    marksToSetUp().endMark = 99;
     closeCurrentWaveFile();
-    const CurrentWave& w = state().wave;
+    const CurrentWave& w = waveToSetUp();
     EXPECT_FALSE(w.isOpen());
     EXPECT_TRUE(w.path.empty());
     EXPECT_EQ(w.displayedName, kNoFileSelected);
-    EXPECT_FALSE(state().marks.positionIndicated);
-    EXPECT_EQ(state().marks.endMark, 0u);
+    EXPECT_FALSE(marksToSetUp().positionIndicated);
+    EXPECT_EQ(marksToSetUp().endMark, 0u);
     EXPECT_EQ(w.dataBytes, 4u);  // the last file's values stay
 }
 
 TEST_F(WaveFileTest, CloseCurrentWaveFileWithNothingOpenDoesNothing)
 {
-    state().wave.path = "kept";
-    state().marks.positionIndicated = true;
+    waveToSetUp().path = "kept";
+    marksToSetUp().positionIndicated = true;
     closeCurrentWaveFile();
-    EXPECT_EQ(state().wave.path, "kept");
-    EXPECT_TRUE(state().marks.positionIndicated);
+    EXPECT_EQ(waveToSetUp().path, "kept");
+    EXPECT_TRUE(marksToSetUp().positionIndicated);
 }
 
 // What the views see when the document closes: the repaint, the scroll range 0..0 with a

@@ -12,6 +12,7 @@
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "resources/menu.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
 
@@ -44,7 +45,7 @@ void PlaybackTest::openFile(const std::string& path)
     prompter().chooseFile(path);
     platform::chooseMenuItem(state().windows.main, cmd::OpenWaveFile);
     platform::processPendingMessages();
-    EXPECT_TRUE(state().wave.isOpen());
+    EXPECT_TRUE(waveToSetUp().isOpen());
     EXPECT_TRUE(prompter().boxes().empty());
 }
 
@@ -56,7 +57,7 @@ std::string PlaybackTest::openWaveOpenForWriting(const std::vector<std::uint8_t>
     writer_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     EXPECT_GE(writer_, 0);
     openFile(path);
-    EXPECT_EQ(state().wave.opened, nullptr);
+    EXPECT_EQ(waveToSetUp().opened, nullptr);
     return path;
 }
 
@@ -76,7 +77,7 @@ void PlaybackTest::markArea(int beginX, int endX)
         platform::sendMessage(w.expandedView, platform::Message::mouse(platform::MessageKind::LButtonUp, {x, 50}));
         press(button);
     }
-    EXPECT_TRUE(state().marks.markedArea);
+    EXPECT_TRUE(marksToSetUp().markedArea);
 }
 
 void PlaybackTest::waitFor(const std::function<bool()>& done, int timeoutMs)

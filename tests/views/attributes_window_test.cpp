@@ -14,6 +14,7 @@
 #include "resources/menu.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(AttributesWindowTest, FiveLinesForAnOpenFile)
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.size);
-        CurrentWave& w = state().wave;
+        CurrentWave& w = waveToSetUp();
         w.buffer = WaveBuffer(c.dataBytes);
         w.dataBytes = c.dataBytes;
         w.samplingRate = c.rate;
@@ -108,8 +109,8 @@ TEST_F(AttributesWindowTest, OnlyTheNameWithoutAFile)
     for (int top : {17, 33, 49, 65}) EXPECT_EQ(darkPixels(top, 0, 316), 0) << top;
 
     // The name is compared without regard to case.
-    state().wave.displayedName = "no file selected";
-    state().wave.dataBytes = 22050;
+    waveToSetUp().displayedName = "no file selected";
+    waveToSetUp().dataBytes = 22050;
     EXPECT_EQ(attributeLines().size(), 1u);
 }
 
@@ -120,11 +121,11 @@ TEST_F(AttributesWindowTest, OpenAndCloseThroughTheMenuRepaintTheWindow)
     test::writeFile(path, test::waveFileBytes(std::vector<std::uint8_t>(22050, 128)));
     prompter().chooseFile(path);
     platform::chooseMenuItem(state().windows.main, cmd::OpenWaveFile);
-    ASSERT_TRUE(state().wave.isOpen());
+    ASSERT_TRUE(waveToSetUp().isOpen());
     for (int top : {17, 33, 49, 65}) EXPECT_GT(darkPixels(top, 195, 316), 0) << top;
 
     platform::chooseMenuItem(state().windows.main, cmd::CloseCurrentWaveFile);
-    ASSERT_FALSE(state().wave.isOpen());
+    ASSERT_FALSE(waveToSetUp().isOpen());
     for (int top : {17, 33, 49, 65}) EXPECT_EQ(darkPixels(top, 0, 316), 0) << top;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/windows/window.h"
 #include "support/app_fixture.h"
 #include "views/view_colours.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -51,7 +52,7 @@ protected:
     void load(const std::vector<std::uint8_t>& bytes, std::uint32_t rate = 22050,
               std::uint32_t channels = 1, std::uint32_t bits = 8)
     {
-        CurrentWave& w = state().wave;
+        CurrentWave& w = waveToSetUp();
         w.buffer = WaveBuffer(bytes.size());
         std::memcpy(w.buffer.writableData(), bytes.data(), bytes.size());
         w.dataBytes = static_cast<std::uint32_t>(bytes.size());
@@ -60,7 +61,7 @@ protected:
         w.bitsPerSample = bits;
         w.displayedName = "fixture.wav";
         resetViewState();
-        deriveLength();
+        document().deriveLength();
         RecomputeViewGeometry();
     }
 
@@ -193,7 +194,7 @@ TEST_F(CompressedViewTest, AFileShorterThanTheStopMarginShowsOneColumn)
 {
     // 200 units at 1000 Hz: L = 200; the first unit read is already past D - 603.
     load(std::vector<std::uint8_t>(200, 255), 1000);
-    ASSERT_EQ(state().wave.lengthInSamples, 200u);
+    ASSERT_EQ(waveToSetUp().lengthInSamples, 200u);
     click(300);  // the cursor off column 30
     repaintWhole();
     expectColumn(30, 11);
@@ -215,7 +216,7 @@ TEST_F(CompressedViewTest, CursorIsTwoBlackColumnsAtTheStart)
 TEST_F(CompressedViewTest, MarkedAreaBandIsBlackUnderTheWaveform)
 {
     load(silence(kOneSecond));
-    state().marks.markedArea = true;
+    marksToSetUp().markedArea = true;
     state().view.compressedBand = {100, 0, 200, 30};
     repaintWhole();
     for (Rgb p : {at(100, 0), at(199, 0), at(150, 29), at(100, 29), at(199, 14)}) EXPECT_EQ(p, kBlack);
@@ -223,7 +224,7 @@ TEST_F(CompressedViewTest, MarkedAreaBandIsBlackUnderTheWaveform)
     EXPECT_EQ(at(200, 5), kBackground);
     EXPECT_EQ(at(150, kCentre), kRed) << "the centre line is drawn over the band";
 
-    state().marks.markedArea = false;
+    marksToSetUp().markedArea = false;
     repaintWhole();
     EXPECT_EQ(at(150, 5), kBackground) << "no band without a Marked Area";
 }
@@ -300,8 +301,8 @@ TEST_F(CompressedViewTest, ClickMovesTheCursorAndPlayStart)
         load(silence(c.fileBytes), c.rate);
         click(c.x);
         const ViewState& v = state().view;
-        EXPECT_EQ(state().marks.playStart, c.playStart);
-        EXPECT_LE(state().marks.playStart, state().wave.lengthInSamples);
+        EXPECT_EQ(marksToSetUp().playStart, c.playStart);
+        EXPECT_LE(marksToSetUp().playStart, waveToSetUp().lengthInSamples);
         EXPECT_EQ(v.cursorRect, (platform::Rect{c.cursor, 0, c.cursor + 2, 30}));
         EXPECT_EQ(v.progressOrigin, c.cursor + 2);
         EXPECT_EQ(v.progressBase, c.cursor + 4);
@@ -317,7 +318,7 @@ TEST_F(CompressedViewTest, ClickMovesTheCursorAndPlayStart)
 TEST_F(CompressedViewTest, ClicksWhilePlayingOrWithoutAFileChangeNothing)
 {
     click(300);
-    EXPECT_EQ(state().marks.playStart, 0u);
+    EXPECT_EQ(marksToSetUp().playStart, 0u);
     EXPECT_EQ(at(300, 10), kBackground);
 
     load(silence(kOneSecond));
@@ -325,7 +326,7 @@ TEST_F(CompressedViewTest, ClicksWhilePlayingOrWithoutAFileChangeNothing)
     state().activity.playing = true;
     const std::vector<Rgb> before = surface();
     click(400);
-    EXPECT_EQ(state().marks.playStart, 3900u);
+    EXPECT_EQ(marksToSetUp().playStart, 3900u);
     EXPECT_EQ(state().view.cursorRect, (platform::Rect{129, 0, 131, 30}));
     EXPECT_EQ(surface(), before);
     state().activity.playing = false;
@@ -353,7 +354,7 @@ TEST_F(CompressedViewTest, TimerGrowsTheBarUntilItsStop)
         SCOPED_TRACE(c.what);
         load(silence(kOneSecond));
         ProgramState& s = state();
-        s.marks.markedArea = c.markedArea;
+        marksToSetUp().markedArea = c.markedArea;
         s.activity.playingMarked = c.playingMarked;
         s.view.compressedEndColumn = c.endColumn;
         s.activity.playing = true;

@@ -10,6 +10,7 @@
 
 #include "platform/windows/canvas.h"
 #include "views/expanded_view_fixture.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
 namespace {
@@ -51,7 +52,7 @@ protected:
     // Every unit of a frame drawn as the given byte (a 16-bit sample by its high byte).
     void setFrame(std::uint32_t frame, std::uint8_t byte)
     {
-        CurrentWave& w = state().wave;
+        CurrentWave& w = waveToSetUp();
         for (std::uint32_t ch = 0; ch < w.channels; ++ch) {
             const std::size_t unit = std::size_t{frame} * w.channels + ch;
             if (unitBytes_ == 1) {
@@ -78,7 +79,7 @@ protected:
     std::vector<int> drawnFrames()
     {
         const std::uint32_t from = encodedFrom_, to = std::min(encodedTo_, frames_);
-        Marks& m = state().marks;
+        Marks& m = marksToSetUp();
         const bool begin = m.beginMarked, area = m.markedArea;
         m.beginMarked = m.markedArea = false;
         std::vector<int> frame(kColumns, 0);
@@ -108,14 +109,14 @@ protected:
         case 'E': stepToTheEnd(); break;
         case 'T': scroll(ScrollCode::Top); break;
         case 'M': {
-            clearMarkedAreaState();
+            document().clearMarkedArea();
             const std::vector<int> frame = drawnFrames();
             markArea(150, 450);
             // The indicated line's position is the sample drawn under it.
-            EXPECT_EQ(int(state().marks.beginMark), frame[150]);
+            EXPECT_EQ(int(marksToSetUp().beginMark), frame[150]);
             if (frame[450] != kNotDrawn) {
-                EXPECT_EQ(state().marks.endMark,
-                          std::min<std::uint32_t>(frame[450], state().wave.lengthInSamples));
+                EXPECT_EQ(marksToSetUp().endMark,
+                          std::min<std::uint32_t>(frame[450], waveToSetUp().lengthInSamples));
             }
             break;
         }
@@ -128,7 +129,7 @@ protected:
     // or after its mark.
     void expectBandOverItsSamples(const std::vector<int>& frame)
     {
-        const Marks& m = state().marks;
+        const Marks& m = marksToSetUp();
         const ViewState& v = state().view;
         int first = -1, last = -1;
         for (int x = 0; x < kColumns; ++x) {
@@ -188,7 +189,7 @@ protected:
     void expectDropsOnTheLinesKeepTheMarks()
     {
         const ViewState& v = state().view;
-        Marks& m = state().marks;
+        Marks& m = marksToSetUp();
         const bool apart = std::abs(v.endColumn - v.beginColumn) >= 14;
         for (const bool end : {true, false}) {
             const int line = end ? v.endLineX : v.beginLineX;
@@ -291,7 +292,7 @@ protected:
 
 TEST_P(LongFileAlignmentTest, EveryScrollPositionShowsMarksAndLabelsOverTheSamplesOfItsTime)
 {
-    ASSERT_EQ(state().marks.expandedScrollMax, 40000);
+    ASSERT_EQ(marksToSetUp().expandedScrollMax, 40000);
     EXPECT_EQ(platform::scrollRangeMax(bar_), 40000);
     // Where the view is put, and the steps (as in kSteps) taken from there.
     const struct {
@@ -307,7 +308,7 @@ TEST_P(LongFileAlignmentTest, EveryScrollPositionShowsMarksAndLabelsOverTheSampl
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("from P = " + std::to_string(c.from) + " after " + c.steps);
-        clearMarkedAreaState();
+        document().clearMarkedArea();
         standAt(c.from);
         for (const char* s = c.steps; *s; ++s) {
             encodeAroundTheView();

@@ -19,6 +19,7 @@
 #include "support/temp_dir.h"
 #include "views/marking.h"
 #include "views/view_colours.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
 
@@ -48,7 +49,7 @@ inline void PrintTo(const Flags& f, std::ostream* os)
 
 inline Flags flags()
 {
-    const Marks& m = state().marks;
+    const Marks& m = marksToSetUp();
     return {m.positionIndicated, m.beginMarked, m.markedArea};
 }
 
@@ -77,7 +78,7 @@ protected:
                     std::uint32_t channels, std::uint32_t bits,
                     std::optional<std::size_t> diskBytes = std::nullopt)
     {
-        CurrentWave& w = state().wave;
+        CurrentWave& w = waveToSetUp();
         w.path = dir_.file("fixture.wav");
         writeFile(w.path, diskBytes ? std::vector<std::uint8_t>(*diskBytes, 0)
                                     : waveFileBytes(data, rate, static_cast<std::uint16_t>(channels),
@@ -90,7 +91,7 @@ protected:
         w.bitsPerSample = bits;
         w.displayedName = "fixture.wav";
         resetViewState();
-        deriveLength();
+        document().deriveLength();
         RecomputeViewGeometry();
     }
 
@@ -132,7 +133,7 @@ protected:
     }
 
     std::int64_t p() const { return state().view.scrollPosition; }
-    std::int64_t n() const { return state().marks.scrollStepCount; }
+    std::int64_t n() const { return marksToSetUp().scrollStepCount; }
 
     platform::Rgb at(int x, int y) const { return platform::surfacePixel(view_, x, y); }
     std::vector<platform::Rgb> surface() const

@@ -6,6 +6,7 @@
 
 #include "platform/testing.h"
 #include "views/expanded_view_fixture.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
 namespace {
@@ -160,7 +161,7 @@ TEST_F(ExpandedViewPaintTest, WalkNeverReadsPastTheData)
     constexpr std::size_t bytes = 4035787;  // stride 637, last draw offset 4035153
     load(std::vector<std::uint8_t>(bytes, 200));
     standAt(18300);  // column 0 reads unit 4035150; the next would be 4035788
-    EXPECT_EQ(state().wave.expandedStartOffset, 4035150u);
+    EXPECT_EQ(waveToSetUp().expandedStartOffset, 4035150u);
     expectColumn(0, 35);
     expectColumn(1, 0);
 }
@@ -226,7 +227,7 @@ TEST_F(ExpandedViewTest, FileOfSevenThousandBytesOnDiskCannotBeClickedOrStepped)
         click(100);
         EXPECT_EQ(flags(), (Flags{!refused, false, false}));
         if (refused) expectBox(kTooSmallCaption, kTooSmallText);
-        EXPECT_EQ(state().wave.measuredFileSize, static_cast<std::int64_t>(disk));
+        EXPECT_EQ(waveToSetUp().measuredFileSize, static_cast<std::int64_t>(disk));
 
         scroll(ScrollCode::LineRight);
         EXPECT_EQ(p(), refused ? 0 : 11);
@@ -265,12 +266,12 @@ TEST_F(ExpandedViewTest, LineStepsMoveByElevenWhileTheRulesAllow)
         SCOPED_TRACE(c.why);
         load(flat(c.bytes));
         standAt(c.fromP);
-        state().marks.scrollStepCount = c.fromN;
+        marksToSetUp().scrollStepCount = c.fromN;
         scroll(c.code);
         EXPECT_EQ(p(), c.toP);
         EXPECT_EQ(n(), c.toN);
         EXPECT_EQ(platform::scrollPos(bar_), c.toP);
-        EXPECT_EQ(state().wave.expandedStartOffset, std::uint32_t(c.toP) * 22050u / 100u);
+        EXPECT_EQ(waveToSetUp().expandedStartOffset, std::uint32_t(c.toP) * 22050u / 100u);
     }
     EXPECT_TRUE(prompter().boxes().empty());
 }
@@ -345,7 +346,7 @@ TEST_F(ExpandedViewTest, MarkedAreaBandStopsAtTheViewEdges)
     EXPECT_EQ(at(0, 5), kBackground);
 
     stepRight(2);
-    clearMarkedAreaState();  // a fresh Marked Area from 9702: 10802 and 14102
+    document().clearMarkedArea();  // a fresh Marked Area from 9702: 10802 and 14102
     markArea(100, 400);
     scroll(ScrollCode::LineLeft);
     scroll(ScrollCode::LineLeft);  // from 4851: columns 541 and 841
@@ -381,8 +382,8 @@ TEST_F(ExpandedViewTest, APressWithinSixColumnsOfAMarkStartsItsDrag)
         release(c.begin ? 100 : 300);  // put the grabbed mark back where it was
         EXPECT_EQ(platform::currentCursor(), platform::kArrowCursor);
     }
-    EXPECT_EQ(state().marks.beginMark, positionOfColumn(100));
-    EXPECT_EQ(state().marks.endMark, positionOfColumn(300));
+    EXPECT_EQ(marksToSetUp().beginMark, positionOfColumn(100));
+    EXPECT_EQ(marksToSetUp().endMark, positionOfColumn(300));
 }
 
 TEST_F(ExpandedViewTest, WhereBothMarksAreWithinReachTheEndMarkIsDragged)
@@ -429,7 +430,7 @@ TEST_F(ExpandedViewTest, DroppedMarksMoveUnlessTheyMeetTheOtherMark)
         load(flat(kOneSecond));
         markArea(100, 300);
         drag(c.from, c.to);
-        const Marks& m = state().marks;
+        const Marks& m = marksToSetUp();
         const ViewState& v = state().view;
         EXPECT_FALSE(v.dragging);
         EXPECT_EQ(platform::currentCursor(), platform::kArrowCursor);
@@ -479,8 +480,8 @@ TEST_F(ExpandedViewTest, AMarkLetGoOutsideTheViewLandsOnItsNearestColumn)
         EXPECT_EQ(platform::currentCursor(), platform::kArrowCursor);
         EXPECT_EQ(state().view.beginColumn, c.beginColumn);
         EXPECT_EQ(state().view.endColumn, c.endColumn);
-        EXPECT_EQ(state().marks.beginMark, positionOfColumn(c.beginColumn));
-        EXPECT_EQ(state().marks.endMark, positionOfColumn(c.endColumn));
+        EXPECT_EQ(marksToSetUp().beginMark, positionOfColumn(c.beginColumn));
+        EXPECT_EQ(marksToSetUp().endMark, positionOfColumn(c.endColumn));
     }
 }
 
@@ -508,7 +509,7 @@ TEST_F(ExpandedViewTest, KeysStepTheViewOnceAClickGaveItTheFocus)
         EXPECT_EQ(p(), k.toP) << static_cast<int>(k.key);
         EXPECT_EQ(n(), k.toN);
         EXPECT_EQ(platform::scrollPos(bar_), k.toP);
-        EXPECT_EQ(state().wave.expandedStartOffset, std::uint32_t(k.toP) * 22050u / 100u);
+        EXPECT_EQ(waveToSetUp().expandedStartOffset, std::uint32_t(k.toP) * 22050u / 100u);
     }
 
     platform::setFocus(state().windows.main);
@@ -524,13 +525,13 @@ TEST_F(ExpandedViewTest, EndMarkDroppedBeyondTheFileEndIsTheFileEnd)
     load(flat(kTwoSecondsAndMore));
     stepToTheEnd();
     markArea(100, 150);
-    ASSERT_EQ(state().marks.endMark, kLastStart + 8u * 150u);
+    ASSERT_EQ(marksToSetUp().endMark, kLastStart + 8u * 150u);
     drag(150, 450);
-    EXPECT_EQ(state().marks.endMark, 44100u);
+    EXPECT_EQ(marksToSetUp().endMark, 44100u);
     EXPECT_EQ(state().view.endColumn, kFileEndColumn) << "the line stands on the file end";
     // The area holds the frames between the marks, not that count scaled by the data
     // beyond the last whole tenth.
-    EXPECT_EQ(state().marks.markedAreaSize, static_cast<std::int32_t>(44100 - state().marks.beginMark));
+    EXPECT_EQ(marksToSetUp().markedAreaSize, static_cast<std::int32_t>(44100 - marksToSetUp().beginMark));
 }
 
 TEST_F(ExpandedViewTest, WhilePlayingPressesAndDropsAreIgnoredButStepsWork)
@@ -540,12 +541,12 @@ TEST_F(ExpandedViewTest, WhilePlayingPressesAndDropsAreIgnoredButStepsWork)
     click(100);
     state().activity.playing = true;
     release(150);
-    EXPECT_EQ(state().marks.beginMark, positionOfColumn(100));
+    EXPECT_EQ(marksToSetUp().beginMark, positionOfColumn(100));
     state().activity.playing = false;
     release(150);  // the drag is still on
-    EXPECT_EQ(state().marks.beginMark, positionOfColumn(150));
+    EXPECT_EQ(marksToSetUp().beginMark, positionOfColumn(150));
 
-    clearMarkedAreaState();
+    document().clearMarkedArea();
     state().activity.playing = true;
     click(200);
     EXPECT_EQ(flags(), (Flags{false, false, false}));

@@ -7,6 +7,7 @@
 #include "platform/testing.h"
 #include "views/expanded_view.h"
 #include "views/expanded_view_fixture.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
 namespace {
@@ -91,7 +92,7 @@ TEST_F(MarkingTest, FlagsFollowTheStatesOfMarking)
         EXPECT_EQ(flags(), step.after);
         if (step.refused) {
             expectBox(kLessThanFirstCaption, kLessThanFirstText);
-            EXPECT_EQ(state().marks.endMark, 0u);
+            EXPECT_EQ(marksToSetUp().endMark, 0u);
             EXPECT_EQ(state().view.endLineX, 0);
         } else {
             EXPECT_EQ(prompter().boxes().size(), boxesBefore) << "no message";
@@ -107,7 +108,7 @@ TEST_F(MarkingTest, MarksTakeThePositionsUnderTheIndicatedColumns)
     click(100);
     markBeginClip();
     const ViewState& v = state().view;
-    const Marks& m = state().marks;
+    const Marks& m = marksToSetUp();
     EXPECT_EQ(m.beginMark, positionOfColumn(100));
     EXPECT_EQ(v.beginLineX, 100);
     EXPECT_EQ(v.beginColumn, 100);
@@ -139,11 +140,11 @@ TEST_F(MarkingTest, MarksBeyondTheFileEnd)
 
     click(100);
     markBeginClip();
-    EXPECT_EQ(state().marks.beginMark, kLastStart + 800u);
+    EXPECT_EQ(marksToSetUp().beginMark, kLastStart + 800u);
     click(400);
     markEndClip();  // an end mark beyond L is L, drawn where L is
     EXPECT_EQ(flags(), kMarkedArea);
-    EXPECT_EQ(state().marks.endMark, 44100u);
+    EXPECT_EQ(marksToSetUp().endMark, 44100u);
     EXPECT_EQ(state().view.endLineX, kFileEndColumn);
     EXPECT_EQ(state().view.compressedEndColumn, 44100 / 77 + 30);
 }
@@ -172,7 +173,7 @@ TEST_F(MarkingTest, ClearingTheMarkedAreaErasesBothBandsAtOnce)
     ASSERT_EQ(at(200, 5), kBlack);
     ASSERT_EQ(platform::surfacePixel(compressed, 50, 5), kBlack);
 
-    clearMarkedAreaState();
+    document().clearMarkedArea();
     EXPECT_EQ(flags(), kNothing);
     for (int x : {99, 100, 200, 300}) EXPECT_EQ(at(x, 5), kBackground) << x;
     EXPECT_EQ(at(200, kCentre), kRed) << "the waveform is redrawn where the band was";

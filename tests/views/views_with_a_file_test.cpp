@@ -17,6 +17,7 @@
 #include "support/temp_dir.h"
 #include "views/attributes_window.h"
 #include "views/view_colours.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(ViewsWithAFileTest, OpenClickStepAndClose)
     const Hwnd expanded = state().windows.expandedView;
     prompter().chooseFile(path_);
     choose(cmd::OpenWaveFile);
-    ASSERT_TRUE(state().wave.isOpen());
+    ASSERT_TRUE(waveToSetUp().isOpen());
     EXPECT_TRUE(prompter().boxes().empty());
 
     // Waveform, rulers and the cursor at the start.
@@ -95,13 +96,13 @@ TEST_F(ViewsWithAFileTest, OpenClickStepAndClose)
     EXPECT_EQ(attributeLines().size(), 5u);
 
     press(compressed, 129);
-    EXPECT_EQ(state().marks.playStart, 3900u);
+    EXPECT_EQ(marksToSetUp().playStart, 3900u);
     EXPECT_EQ(at(compressed, 129, 5), kBlack);
     EXPECT_EQ(at(compressed, 130, 5), kBlack);
     EXPECT_EQ(at(compressed, 29, 5), kBackground) << "the old cursor is gone";
 
     press(expanded, 300);
-    EXPECT_TRUE(state().marks.positionIndicated);
+    EXPECT_TRUE(marksToSetUp().positionIndicated);
     EXPECT_EQ(at(expanded, 300, 5), kBlack);
     EXPECT_EQ(at(expanded, 300, 123), kBlack);
 
@@ -112,8 +113,8 @@ TEST_F(ViewsWithAFileTest, OpenClickStepAndClose)
     EXPECT_NE(at(expanded, 300, 5), kBlack) << "the step drops the indicated line";
 
     choose(cmd::CloseCurrentWaveFile);
-    ASSERT_FALSE(state().wave.isOpen());
-    EXPECT_EQ(state().wave.displayedName, "No File Selected");
+    ASSERT_FALSE(waveToSetUp().isOpen());
+    EXPECT_EQ(waveToSetUp().displayedName, "No File Selected");
     EXPECT_EQ(attributeLines().size(), 1u);
     EXPECT_EQ(state().view.scrollPosition, 0);
     for (int x : {29, 100, 129, 300}) {

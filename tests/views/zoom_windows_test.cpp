@@ -23,6 +23,7 @@
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"
 #include "views/view_colours.h"
+#include "storage/wave_document_testing.h"
 
 namespace ardeko {
 namespace {
@@ -47,7 +48,7 @@ int halfHeight(std::uint32_t position) { return std::abs(int(position % 256) - 9
 class ZoomTest : public test::PlaybackTest {
 protected:
     const WindowHandles& w() const { return state().windows; }
-    const Marks& marks() const { return state().marks; }
+    const Marks& marks() const { return marksToSetUp(); }
 
     void choose(int id) { platform::chooseMenuItem(w().main, id); }
     void dragLine(Hwnd window, int from, int to)
@@ -298,7 +299,7 @@ protected:
     void SetUp() override
     {
         ZoomTest::SetUp();
-        CurrentWave& wave = state().wave;
+        CurrentWave& wave = waveToSetUp();
         wave.path = dir_.file("huge.wav");
         test::writeFile(wave.path, Bytes(8000, 0));  // clicks and steps measure only its size
         wave.buffer = WaveBuffer(kBytes);
@@ -308,7 +309,7 @@ protected:
         wave.bitsPerSample = 8;
         wave.displayedName = "huge.wav";
         resetViewState();
-        deriveLength();
+        document().deriveLength();
         RecomputeViewGeometry();
         ASSERT_EQ(wave.lengthInSamples, kBytes);
     }
