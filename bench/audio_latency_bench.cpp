@@ -60,8 +60,8 @@ Fixture& fixture()
         const std::string path = "/tmp/ardeko-latency-" + std::to_string(::getpid()) + ".wav";
         const PcmFormat format{1, 1, 22050, 22050, 1, 8};
         const std::vector<std::uint8_t> sound(kFrames, 0x90);
-        writeWaveFileReplacing(path, format, sound.data(), kFrames);
-        made.device = openWaveDevice(path).id;
+        saveRiffWave(path, format, sound.data(), kFrames);
+        made.device = openWaveElement(path).id;
         setTimeFormatSamples(made.device);
         ::unlink(path.c_str());  // the device keeps the file open
         return made;
@@ -119,7 +119,7 @@ Program& program()
         made.path = "/tmp/ardeko-play-latency-" + std::to_string(::getpid()) + ".wav";
         const PcmFormat format{1, 1, 22050, 22050, 1, 8};
         const std::vector<std::uint8_t> sound(kFrames, 0x90);
-        writeWaveFileReplacing(made.path, format, sound.data(), kFrames);
+        saveRiffWave(made.path, format, sound.data(), kFrames);
         CurrentWave& wave = waveToSetUp();
         wave.path = made.path;
         wave.buffer = WaveBuffer(kFrames);
@@ -212,7 +212,7 @@ void OpenAndPlayLargeFile(benchmark::State& state)
     for (auto _ : state) {
         const long before = residentKiB();
         const int noticesBefore = notifications;
-        const AudioId device = openWaveDevice(path).id;
+        const AudioId device = openWaveElement(path).id;
         setTimeFormatSamples(device);
         play(device, 500'000'000, 500'000'000 + kFrames, f.sink);
         pumpMessagesUntil([&] { return notifications > noticesBefore; }, 5000);

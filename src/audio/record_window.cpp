@@ -530,7 +530,7 @@ void readBack(Hwnd w)
     }
     const WaitWindowScope wait;
     if (document().wave().measuredFileSize >= kWriteWaitBytes) ShowWaitWindow(WaitMessage::LargeFileWriting);
-    r.savedUnread = !readCurrentWaveFile(r.path);
+    r.savedUnread = !loadDocument(r.path);
     if (!r.savedUnread) {
         DrawReadouts(w);
         const std::uint32_t rate = document().wave().samplingRate;
@@ -825,7 +825,7 @@ std::vector<std::string> recordReadoutTexts() { return {shown().samples, shown()
 
 int QueryInputFormat(const PcmFormat& format)
 {
-    return platform::queryInputFormat(format) == platform::AudioError::None ? 0 : 1;
+    return platform::checkInputFormat(format) == platform::AudioError::None ? 0 : 1;
 }
 
 PcmFormat recordingFormat(std::uint32_t rate, int channels, int bits)

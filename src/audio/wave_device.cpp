@@ -63,7 +63,7 @@ void reportOutputLost() { ReportAudioError(AudioError::OutputLost); }
 
 int OpenWaveDevice(const std::string& element)
 {
-    const platform::AudioOpenResult opened = platform::openWaveDevice(element);
+    const platform::AudioOpenResult opened = platform::openWaveElement(element);
     if (!succeeded(opened.error)) return 0;
     state().activity.mciDevice = opened.id;
     return 1;
@@ -90,7 +90,7 @@ int DeviceRecord(Hwnd w, AudioId device)
 
 int SetRecordingFormat(AudioId device, const platform::PcmFormat& format)
 {
-    return succeeded(platform::setRecordingFormat(device, format)) ? 1 : 0;
+    return succeeded(platform::setElementFormat(device, format)) ? 1 : 0;
 }
 
 int StopDevice(AudioId device)
@@ -169,7 +169,7 @@ void killPlayTimer()
 int saveWithRangeDeleted(const std::string& source, std::uint32_t from, std::uint32_t to,
                          const std::string& result)
 {
-    const platform::AudioOpenResult opened = platform::openWaveDevice(source);
+    const platform::AudioOpenResult opened = platform::openWaveElement(source);
     if (!succeeded(opened.error)) return 0;
     AudioError error = SetSampleTimeFormat(opened.id);
     if (error == AudioError::None) error = platform::deleteRange(opened.id, from, to);

@@ -42,7 +42,7 @@ bool soundOutputAvailable()
     format.avgBytesPerSecond = 22050;
     format.blockAlign = 1;
     format.bitsPerSample = 8;
-    return platform::queryOutputFormat(format) == 0;
+    return platform::checkOutputFormat(format) == 0;
 }
 
 void showAndUpdate(Hwnd window)

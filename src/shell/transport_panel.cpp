@@ -77,7 +77,7 @@ void stopProgress()
 }
 
 // Buffer playback has no device open; stopping none would only report an error.
-void stopOpenDevice()
+void haltPlayback()
 {
     if (const platform::AudioId device = state().activity.mciDevice) StopDevice(device);
 }
@@ -99,7 +99,7 @@ void stop()
     a.bufferPlayback = false;
     a.playingMarked = false;
     a.playing = false;
-    stopOpenDevice();
+    haltPlayback();
     ResetBufferPlayback();
     stopProgress();
     endLoopPlay();
@@ -117,7 +117,7 @@ void stopForStep()
     a.playingMarked = false;
     a.looping = false;
     a.playing = false;
-    stopOpenDevice();
+    haltPlayback();
     stopProgress();
 }
 

@@ -50,7 +50,7 @@ void enterUnaltered()
 bool loadCurrentWaveFile(const std::string& path)
 {
     ProgramState& s = state();
-    if (!readCurrentWaveFile(path)) return false;
+    if (!loadDocument(path)) return false;
     document().deriveLength();
     if (!waveFileTooShort()) return true;
     reportWaveFileTooSmall();
@@ -83,7 +83,7 @@ void closeAfterFailedReload()
 
 // The writer tells the user about its own failure. The saved file is the WaveFile as
 // opened from then on: what plays, and what the buffer maps.
-bool writeCurrentWaveFile()
+bool writeDocumentToItsPath()
 {
     const CurrentWave& w = document().wave();
     if (!WriteWaveFile(w.path, w.buffer.reader(0), w.dataBytes, w.samplingRate, w.channels,
@@ -195,7 +195,7 @@ void saveNewWaveFileCommand()
     if (document().edits().count >= 1 && document().edits().count <= kMaxEditLevels) {
         BusyCursorScope busy;
         // A failed write keeps every level, so the save can be tried again.
-        if (!writeCurrentWaveFile()) return;
+        if (!writeDocumentToItsPath()) return;
         deleteEditLevelFiles();
     }
     ReportMessage("New WaveFile Saved", "The current WaveFile has been updated.",
@@ -211,7 +211,7 @@ bool saveChangesPrompt()
         "Selecting 'Yes' will result in a permanent change to the current WaveFile.",
         platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
     // A failed save has told the user; dropping the levels then would lose the edits.
-    if (answer == platform::Answer::Yes && !writeCurrentWaveFile()) return false;
+    if (answer == platform::Answer::Yes && !writeDocumentToItsPath()) return false;
     deleteEditLevelFiles();
     enterUnaltered();
     return true;

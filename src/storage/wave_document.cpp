@@ -142,7 +142,7 @@ void closeDocument(bool clipFileListGoes)
     announce(ChangeNotice{.change = Change::Closed, .clipFileListGoes = clipFileListGoes});
 }
 
-bool readCurrentWaveFile(const std::string& path)
+bool loadDocument(const std::string& path)
 {
     WaveRead read = ReadWaveFile(path);
     WaveDocument& doc = document();

@@ -158,7 +158,7 @@ WaveDocument& document();
 // current. A file that is not a WAVE file, or whose format is refused, closes the
 // document; a block that cannot be had closes the current WaveFile; a format read before
 // the data failed stays current. False after a failure, which has been told.
-bool readCurrentWaveFile(const std::string& path);
+bool loadDocument(const std::string& path);
 
 // Frees the current Wave Buffer and leaves every view showing "No File Selected"; the
 // ClipFile list goes with the WaveFile. Does nothing when no WaveFile is open.

@@ -175,7 +175,7 @@ bool mapWrittenWaveFile(const std::string& path, std::uint32_t dataBytes, WaveBu
     return true;
 }
 
-int QueryOutputFormat(const platform::PcmFormat& format) { return platform::queryOutputFormat(format); }
+int QueryOutputFormat(const platform::PcmFormat& format) { return platform::checkOutputFormat(format); }
 
 bool isWaveFile(const std::string& path)
 {
@@ -231,14 +231,14 @@ bool reportWrite(platform::WriteResult result)
 bool WriteWaveFile(const std::string& path, const std::uint8_t* data, std::uint32_t dataBytes,
                    std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits)
 {
-    return reportWrite(platform::writeWaveFileReplacing(path, pcmFormat(samplesPerSecond, channels, bits),
+    return reportWrite(platform::saveRiffWave(path, pcmFormat(samplesPerSecond, channels, bits),
                                                         data, dataBytes));
 }
 
 bool WriteWaveFile(const std::string& path, const platform::DataSource& data, std::uint32_t dataBytes,
                    std::uint32_t samplesPerSecond, std::uint32_t channels, std::uint32_t bits)
 {
-    return reportWrite(platform::writeWaveFileReplacing(path, pcmFormat(samplesPerSecond, channels, bits),
+    return reportWrite(platform::saveRiffWave(path, pcmFormat(samplesPerSecond, channels, bits),
                                                         dataBytes, data));
 }
 

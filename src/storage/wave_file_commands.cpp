@@ -176,7 +176,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
     document().setExpandedStartOffset(0);
     BusyCursorScope busy;
 
-    if (!readCurrentWaveFile(document().wave().path)) {
+    if (!loadDocument(document().wave().path)) {
         wait.hide();
         busy.hide();
         document().freeBuffer();

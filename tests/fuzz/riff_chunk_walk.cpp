@@ -23,7 +23,7 @@ int riffChunkWalk(const std::uint8_t* data, std::size_t size)
                 "the data chunk starts outside the file");
     }
 
-    const platform::AudioOpenResult device = platform::openWaveDevice(file.path());
+    const platform::AudioOpenResult device = platform::openWaveElement(file.path());
     if (device.ok()) {
         require(layout.data.has_value(), "the device opened a file without a data chunk");
         platform::setTimeFormatSamples(device.id);

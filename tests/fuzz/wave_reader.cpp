@@ -58,7 +58,7 @@ void readOnce(const MemoryFile& file)
 void readAsCurrentWaveFile(const MemoryFile& file)
 {
     resetProgramState();
-    if (readCurrentWaveFile(file.path())) {
+    if (loadDocument(file.path())) {
         const CurrentWave& w = waveToSetUp();
         require(w.dataBytes > 0 && w.dataBytes == w.buffer.size(), "the buffer and the data size differ");
         require(w.channels == 1 || w.channels == 2, "a channel count the program cannot hold");

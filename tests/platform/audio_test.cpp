@@ -92,7 +92,7 @@ protected:
 
     AudioId open(const std::string& path)
     {
-        const AudioOpenResult result = openWaveDevice(path);
+        const AudioOpenResult result = openWaveElement(path);
         EXPECT_TRUE(result.ok()) << errorText(result.error).value_or("?");
         EXPECT_NE(result.id, 0);
         if (result.ok()) opened_.push_back(result.id);
@@ -146,17 +146,17 @@ TEST_F(AudioDeviceTest, OpenRefusesWhatIsNoPlayableWaveFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.content) writeFile(dir_.file(c.name), *c.content);
-        const AudioOpenResult result = openWaveDevice(dir_.file(c.name));
+        const AudioOpenResult result = openWaveElement(dir_.file(c.name));
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(result.id, 0);
         EXPECT_TRUE(errorText(result.error).has_value());
     }
-    EXPECT_EQ(openWaveDevice(dir_.path().string()).error, AudioError::CannotOpenFile);
+    EXPECT_EQ(openWaveElement(dir_.path().string()).error, AudioError::CannotOpenFile);
     // A FIFO put where the file was is refused at once: opening it to read would wait for
     // a writer forever.
     const std::string fifo = dir_.file("swapped.wav");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(openWaveDevice(fifo).error, AudioError::CannotOpenFile);
+    EXPECT_EQ(openWaveElement(fifo).error, AudioError::CannotOpenFile);
 }
 
 // The device holds a file's samples as the WAVE reader does: a 12-bit file as 16-bit
@@ -167,7 +167,7 @@ TEST_F(AudioDeviceTest, OpenHoldsTheFormatsTheReaderHoldsAndRefusesTheRest)
         SCOPED_TRACE(c.name);
         const Bytes data = staircase(40u * c.fields.blockAlign);
         writeFile(dir_.file("case.wav"), test::waveFileOfFormat(data, c.fields));
-        const AudioOpenResult result = openWaveDevice(dir_.file("case.wav"));
+        const AudioOpenResult result = openWaveElement(dir_.file("case.wav"));
         if (!c.held) {
             EXPECT_EQ(result.error, AudioError::UnsupportedFormat);
             continue;
@@ -446,7 +446,7 @@ TEST_F(AudioDeviceTest, ARecordingRunsUntilStoppedAndSavesInTheRecordingFormat)
 {
     const AudioId device = open("");
     ASSERT_EQ(setTimeFormatSamples(device), AudioError::None);
-    ASSERT_EQ(setRecordingFormat(device, pcm(11025, 2, 8)), AudioError::None);
+    ASSERT_EQ(setElementFormat(device, pcm(11025, 2, 8)), AudioError::None);
     ASSERT_EQ(record(device, sink_), AudioError::None);
     ASSERT_TRUE(pumpMessagesUntil([&] { return *playPosition(device) >= 1000; }, 10000));
     ASSERT_EQ(stop(device), AudioError::None);
@@ -457,16 +457,16 @@ TEST_F(AudioDeviceTest, ARecordingRunsUntilStoppedAndSavesInTheRecordingFormat)
     ASSERT_EQ(save(device, dir_.file("rec.wav")), AudioError::None);
     const Bytes saved = readFile(dir_.file("rec.wav"));
     EXPECT_EQ(saved, waveFileBytes(Bytes(frames * 2, 0x80), 11025, 2, 8));
-    EXPECT_EQ(setRecordingFormat(device, pcm(22050, 1, 8)), AudioError::NotNewElement);
+    EXPECT_EQ(setElementFormat(device, pcm(22050, 1, 8)), AudioError::NotNewElement);
 }
 
 TEST_F(AudioDeviceTest, OnlyANewElementTakesARecording)
 {
     const AudioId device = openSamples(waveFile("in.wav", staircase(100), pcm(22050, 1, 8)));
     EXPECT_EQ(record(device, sink_), AudioError::NotNewElement);
-    EXPECT_EQ(setRecordingFormat(device, pcm(22050, 1, 8)), AudioError::NotNewElement);
+    EXPECT_EQ(setElementFormat(device, pcm(22050, 1, 8)), AudioError::NotNewElement);
     const AudioId fresh = open("");
-    EXPECT_EQ(setRecordingFormat(fresh, pcm(22050, 1, 12)), AudioError::UnsupportedFormat);
+    EXPECT_EQ(setElementFormat(fresh, pcm(22050, 1, 12)), AudioError::UnsupportedFormat);
     // An untitled element with nothing recorded saves as an empty WaveFile.
     ASSERT_EQ(save(fresh, dir_.file("empty.wav")), AudioError::None);
     EXPECT_EQ(readFile(dir_.file("empty.wav")), waveFileBytes({}));
@@ -476,15 +476,15 @@ TEST_F(AudioDeviceTest, OnlyANewElementTakesARecording)
 
 TEST_F(AudioDeviceTest, TheInputFormatQueryAsksTheInputOrTheOverride)
 {
-    EXPECT_EQ(queryInputFormat(pcm(22050, 1, 8)), AudioError::None);
-    EXPECT_EQ(queryInputFormat(pcm(44100, 2, 16)), AudioError::None);
-    EXPECT_EQ(queryInputFormat(pcm(22050, 3, 8)), AudioError::UnsupportedFormat);
+    EXPECT_EQ(checkInputFormat(pcm(22050, 1, 8)), AudioError::None);
+    EXPECT_EQ(checkInputFormat(pcm(44100, 2, 16)), AudioError::None);
+    EXPECT_EQ(checkInputFormat(pcm(22050, 3, 8)), AudioError::UnsupportedFormat);
 
     overrideInputFormats([](const PcmFormat& f) { return f.channels == 1; });
-    EXPECT_EQ(queryInputFormat(pcm(22050, 1, 8)), AudioError::None);
-    EXPECT_EQ(queryInputFormat(pcm(22050, 2, 8)), AudioError::NoInputDevice);
+    EXPECT_EQ(checkInputFormat(pcm(22050, 1, 8)), AudioError::None);
+    EXPECT_EQ(checkInputFormat(pcm(22050, 2, 8)), AudioError::NoInputDevice);
     overrideInputFormats({});
-    EXPECT_EQ(queryInputFormat(pcm(22050, 2, 8)), AudioError::None);
+    EXPECT_EQ(checkInputFormat(pcm(22050, 2, 8)), AudioError::None);
 }
 
 // --- The very bytes played (disk driver, in a child process) -----------------------------------
@@ -599,7 +599,7 @@ TEST_F(DiskAudioTest, RecordsWhatTheInputDelivers)
     setenv("SDL_DISKAUDIODELAY", "2", 1);  // a capture at full speed would fill memory
 
     const AudioId device = open("");
-    ASSERT_EQ(setRecordingFormat(device, pcm(22050, 2, 16)), AudioError::None);
+    ASSERT_EQ(setElementFormat(device, pcm(22050, 2, 16)), AudioError::None);
     ASSERT_EQ(record(device, sink_), AudioError::None);
     ASSERT_TRUE(pumpMessagesUntil([&] { return *playPosition(device) >= 2000; }, 10000));
     ASSERT_EQ(stop(device), AudioError::None);

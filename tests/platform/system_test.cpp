@@ -403,12 +403,12 @@ PcmFormat pcm(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std
 
 TEST(QueryOutputFormat, TheDummyOutputPlaysPcmAndRefusesTheRest)
 {
-    EXPECT_EQ(platform::queryOutputFormat(pcm(1, 1, 22050, 8)), 0);
-    EXPECT_EQ(platform::queryOutputFormat(pcm(1, 2, 44100, 16)), 0);
-    EXPECT_EQ(platform::queryOutputFormat(pcm(1, 1, 11025, 16)), 0);
+    EXPECT_EQ(platform::checkOutputFormat(pcm(1, 1, 22050, 8)), 0);
+    EXPECT_EQ(platform::checkOutputFormat(pcm(1, 2, 44100, 16)), 0);
+    EXPECT_EQ(platform::checkOutputFormat(pcm(1, 1, 11025, 16)), 0);
     for (const PcmFormat& bad : {pcm(2, 1, 22050, 8), pcm(1, 3, 22050, 8), pcm(1, 0, 22050, 8),
                                  pcm(1, 1, 22050, 12), pcm(1, 1, 0, 8), pcm(1, 1, 400000, 8)})
-        EXPECT_NE(platform::queryOutputFormat(bad), 0)
+        EXPECT_NE(platform::checkOutputFormat(bad), 0)
             << bad.formatTag << " " << bad.channels << " " << bad.samplesPerSecond << " "
             << bad.bitsPerSample;
 }
@@ -416,12 +416,12 @@ TEST(QueryOutputFormat, TheDummyOutputPlaysPcmAndRefusesTheRest)
 TEST(QueryOutputFormat, TestsCanForceTheOutputAwayOrBack)
 {
     platform::overrideOutputAvailable(false);
-    EXPECT_NE(platform::queryOutputFormat(pcm(1, 1, 22050, 8)), 0);
+    EXPECT_NE(platform::checkOutputFormat(pcm(1, 1, 22050, 8)), 0);
     platform::overrideOutputAvailable(true);
-    EXPECT_EQ(platform::queryOutputFormat(pcm(1, 1, 22050, 8)), 0);
-    EXPECT_NE(platform::queryOutputFormat(pcm(2, 1, 22050, 8)), 0);
+    EXPECT_EQ(platform::checkOutputFormat(pcm(1, 1, 22050, 8)), 0);
+    EXPECT_NE(platform::checkOutputFormat(pcm(2, 1, 22050, 8)), 0);
     platform::overrideOutputAvailable(std::nullopt);
-    EXPECT_EQ(platform::queryOutputFormat(pcm(1, 1, 22050, 8)), 0);
+    EXPECT_EQ(platform::checkOutputFormat(pcm(1, 1, 22050, 8)), 0);
 }
 
 TEST(QueryOutputFormat, NoSoundOutputRefusesEveryFormat)
@@ -432,7 +432,7 @@ TEST(QueryOutputFormat, NoSoundOutputRefusesEveryFormat)
         {
             useParentRuntimeDir();
             setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-            _exit(platform::queryOutputFormat(pcm(1, 1, 22050, 8)) != 0 ? 0 : 1);
+            _exit(platform::checkOutputFormat(pcm(1, 1, 22050, 8)) != 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -170,7 +170,7 @@ TEST_F(FailingDiskTest, TheEditLevelWrite)
 // Marked Area go through it.
 TEST_F(FailingDiskTest, TheWaveDevicesSave)
 {
-    const platform::AudioOpenResult device = platform::openWaveDevice(path_);
+    const platform::AudioOpenResult device = platform::openWaveElement(path_);
     ASSERT_TRUE(device.ok());
     for (const test::DiskFaultCase& c : test::kDiskFaults) {
         runFailing(c, [&] { EXPECT_EQ(SaveDevice(device.id, path_), 0); });

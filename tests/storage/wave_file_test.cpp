@@ -335,7 +335,7 @@ TEST_F(WaveFileTest, FilesThatCannotBeOpenedGiveTheOpenBox)
         SCOPED_TRACE(path);
         prompter().clear();
         openSomeWaveFile();
-        EXPECT_FALSE(readCurrentWaveFile(path));  // a FIFO must not block
+        EXPECT_FALSE(loadDocument(path));  // a FIFO must not block
         expectOnlyBox(boxFor(Outcome::CannotOpen));
         EXPECT_TRUE(waveToSetUp().isOpen());  // opening failed: nothing else changes
     }
@@ -365,7 +365,7 @@ TEST_F(WaveFileTest, ReadAsTheCurrentWaveFileMakesItCurrent)
 {
     openSomeWaveFile();
     const std::string path = write(riff({fmtChunk(2, 11025, 16), dataChunk(40)}));
-    ASSERT_TRUE(readCurrentWaveFile(path));
+    ASSERT_TRUE(loadDocument(path));
     expectNoBox();
     const CurrentWave& w = waveToSetUp();
     EXPECT_EQ(w.dataBytes, 40u);
@@ -404,7 +404,7 @@ TEST_F(WaveFileTest, InvalidFileClosesTheCurrentWaveFileOnlyWhenReadAsIt)
         marksToSetUp().beginMarked = true;
         marksToSetUp().scrollStepCount = 5;
         platform::overrideOutputAvailable(!row.refuseFormat);
-        EXPECT_FALSE(row.asCurrent ? readCurrentWaveFile(row.path) : static_cast<bool>(ReadWaveFile(row.path)));
+        EXPECT_FALSE(row.asCurrent ? loadDocument(row.path) : static_cast<bool>(ReadWaveFile(row.path)));
         expectOnlyBox(boxFor(row.outcome));
         const bool closes = row.asCurrent;
         const CurrentWave& w = waveToSetUp();
@@ -420,7 +420,7 @@ TEST_F(WaveFileTest, FormatStoredBeforeALaterFailureStays)
 {
     openSomeWaveFile();
     const std::string path = write(riff({fmtChunk(2, 22050, 16), dataChunk(0)}));
-    EXPECT_FALSE(readCurrentWaveFile(path));
+    EXPECT_FALSE(loadDocument(path));
     expectOnlyBox(boxFor(Outcome::ReadError));
     EXPECT_EQ(waveToSetUp().channels, 2u);
     EXPECT_EQ(waveToSetUp().bitsPerSample, 16u);
@@ -469,7 +469,7 @@ TEST_F(WaveFileTest, BlockTooLargeForMemoryAgainstAClaimTooLargeForTheFile)
         bool ok = true;
         {
             const AddressSpaceLimit limit(addressSpaceInUse() + (256u << 20));
-            ok = row.asCurrent ? readCurrentWaveFile(row.path) : static_cast<bool>(ReadWaveFile(row.path));
+            ok = row.asCurrent ? loadDocument(row.path) : static_cast<bool>(ReadWaveFile(row.path));
         }
         EXPECT_FALSE(ok);
         expectOnlyBox(boxFor(row.outcome));
@@ -572,7 +572,7 @@ TEST_F(WindowsTest, ClosingTheDocumentResetsTheViewsAndClosesTheClipFileList)
         platform::setScrollRange(w.expandedScrollBar, 0, 500);
         prompter().clear();
 
-        EXPECT_FALSE(readCurrentWaveFile(write(Bytes(20, 0))));
+        EXPECT_FALSE(loadDocument(write(Bytes(20, 0))));
         expectOnlyBox(boxFor(Outcome::Invalid));
 
         EXPECT_EQ(platform::scrollRangeMin(w.expandedScrollBar), 0);

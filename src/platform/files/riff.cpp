@@ -259,11 +259,11 @@ std::array<std::uint8_t, kWaveHeaderBytes> waveHeader(const PcmFormat& format,
     return h;
 }
 
-WriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
+WriteResult saveRiffWave(const std::string& path, const PcmFormat& format,
                                    const std::uint8_t* data, std::uint32_t dataBytes)
 {
     std::size_t at = 0;
-    return writeWaveFileReplacing(path, format, dataBytes,
+    return saveRiffWave(path, format, dataBytes,
                                   [&](std::uint8_t* buffer, std::size_t bytes) {
                                       std::memcpy(buffer, data + at, bytes);
                                       at += bytes;
@@ -271,7 +271,7 @@ WriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& for
                                   });
 }
 
-WriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
+WriteResult saveRiffWave(const std::string& path, const PcmFormat& format,
                                    std::uint32_t dataBytes, const DataSource& source)
 {
     if (dataBytes > kMaxWaveDataBytes) return WriteResult::WriteFailed;

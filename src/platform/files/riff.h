@@ -125,11 +125,11 @@ std::array<std::uint8_t, kWaveHeaderBytes> waveHeader(const PcmFormat& format,
 
 // Writes header + data (+ a pad byte when the size is odd) with writeFileReplacing, so a
 // failure leaves whatever stood at the path as it was.
-WriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
+WriteResult saveRiffWave(const std::string& path, const PcmFormat& format,
                                    const std::uint8_t* data, std::uint32_t dataBytes);
 // As above, with the data read from a source in pieces (a sound held in a file and in
 // memory); WriteFailed when the source fails.
-WriteResult writeWaveFileReplacing(const std::string& path, const PcmFormat& format,
+WriteResult saveRiffWave(const std::string& path, const PcmFormat& format,
                                    std::uint32_t dataBytes, const DataSource& source);
 
 }  // namespace ardeko::platform

@@ -28,7 +28,7 @@
 namespace ardeko::platform {
 
 // 0 when the sound output can play the format, otherwise an error code.
-int queryOutputFormat(const PcmFormat& format);
+int checkOutputFormat(const PcmFormat& format);
 
 enum class AudioError : int {
     None = 0,
@@ -75,12 +75,12 @@ struct AudioOpenResult {
 // holds now.
 
 // Opens the WAVE file at elementPath; an empty path opens a new, untitled element for
-// recording (8-bit mono at 22050 samples per second unless setRecordingFormat says
+// recording (8-bit mono at 22050 samples per second unless setElementFormat says
 // otherwise).
-AudioOpenResult openWaveDevice(const std::string& elementPath);
+AudioOpenResult openWaveElement(const std::string& elementPath);
 AudioError setTimeFormatSamples(AudioId device);
 // Only for a new element that holds no sound yet.
-AudioError setRecordingFormat(AudioId device, const PcmFormat& format);
+AudioError setElementFormat(AudioId device, const PcmFormat& format);
 
 // Plays [from, to) of the element; to absent plays to the end and a `to` past the end
 // stops at the end. Nothing to play (from >= to) notifies Successful at once. A play or
@@ -117,7 +117,7 @@ AudioError close(AudioId device);
 // --- The sound input's formats --------------------------------------------------------------
 
 // None when the sound input can record the format.
-AudioError queryInputFormat(const PcmFormat& format);
+AudioError checkInputFormat(const PcmFormat& format);
 
 // --- Waveform output of a memory block --------------------------------------------------
 

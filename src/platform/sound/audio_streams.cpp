@@ -382,7 +382,7 @@ void simulateInputLoss(bool lost) { inputLossSimulated() = lost; }
 
 // --- The sound input's formats --------------------------------------------------------------
 
-AudioError queryInputFormat(const PcmFormat& format)
+AudioError checkInputFormat(const PcmFormat& format)
 {
     if (!isSupportedPcm(format)) return AudioError::UnsupportedFormat;
     if (const auto& accepts = inputFormatsOverride())

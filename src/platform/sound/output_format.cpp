@@ -21,7 +21,7 @@ constexpr int kNotPlayable = 2;  // the output refused to open with the format
 
 }  // namespace
 
-int queryOutputFormat(const PcmFormat& format)
+int checkOutputFormat(const PcmFormat& format)
 {
     if (!isSupportedPcm(format)) return kBadFormat;
     if (outputAvailableOverride) return *outputAvailableOverride ? 0 : kNoDriver;

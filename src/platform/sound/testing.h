@@ -20,7 +20,7 @@ namespace ardeko::platform {
 // True answers every valid PCM format without asking the sound output, false refuses
 // every format; nullopt asks the sound output again.
 void overrideOutputAvailable(std::optional<bool> available);
-// While set, queryInputFormat answers from `accepts` instead of asking SDL; an empty
+// While set, checkInputFormat answers from `accepts` instead of asking SDL; an empty
 // function ends it.
 void overrideInputFormats(std::function<bool(const PcmFormat&)> accepts);
 

@@ -32,7 +32,7 @@ public:
 
     void setTimeFormatSamples() { timeFormat_ = TimeFormat::Samples; }
 
-    AudioError setRecordingFormat(const PcmFormat& format)
+    AudioError setElementFormat(const PcmFormat& format)
     {
         if (!untitled_ || element_->frames() > 0) return AudioError::NotNewElement;
         if (input_) return AudioError::DeviceBusy;
@@ -112,7 +112,7 @@ public:
         if (element_->savedBytes() > kMaxWaveDataBytes) return AudioError::TooLarge;
         PieceReader source = element_->savedReader();
         // A file that shrank under the element cannot give all its bytes: the save fails.
-        const auto result = writeWaveFileReplacing(
+        const auto result = saveRiffWave(
             path, element_->format(), static_cast<std::uint32_t>(element_->savedBytes()),
             [&source](std::uint8_t* buffer, std::size_t bytes) { return source.read(buffer, bytes) == bytes; });
         return result == WriteResult::Written ? AudioError::None : AudioError::CannotSave;
@@ -238,7 +238,7 @@ std::optional<std::string> errorText(AudioError error)
     return std::nullopt;
 }
 
-AudioOpenResult openWaveDevice(const std::string& elementPath)
+AudioOpenResult openWaveElement(const std::string& elementPath)
 {
     const AudioId id = waveDevices().freeId();
     if (id == 0) return {0, AudioError::TooManyDevices};
@@ -261,9 +261,9 @@ AudioError setTimeFormatSamples(AudioId device)
     });
 }
 
-AudioError setRecordingFormat(AudioId device, const PcmFormat& format)
+AudioError setElementFormat(AudioId device, const PcmFormat& format)
 {
-    return onDevice(device, [&](WaveDevice& d) { return d.setRecordingFormat(format); });
+    return onDevice(device, [&](WaveDevice& d) { return d.setElementFormat(format); });
 }
 
 AudioError play(AudioId device, std::uint32_t from, std::optional<std::uint32_t> to, Hwnd notifyWindow)
