@@ -69,8 +69,6 @@ ShownReadouts& shown()
     return s;
 }
 
-Recorder& recorder() { return state().recorder; }
-
 // --- The look -------------------------------------------------------------------------
 
 void setIndicators(Hwnd w, Rgb colour)
@@ -84,7 +82,7 @@ void setIndicators(Hwnd w, Rgb colour)
 
 void enableRateButtons(bool enable)
 {
-    const WindowHandles& h = state().windows;
+    const RecordWindows& h = recordWindows();
     for (Hwnd b : {h.rate11Button, h.rate22Button, h.rate44Button})
         if (b) platform::enableWindow(b, enable);
 }
@@ -103,7 +101,7 @@ void holdForDevice(bool held)
 
 void sendStripToTop()
 {
-    const WindowHandles& h = state().windows;
+    const RecordWindows& h = recordWindows();
     if (h.recordWave)
         platform::sendMessage(h.recordWave, platform::Message::scroll(platform::ScrollCode::Top,
                                                                       h.recordWaveScrollBar));
@@ -112,11 +110,11 @@ void sendStripToTop()
 // Gray indicators, not busy, the rate and command buttons enabled.
 void showIdleLook(Hwnd w)
 {
-    ProgramState& s = state();
-    if (!(s.recorder.indicator == kIdleGrey)) setIndicators(w, kIdleGrey);
-    s.recorder.busy = false;
+    Recorder& r = recorder();
+    if (!(r.indicator == kIdleGrey)) setIndicators(w, kIdleGrey);
+    r.busy = false;
     enableRateButtons(true);
-    const WindowHandles& h = s.windows;
+    const RecordWindows& h = recordWindows();
     for (Hwnd b : {h.recRecordButton, h.recPlayButton, h.recCloseSaveButton, h.recCloseDeleteButton})
         if (b) platform::enableWindow(b, true);
 }
@@ -124,7 +122,7 @@ void showIdleLook(Hwnd w)
 void setStripRange(int maximum)
 {
     recorder().stripScrollMax = static_cast<std::int16_t>(maximum);
-    if (const Hwnd bar = state().windows.recordWaveScrollBar)
+    if (const Hwnd bar = recordWindows().recordWaveScrollBar)
         platform::setScrollRange(bar, 0, maximum);
     sendStripToTop();
 }
@@ -149,7 +147,7 @@ std::vector<ReadoutText> updateReadouts()
 {
     ProgramState& s = state();
     CurrentWave& w = s.wave;
-    RecordCounters& c = s.recordCounters;
+    RecordCounters& c = recordCounters();
     const std::uint64_t rate = w.samplingRate ? w.samplingRate : 1;
     // 64 bits: frames x 100 wraps 32 bits after half an hour at 22050 per second.
     const std::uint64_t tenths = std::uint64_t{static_cast<std::uint32_t>(w.sampleFrameCount)} * 100u / rate / 10u;
@@ -160,7 +158,7 @@ std::vector<ReadoutText> updateReadouts()
     c.seconds = static_cast<std::uint16_t>(seconds % 60u);
     w.lengthSeconds = c.minutes * 60u + c.seconds;
 
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     std::vector<ReadoutText> texts;
     if (!r.windowOpen || s.activity.timerInUse != kRecordTimerId) return texts;
     if (r.readoutReset) {
@@ -244,13 +242,13 @@ void paint(Canvas& canvas)
 void create(Hwnd w)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     r.indicator = kIdleGrey;
     platform::flashWindow(w);
     r.path.clear();
     s.wave.buffer.reset();
     s.wave.dataBytes = 0;
-    const RecordingDefaults& d = s.recordingDefaults;
+    const RecordingDefaults& d = recordingDefaults();
     s.wave.samplingRate = r.chosenRate = d.samplingRate;
     s.wave.sampleFrameCount = 0;
     r.format = recordingFormat(d.samplingRate, d.channels, d.bits);
@@ -297,7 +295,7 @@ void refuseRate(std::uint32_t rate, bool stereo)
 // The "16 bit" box decides the sample size of the next recording.
 int chosenBits()
 {
-    const Hwnd box = state().windows.bits16Check;
+    const Hwnd box = recordWindows().bits16Check;
     return box && platform::isChecked(box) ? 16 : 8;
 }
 
@@ -305,7 +303,7 @@ int chosenBits()
 // Preferences keeps: the rate and channels of the format, the "16 bit" box as it stands.
 void rememberChoice()
 {
-    RecordingDefaults& d = state().recordingDefaults;
+    RecordingDefaults& d = recordingDefaults();
     const PcmFormat& f = recorder().format;
     d.samplingRate = f.samplesPerSecond;
     d.channels = static_cast<std::int16_t>(f.channels);
@@ -314,10 +312,9 @@ void rememberChoice()
 
 void rateClicked(int id)
 {
-    ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     if (r.busy) return;
-    const WindowHandles& h = s.windows;
+    const RecordWindows& h = recordWindows();
     std::uint32_t rate = id == ctl::Rate11 ? 11025 : id == ctl::Rate22 ? 22050 : 44100;
     const int bits = chosenBits();
     if (h.stereoCheck && platform::isChecked(h.stereoCheck)) {
@@ -349,12 +346,13 @@ void StartRecording(Hwnd w)
     ProgramState& s = state();
     const BusyCursorScope busy;
     const bool started = OpenWaveDevice("") &&
-                         SetRecordingFormat(s.activity.mciDevice, s.recorder.format) &&
+                         SetRecordingFormat(s.activity.mciDevice, recorder().format) &&
                          DeviceRecord(w, s.activity.mciDevice);
     if (started) {
         s.activity.timerInUse = kRecordTimerId;
-        s.recorder.busy = true;
-        s.recordCounters.hours = s.recordCounters.minutes = s.recordCounters.seconds = 0;
+        recorder().busy = true;
+        RecordCounters& c = recordCounters();
+        c.hours = c.minutes = c.seconds = 0;
         s.wave.lengthTenths = 0;
         platform::setTimer(w, kRecordTimerId, kRecordTimerMs);
         setIndicators(w, kRecordingRed);
@@ -380,14 +378,14 @@ void clearForRecording(Hwnd w)
     releaseWaveBuffers();
     s.wave.dataBytes = 0;
     s.wave.sampleFrameCount = 0;
-    s.wave.samplingRate = s.recorder.chosenRate;
+    s.wave.samplingRate = recorder().chosenRate;
     DrawReadouts(w);
 }
 
 void recordPressed(Hwnd w)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     if (r.busy) return;
     // A recording kept on disk unread, or held unsaved, is as much a recording as one
     // read back.
@@ -432,11 +430,11 @@ void StopRecorder()
     }
     // An empty WaveFile stands at a new path until the device's save replaces it. A file
     // already there stays whole until then: a save that fails must not have emptied it.
-    if (s.activity.timerInUse == kRecordTimerId && !pathTaken(s.recorder.path)) {
-        const PcmFormat& f = s.recorder.format;
-        if (WriteWaveFile(s.recorder.path, nullptr, 0, s.wave.samplingRate,
+    if (s.activity.timerInUse == kRecordTimerId && !pathTaken(recorder().path)) {
+        const PcmFormat& f = recorder().format;
+        if (WriteWaveFile(recorder().path, nullptr, 0, s.wave.samplingRate,
                           f.channels, f.bitsPerSample))
-            s.recorder.fileWritten = true;
+            recorder().fileWritten = true;
     }
 }
 
@@ -452,7 +450,7 @@ void stopPressed(Hwnd w)
 bool playSavedRecording(Hwnd w)
 {
     ProgramState& s = state();
-    const Recorder& r = s.recorder;
+    const Recorder& r = recorder();
     std::uint32_t start = r.stripStartOffset / (s.wave.channels ? s.wave.channels : 1);
     if (start > r.recordedLength) start = r.recordedLength - 1;
     return OpenWaveDevice(r.path) && DevicePlayFrom(w, s.activity.mciDevice, start);
@@ -471,7 +469,7 @@ bool playHeldTake(Hwnd w)
 void playPressed(Hwnd w)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     if (r.busy || !(s.wave.isOpen() || r.takeUnsaved)) return;
     holdForDevice(true);
 
@@ -514,7 +512,7 @@ void refuseTooSmall()
 void readBack(Hwnd w)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     s.wave.measuredFileSize = MeasureFileSize(r.path);
     // Stopped before the first frame: only a header was saved, and the reader has no data.
     if (s.wave.measuredFileSize <= static_cast<std::int64_t>(platform::kWaveHeaderBytes)) {
@@ -586,7 +584,7 @@ bool tellInputLost(const std::string& path)
 void recordingEnded(Hwnd w)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     const BusyCursorScope busy;
     // The last read-out shows all that was captured, also what came after the last tick.
     countCapturedFrames();
@@ -630,7 +628,7 @@ void leaveRecording()
 void leaveWithNoWaveFile()
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     r.fileWritten = false;
     r.savedUnread = false;
     r.takeUnsaved = false;
@@ -666,7 +664,7 @@ void closeKeepingUnreadRecording()
 bool saveHeldTake(Hwnd w)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     FileChoice choice;
     const bool chosen = recordWaveFileAsDialog(choice) && driveCheck(choice.path);
     enableWindows();
@@ -690,7 +688,7 @@ bool saveHeldTake(Hwnd w)
 void closeSavePressed(Hwnd w)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     if (r.busy) return;
     if (r.takeUnsaved && !saveHeldTake(w)) return;
     if (!s.wave.isOpen()) {
@@ -751,6 +749,37 @@ void command(Hwnd w, int id)
 
 }  // namespace
 
+RecordingDefaults& recordingDefaults() { return ownedState<RecordingDefaults>(); }
+RecordCounters& recordCounters() { return ownedState<RecordCounters>(); }
+Recorder& recorder() { return ownedState<Recorder>(); }
+RecordWindows& recordWindows() { return ownedState<RecordWindows>(); }
+
+void resetRecordCounters() { recordCounters() = RecordCounters{}; }
+
+void EnterRecordMode()
+{
+    const RecordWindows& r = recordWindows();
+    showViewWindows(platform::Show::Hide);
+    platform::showWindow(r.record, platform::Show::Show);
+    platform::showWindow(r.recordWave, platform::Show::Show);
+    greyMenuFor(MenuMode::Recording);
+}
+
+void LeaveRecordMode()
+{
+    const WindowHandles& w = state().windows;
+    const RecordWindows& r = recordWindows();
+    platform::showWindow(r.recordWave, platform::Show::Hide);
+    platform::showWindow(r.record, platform::Show::Hide);
+    showViewWindows(platform::Show::Show);
+    platform::invalidateRect(w.clipFileWindow, std::nullopt, true);
+    platform::updateWindow(w.clipFileWindow);
+    platform::setFocus(w.main);
+    for (Hwnd button : {r.rate11Button, r.rate44Button, r.stereoCheck})
+        platform::setChecked(button, false);
+    giveMenuBackAfter(MenuMode::Recording);
+}
+
 long RECORDPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
     switch (message.kind) {
@@ -786,10 +815,9 @@ long RECORDPROCAPP(platform::Hwnd window, const platform::Message& message)
 
 void prepareRecordWindow(const std::string& path, const std::string& title)
 {
-    ProgramState& s = state();
-    Recorder& r = s.recorder;
-    const WindowHandles& h = s.windows;
-    const RecordingDefaults& d = s.recordingDefaults;
+    Recorder& r = recorder();
+    const RecordWindows& h = recordWindows();
+    const RecordingDefaults& d = recordingDefaults();
     r.path = path;
     r.title = title;
     r.fileWritten = false;

@@ -43,12 +43,6 @@ void resetViewState()
     s.marks.playStart = 0;
     s.marks.markedAreaSize = 0;
     s.marks.indicatedColumn = 0;
-
-    s.loop.totalTenths = 0;
-    s.loop.elapsed = 0.0;
-    s.loop.remaining = 0;
-    s.loop.minutes = s.loop.seconds = s.loop.tenths = 0;
-    s.recordCounters = RecordCounters{};
     announce(Change::MarksReset);
 }
 

@@ -19,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"
+#include "views/zoom_windows.h"
 
 namespace ardeko {
 namespace {
@@ -311,7 +312,7 @@ TEST_F(WaveDeviceTest, PlayRangeAndPlayZoomedPlayExactlyTheirSpanOfThePlayedFile
     state().edits.levelFile[0] = waveFile("level1.wav", edited);
     state().marks.beginMark = 1000;
     state().marks.endMark = 3000;
-    const WindowHandles& w = state().windows;
+    const ZoomWindows& w = zoomWindows();
 
     struct Case {
         const char* name;

@@ -7,6 +7,7 @@
 #include "core/byte_arithmetic.h"
 #include "core/wait_window.h"
 #include "edit/edit_fixture.h"
+#include "edit/volume_window.h"
 #include "platform/windows/controls.h"
 #include "platform/files/system.h"
 #include "platform/testing.h"
@@ -184,7 +185,7 @@ TEST_F(WaveEditTest, VolumeChangesByThePercentageChosenAndAHundredPercentDecreas
         return b;
     }();
     openWave(original);
-    const Hwnd volume = state().windows.volumeSlider;
+    const Hwnd volume = volumeWindows().volumeSlider;
 
     choose(cmd::DecreaseWaveFileVolume);
     EXPECT_TRUE(platform::isWindowVisible(volume));
@@ -211,7 +212,7 @@ TEST_F(WaveEditTest, VolumeChangesByThePercentageChosenAndAHundredPercentDecreas
     EXPECT_EQ(levelFile(1), waveFileBytes(halved));
 
     choose(cmd::IncreaseWaveFileVolume);
-    EXPECT_EQ(platform::scrollPos(state().windows.volumeScrollBar), 0);  // a fresh start
+    EXPECT_EQ(platform::scrollPos(volumeWindows().volumeScrollBar), 0);  // a fresh start
     setVolumePercentage(100);
     pressVolumeOk();
     expectLevels(2);
@@ -223,7 +224,7 @@ TEST_F(WaveEditTest, VolumeChangesByThePercentageChosenAndAHundredPercentDecreas
     // Cancel changes nothing.
     choose(cmd::IncreaseWaveFileVolume);
     setVolumePercentage(30);
-    platform::clickControl(state().windows.volumeCancelButton);
+    platform::clickControl(volumeWindows().volumeCancelButton);
     EXPECT_FALSE(platform::isWindowVisible(volume));
     EXPECT_TRUE(platform::isWindowEnabled(main()));
     expectLevels(2);
@@ -278,7 +279,7 @@ TEST_F(WaveEditTest, TheVolumeWindowStepsAndClipsItsPercentage)
 {
     openWave(Bytes(22050, 128));
     choose(cmd::IncreaseWaveFileVolume);
-    const Hwnd bar = state().windows.volumeScrollBar;
+    const Hwnd bar = volumeWindows().volumeScrollBar;
     using platform::ScrollCode;
     struct Step {
         ScrollCode code;
@@ -289,10 +290,10 @@ TEST_F(WaveEditTest, TheVolumeWindowStepsAndClipsItsPercentage)
                           Step{ScrollCode::LineRight, 100}, Step{ScrollCode::PageLeft, 90},
                           Step{ScrollCode::Top, 0}}) {
         platform::scrollControl(bar, s.code);
-        EXPECT_EQ(state().volume.percentage, s.expected);
+        EXPECT_EQ(volumeState().percentage, s.expected);
         EXPECT_EQ(platform::scrollPos(bar), s.expected);
     }
-    platform::clickControl(state().windows.volumeCancelButton);
+    platform::clickControl(volumeWindows().volumeCancelButton);
     expectLevels(0);
 }
 
@@ -309,7 +310,7 @@ TEST_F(WaveEditTest, TheVolumeWindowErasesTheIndicatedLine)
     choose(cmd::IncreaseWaveFileVolume);
     EXPECT_FALSE(state().marks.positionIndicated);
     EXPECT_NE(platform::surfacePixel(expanded, 300, 5), platform::kBlack);
-    platform::clickControl(state().windows.volumeCancelButton);
+    platform::clickControl(volumeWindows().volumeCancelButton);
 }
 
 TEST_F(WaveEditTest, AFourthEditIsRefusedAndLeavesDataAndLevelsAsTheyWere)
