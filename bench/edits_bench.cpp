@@ -26,6 +26,7 @@
 
 #include "bench_environment.h"
 #include "core/program_state.h"
+#include "edit/volume_window.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/menu.h"
 #include "platform/windows/prompter.h"
@@ -196,7 +197,7 @@ void BM_Echo(benchmark::State& st)
 
 void BM_VolumeIncrease(benchmark::State& st)
 {
-    const ardeko::WindowHandles& w = state().windows;
+    const ardeko::VolumeWindows& w = ardeko::volumeWindows();
     resetPeak();
     for (auto _ : st) {
         choose(ardeko::cmd::IncreaseWaveFileVolume);

@@ -9,6 +9,8 @@
 
 namespace ardeko {
 
+BufferOutput& bufferOutput() { return ownedState<BufferOutput>(); }
+
 void reportBufferPlaybackFailure()
 {
     ReportMessage("Unknown Error",
@@ -20,14 +22,14 @@ void reportBufferPlaybackFailure()
 int OpenBufferOutput(const platform::PcmFormat& format)
 {
     const int refused = QueryOutputFormat(format);
-    if (refused == 0) state().bufferOutput.format = format;
+    if (refused == 0) bufferOutput().format = format;
     return refused;
 }
 
 int StartBufferPlayback(WaveBuffer block)
 {
     ProgramState& s = state();
-    BufferOutput& out = s.bufferOutput;
+    BufferOutput& out = bufferOutput();
     out.block = std::move(block);
     const platform::AudioOpenResult started =
         platform::waveOutPlay(out.block.data(), out.block.size(), out.format, s.windows.main);
@@ -49,9 +51,9 @@ void FinishBufferPlayback(platform::AudioId output, bool lost)
     s.activity.bufferPlayback = false;
     s.activity.playing = false;
     platform::waveOutClose(output);
-    if (output == s.bufferOutput.handle) {
-        s.bufferOutput.handle = 0;
-        s.bufferOutput.block.reset();
+    if (output == bufferOutput().handle) {
+        bufferOutput().handle = 0;
+        bufferOutput().block.reset();
     }
     enableWindows();
     if (lost) reportOutputLost();
@@ -59,7 +61,7 @@ void FinishBufferPlayback(platform::AudioId output, bool lost)
 
 void closeBufferPlayback()
 {
-    BufferOutput& out = state().bufferOutput;
+    BufferOutput& out = bufferOutput();
     if (out.handle) platform::waveOutClose(out.handle);
     out.handle = 0;
     out.block.reset();
@@ -67,7 +69,7 @@ void closeBufferPlayback()
 
 void ResetBufferPlayback()
 {
-    if (const platform::AudioId output = state().bufferOutput.handle) platform::waveOutStop(output);
+    if (const platform::AudioId output = bufferOutput().handle) platform::waveOutStop(output);
 }
 
 }  // namespace ardeko

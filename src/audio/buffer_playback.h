@@ -13,13 +13,23 @@
 
 namespace ardeko {
 
+// A sound played from memory (Rev Clip): its bytes stay here, unmoved, until the output
+// reports that it is done.
+struct BufferOutput {
+    std::uint16_t handle = 0;  // the waveform output playing block; 0 for none
+    platform::PcmFormat format;
+    WaveBuffer block;
+};
+
+BufferOutput& bufferOutput();
+
 // "Unknown Error": the sound could not be started (the one user is Rev Clip, so it says so).
 void reportBufferPlaybackFailure();
 
 // Takes the format for the next playback. 0 when the output can play it.
 int OpenBufferOutput(const platform::PcmFormat& format);
 
-// Plays the block (kept in the Program State until the completion) in the format given
+// Plays the block (kept in bufferOutput() until the completion) in the format given
 // to OpenBufferOutput. Returns 1 when the sound is playing; the busy cursor is then off and
 // only the Manipulation Controls take input, for Stop. A start that fails is reported,
 // and the block is freed.

@@ -1,5 +1,6 @@
 #include "audio/loop_play.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -48,6 +49,34 @@ long paint(Canvas& canvas)
 
 }  // namespace
 
+LoopTimes& loopTimes() { return ownedState<LoopTimes>(); }
+LoopPlayWindows& loopPlayWindows() { return ownedState<LoopPlayWindows>(); }
+
+TimeParts LoopLengthTenths()
+{
+    ProgramState& s = state();
+    LoopTimes& loop = loopTimes();
+    // 32 bits, not 16: ten times the seconds of a file of two hours passes 65535.
+    loop.totalTenths = 10u * document().wave().lengthSeconds + document().wave().lengthTenths;
+    loop.elapsed = std::trunc(document().marks().playStart * 1.0 * (loop.totalTenths * 1.0) /
+                              (document().wave().lengthInSamples * 1.0));
+    loop.remaining = loop.totalTenths - static_cast<std::uint32_t>(loop.elapsed);
+    const TimeParts parts = SplitTenths(loop.remaining);
+    loop.minutes = static_cast<std::uint16_t>(parts.minutes);
+    loop.seconds = static_cast<std::uint16_t>(parts.seconds);
+    loop.tenths = static_cast<std::uint16_t>(parts.fraction);
+    return parts;
+}
+
+void resetLoopLength()
+{
+    LoopTimes& loop = loopTimes();
+    loop.totalTenths = 0;
+    loop.elapsed = 0.0;
+    loop.remaining = 0;
+    loop.minutes = loop.seconds = loop.tenths = 0;
+}
+
 long LOOPPLAYPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
     using platform::MessageKind;
@@ -71,7 +100,7 @@ void startLoopPlay(platform::Hwnd manipControls)
     if (!document().wave().isOpen() || s.activity.playing || document().marks().playStart >= document().wave().lengthInSamples)
         return;
     s.activity.looping = true;
-    s.loop.passes = 0;
+    loopTimes().passes = 0;
     LoopLengthTenths();
     setPlayWindowsEnabled(false);
     PlayRange(manipControls, document().marks().playStart, document().wave().lengthInSamples);
@@ -79,7 +108,7 @@ void startLoopPlay(platform::Hwnd manipControls)
         s.activity.looping = false;  // the error box has enabled the windows again
         return;
     }
-    if (const Hwnd window = s.windows.loopPlay) {
+    if (const Hwnd window = loopPlayWindows().loopPlay) {
         platform::invalidateRect(window, std::nullopt, true);
         platform::showWindow(window, platform::Show::Show);
         platform::updateWindow(window);
@@ -88,13 +117,13 @@ void startLoopPlay(platform::Hwnd manipControls)
 
 void countLoopPass()
 {
-    ++state().loop.passes;
+    ++loopTimes().passes;
     UpdateLoopCount();
 }
 
 void UpdateLoopCount()
 {
-    const Hwnd window = state().windows.loopPlay;
+    const Hwnd window = loopPlayWindows().loopPlay;
     if (!window) return;
     // The second read-out's box, repainted with the new count over the old one.
     platform::invalidateRect(window, platform::Rect{kCountBox.x, kCountBox.y, kCountBox.x + kBoxWidth,
@@ -105,7 +134,7 @@ void UpdateLoopCount()
 
 std::vector<std::string> loopStatisticsLines()
 {
-    const LoopTimes& loop = state().loop;
+    const LoopTimes& loop = loopTimes();
     char length[96];
     std::snprintf(length, sizeof length, "        Loop Length:                 %02u%s%02u%s%u",
                   unsigned{loop.minutes}, kMinutesSeparator, unsigned{loop.seconds},
@@ -116,7 +145,7 @@ std::vector<std::string> loopStatisticsLines()
 void endLoopPlay()
 {
     state().activity.looping = false;
-    if (const Hwnd window = state().windows.loopPlay) platform::showWindow(window, platform::Show::Hide);
+    if (const Hwnd window = loopPlayWindows().loopPlay) platform::showWindow(window, platform::Show::Hide);
 }
 
 }  // namespace ardeko

@@ -6,12 +6,38 @@
 // state().activity.looping is set. Stop ends the loop (endLoopPlay).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/view_geometry.h"
 #include "platform/windows/window.h"
 
 namespace ardeko {
+
+// Loop Play's time values.
+struct LoopTimes {
+    std::uint32_t totalTenths = 0;
+    double elapsed = 0.0;
+    std::uint32_t remaining = 0;
+    std::uint16_t minutes = 0, seconds = 0, tenths = 0;
+    std::uint32_t passes = 0;  // Loop Play passes completed
+};
+
+// The Loop Play Statistics window.
+struct LoopPlayWindows {
+    platform::Hwnd loopPlay = 0;
+};
+
+LoopTimes& loopTimes();
+LoopPlayWindows& loopPlayWindows();
+
+// The time from the play start sample to the end of the WaveFile, split into tenths;
+// also stored in loopTimes() (total, elapsed, remaining and the three read-out values).
+TimeParts LoopLengthTenths();
+// The read-out goes back to zero with the marks (a load, a reload or a close); the passes
+// stay counted.
+void resetLoopLength();
 
 long LOOPPLAYPROCAPP(platform::Hwnd window, const platform::Message& message);
 

@@ -47,7 +47,7 @@ constexpr const char* kMapperCaption = "MIDI Mapper Configuration Problem";
 std::optional<platform::Bitmap> fileBox;
 std::optional<platform::Bitmap> statusBox;
 
-Hwnd panel() { return state().windows.midiPanel; }
+Hwnd panel() { return midiPanelWindows().midiPanel; }
 
 // The panel's dialogs and boxes hold the main window and the panel still.
 void enableMainAndPanel(bool enable)
@@ -78,14 +78,14 @@ void redrawStatusLine() { redrawLine(kStatusRect); }
 
 void forgetFile()
 {
-    MidiState& midi = state().midi;
+    MidiState& midi = midiState();
     midi.fileName = kNoMidiFileSelected;
     midi.noFile = true;
 }
 
 long paint(Canvas& canvas)
 {
-    MidiState& midi = state().midi;
+    MidiState& midi = midiState();
     if (fileBox) canvas.drawBitmap(*fileBox, kFileBoxAt.x, kFileBoxAt.y);
     if (statusBox) canvas.drawBitmap(*statusBox, kStatusBoxAt.x, kStatusBoxAt.y);
     canvas.setOpaqueText(false);
@@ -102,9 +102,9 @@ long paint(Canvas& canvas)
 
 void openFile()
 {
-    MidiState& midi = state().midi;
+    MidiState& midi = midiState();
     FileChoice choice;
-    if (!openMidiFileDialog(choice)) {
+    if (!openMidiFileDialog(panel(), choice)) {
         forgetFile();
         enableMainAndPanel(true);
         redrawFileLine();
@@ -138,7 +138,7 @@ bool portIsMapper(platform::AudioId device)
 
 void play()
 {
-    MidiState& midi = state().midi;
+    MidiState& midi = midiState();
     if (StartMidi(panel()) == 1) {
         if (const Hwnd main = state().windows.main) platform::enableWindow(main, false);
         midi.status = kPlaying;
@@ -151,7 +151,7 @@ void play()
 
 void stop()
 {
-    MidiState& midi = state().midi;
+    MidiState& midi = midiState();
     if (const AudioError error = platform::stopSequencer(midi.deviceId); error != AudioError::None)
         ReportAudioError(error);
     midi.playing = false;
@@ -161,7 +161,7 @@ void stop()
 
 void deleteFile()
 {
-    MidiState& midi = state().midi;
+    MidiState& midi = midiState();
     const platform::Answer answer =
         panelBox("Delete " + midi.fileTitle,
                  "Warning:  All MIDI File Data Will Be Lost!!  Proceed Anyway?", Icon::Error, true,
@@ -175,13 +175,13 @@ void deleteFile()
 
 void closePanel()
 {
-    ProgramState& s = state();
     closeDocument();
-    s.midi.fileName = kNoMidiFileSelected;
-    s.midi.filePath = kNoMidiFileSelected;
-    s.midi.status = kStopped;
+    MidiState& midi = midiState();
+    midi.fileName = kNoMidiFileSelected;
+    midi.filePath = kNoMidiFileSelected;
+    midi.status = kStopped;
 
-    const WindowHandles& w = s.windows;
+    const WindowHandles& w = state().windows;
     if (panel()) platform::showWindow(panel(), platform::Show::Hide);
     showViewWindows(platform::Show::Show);
     if (w.clipFileWindow) platform::updateWindow(w.clipFileWindow);
@@ -193,7 +193,7 @@ void closePanel()
 
 long command(int id)
 {
-    const MidiState& midi = state().midi;
+    const MidiState& midi = midiState();
     switch (id) {
     case ctl::MidiOpen:
         if (!midi.playing) openFile();
@@ -218,7 +218,7 @@ long command(int id)
 // The play has ended, at the end of the file or after Stop: whatever its code says.
 void playEnded()
 {
-    MidiState& midi = state().midi;
+    MidiState& midi = midiState();
     CloseMidiDevice();
     midi.playing = false;
     if (const Hwnd main = state().windows.main) platform::enableWindow(main, true);
@@ -227,6 +227,9 @@ void playEnded()
 }
 
 }  // namespace
+
+MidiState& midiState() { return ownedState<MidiState>(); }
+MidiPanelWindows& midiPanelWindows() { return ownedState<MidiPanelWindows>(); }
 
 long MIDIPROCAPP(Hwnd window, const platform::Message& message)
 {
@@ -255,7 +258,7 @@ long MIDIPROCAPP(Hwnd window, const platform::Message& message)
 
 int StartMidi(Hwnd window)
 {
-    MidiState& midi = state().midi;
+    MidiState& midi = midiState();
     const BusyCursorScope busy;
     const platform::AudioOpenResult opened = platform::openSequencer(midi.filePath);
     if (!opened.ok()) {
@@ -295,7 +298,7 @@ int StartMidi(Hwnd window)
 
 void forgetMidiFileIfGone()
 {
-    const MidiState& midi = state().midi;
+    const MidiState& midi = midiState();
     if (midi.noFile || ::access(midi.filePath.c_str(), F_OK) == 0) return;
     forgetFile();
     redrawFileLine();
@@ -303,7 +306,7 @@ void forgetMidiFileIfGone()
 
 void CloseMidiDevice()
 {
-    MidiState& midi = state().midi;
+    MidiState& midi = midiState();
     if (midi.deviceId == 0) return;
     if (const AudioError error = platform::closeSequencer(midi.deviceId); error != AudioError::None)
         ReportAudioError(error);

@@ -7,9 +7,36 @@
 // selected and no device open.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "core/program_state.h"
 #include "platform/windows/window.h"
 
 namespace ardeko {
+
+inline constexpr const char* kNoMidiFileSelected = "No File Selected";
+
+// The MIDI Control Panel's file and sequencer.
+struct MidiState {
+    std::uint16_t deviceId = 0;
+    bool playing = false;
+    bool noFile = true;
+    std::string fileName = kNoMidiFileSelected;  // the title the panel shows
+    std::string status = "Stopped";
+    std::string filePath;
+    std::string fileTitle;
+};
+
+// The panel and its buttons.
+struct MidiPanelWindows {
+    platform::Hwnd midiPanel = 0;
+    platform::Hwnd midiOpenButton = 0, midiPlayButton = 0, midiDeleteButton = 0,
+                   midiStopButton = 0, midiCloseButton = 0;
+};
+
+MidiState& midiState();
+MidiPanelWindows& midiPanelWindows();
 
 long MIDIPROCAPP(platform::Hwnd window, const platform::Message& message);
 

@@ -69,8 +69,6 @@ ShownReadouts& shown()
     return s;
 }
 
-Recorder& recorder() { return state().recorder; }
-
 // --- The look -------------------------------------------------------------------------
 
 void setIndicators(Hwnd w, Rgb colour)
@@ -84,7 +82,7 @@ void setIndicators(Hwnd w, Rgb colour)
 
 void enableRateButtons(bool enable)
 {
-    const WindowHandles& h = state().windows;
+    const RecordWindows& h = recordWindows();
     for (Hwnd b : {h.rate11Button, h.rate22Button, h.rate44Button})
         if (b) platform::enableWindow(b, enable);
 }
@@ -103,7 +101,7 @@ void holdForDevice(bool held)
 
 void sendStripToTop()
 {
-    const WindowHandles& h = state().windows;
+    const RecordWindows& h = recordWindows();
     if (h.recordWave)
         platform::sendMessage(h.recordWave, platform::Message::scroll(platform::ScrollCode::Top,
                                                                       h.recordWaveScrollBar));
@@ -112,11 +110,11 @@ void sendStripToTop()
 // Gray indicators, not busy, the rate and command buttons enabled.
 void showIdleLook(Hwnd w)
 {
-    ProgramState& s = state();
-    if (!(s.recorder.indicator == kIdleGrey)) setIndicators(w, kIdleGrey);
-    s.recorder.busy = false;
+    Recorder& r = recorder();
+    if (!(r.indicator == kIdleGrey)) setIndicators(w, kIdleGrey);
+    r.busy = false;
     enableRateButtons(true);
-    const WindowHandles& h = s.windows;
+    const RecordWindows& h = recordWindows();
     for (Hwnd b : {h.recRecordButton, h.recPlayButton, h.recCloseSaveButton, h.recCloseDeleteButton})
         if (b) platform::enableWindow(b, true);
 }
@@ -124,7 +122,7 @@ void showIdleLook(Hwnd w)
 void setStripRange(int maximum)
 {
     recorder().stripScrollMax = static_cast<std::int16_t>(maximum);
-    if (const Hwnd bar = state().windows.recordWaveScrollBar)
+    if (const Hwnd bar = recordWindows().recordWaveScrollBar)
         platform::setScrollRange(bar, 0, maximum);
     sendStripToTop();
 }
@@ -149,7 +147,7 @@ std::vector<ReadoutText> updateReadouts()
 {
     ProgramState& s = state();
     const CurrentWave& w = document().wave();
-    RecordCounters& c = s.recordCounters;
+    RecordCounters& c = recordCounters();
     const std::uint64_t rate = w.samplingRate ? w.samplingRate : 1;
     // 64 bits: frames x 100 wraps 32 bits after half an hour at 22050 per second.
     const std::uint64_t tenths = std::uint64_t{static_cast<std::uint32_t>(w.sampleFrameCount)} * 100u / rate / 10u;
@@ -160,7 +158,7 @@ std::vector<ReadoutText> updateReadouts()
     c.seconds = static_cast<std::uint16_t>(seconds % 60u);
     document().setRecordedLength(c.minutes * 60u + c.seconds, lengthTenths);
 
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     std::vector<ReadoutText> texts;
     if (!r.windowOpen || s.activity.timerInUse != kRecordTimerId) return texts;
     if (r.readoutReset) {
@@ -243,12 +241,11 @@ void paint(Canvas& canvas)
 
 void create(Hwnd w)
 {
-    ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     r.indicator = kIdleGrey;
     platform::flashWindow(w);
     r.path.clear();
-    const RecordingDefaults& d = s.recordingDefaults;
+    const RecordingDefaults& d = recordingDefaults();
     r.chosenRate = d.samplingRate;
     document().clearForRecording(d.samplingRate);
     r.format = recordingFormat(d.samplingRate, d.channels, d.bits);
@@ -295,7 +292,7 @@ void refuseRate(std::uint32_t rate, bool stereo)
 // The "16 bit" box decides the sample size of the next recording.
 int chosenBits()
 {
-    const Hwnd box = state().windows.bits16Check;
+    const Hwnd box = recordWindows().bits16Check;
     return box && platform::isChecked(box) ? 16 : 8;
 }
 
@@ -303,7 +300,7 @@ int chosenBits()
 // Preferences keeps: the rate and channels of the format, the "16 bit" box as it stands.
 void rememberChoice()
 {
-    RecordingDefaults& d = state().recordingDefaults;
+    RecordingDefaults& d = recordingDefaults();
     const PcmFormat& f = recorder().format;
     d.samplingRate = f.samplesPerSecond;
     d.channels = static_cast<std::int16_t>(f.channels);
@@ -312,10 +309,9 @@ void rememberChoice()
 
 void rateClicked(int id)
 {
-    ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     if (r.busy) return;
-    const WindowHandles& h = s.windows;
+    const RecordWindows& h = recordWindows();
     std::uint32_t rate = id == ctl::Rate11 ? 11025 : id == ctl::Rate22 ? 22050 : 44100;
     const int bits = chosenBits();
     if (h.stereoCheck && platform::isChecked(h.stereoCheck)) {
@@ -347,12 +343,13 @@ void StartRecording(Hwnd w)
     ProgramState& s = state();
     const BusyCursorScope busy;
     const bool started = OpenWaveDevice("") &&
-                         SetRecordingFormat(s.activity.mciDevice, s.recorder.format) &&
+                         SetRecordingFormat(s.activity.mciDevice, recorder().format) &&
                          DeviceRecord(w, s.activity.mciDevice);
     if (started) {
         s.activity.timerInUse = kRecordTimerId;
-        s.recorder.busy = true;
-        s.recordCounters.hours = s.recordCounters.minutes = s.recordCounters.seconds = 0;
+        recorder().busy = true;
+        RecordCounters& c = recordCounters();
+        c.hours = c.minutes = c.seconds = 0;
         document().setRecordedLength(document().wave().lengthSeconds, 0);
         platform::setTimer(w, kRecordTimerId, kRecordTimerMs);
         setIndicators(w, kRecordingRed);
@@ -373,17 +370,15 @@ void discardHeldTake()
 // The recording starts afresh: no sound held, the read-outs at zero.
 void clearForRecording(Hwnd w)
 {
-    ProgramState& s = state();
     holdForDevice(true);
     releaseWaveBuffers();
-    document().clearForRecording(s.recorder.chosenRate);
+    document().clearForRecording(recorder().chosenRate);
     DrawReadouts(w);
 }
 
 void recordPressed(Hwnd w)
 {
-    ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     if (r.busy) return;
     // A recording kept on disk unread, or held unsaved, is as much a recording as one
     // read back.
@@ -428,11 +423,11 @@ void StopRecorder()
     }
     // An empty WaveFile stands at a new path until the device's save replaces it. A file
     // already there stays whole until then: a save that fails must not have emptied it.
-    if (s.activity.timerInUse == kRecordTimerId && !pathTaken(s.recorder.path)) {
-        const PcmFormat& f = s.recorder.format;
-        if (WriteWaveFile(s.recorder.path, nullptr, 0, document().wave().samplingRate,
+    if (s.activity.timerInUse == kRecordTimerId && !pathTaken(recorder().path)) {
+        const PcmFormat& f = recorder().format;
+        if (WriteWaveFile(recorder().path, nullptr, 0, document().wave().samplingRate,
                           f.channels, f.bitsPerSample))
-            s.recorder.fileWritten = true;
+            recorder().fileWritten = true;
     }
 }
 
@@ -448,7 +443,7 @@ void stopPressed(Hwnd w)
 bool playSavedRecording(Hwnd w)
 {
     ProgramState& s = state();
-    const Recorder& r = s.recorder;
+    const Recorder& r = recorder();
     std::uint32_t start = r.stripStartOffset / (document().wave().channels ? document().wave().channels : 1);
     if (start > r.recordedLength) start = r.recordedLength - 1;
     return OpenWaveDevice(r.path) && DevicePlayFrom(w, s.activity.mciDevice, start);
@@ -467,7 +462,7 @@ bool playHeldTake(Hwnd w)
 void playPressed(Hwnd w)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     if (r.busy || !(document().wave().isOpen() || r.takeUnsaved)) return;
     holdForDevice(true);
 
@@ -509,8 +504,7 @@ void refuseTooSmall()
 // recording it cannot take stays saved, for Close / Save to keep.
 void readBack(Hwnd w)
 {
-    ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     document().setMeasuredFileSize(MeasureFileSize(r.path));
     // Stopped before the first frame: only a header was saved, and the reader has no data.
     if (document().wave().measuredFileSize <= static_cast<std::int64_t>(platform::kWaveHeaderBytes)) {
@@ -582,7 +576,7 @@ bool tellInputLost(const std::string& path)
 void recordingEnded(Hwnd w)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     const BusyCursorScope busy;
     // The last read-out shows all that was captured, also what came after the last tick.
     countCapturedFrames();
@@ -626,7 +620,7 @@ void leaveRecording()
 void leaveWithNoWaveFile()
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     r.fileWritten = false;
     r.savedUnread = false;
     r.takeUnsaved = false;
@@ -662,7 +656,7 @@ void closeKeepingUnreadRecording()
 bool saveHeldTake(Hwnd w)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     FileChoice choice;
     const bool chosen = recordWaveFileAsDialog(choice) && driveCheck(choice.path);
     enableWindows();
@@ -686,7 +680,7 @@ bool saveHeldTake(Hwnd w)
 void closeSavePressed(Hwnd w)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
+    Recorder& r = recorder();
     if (r.busy) return;
     if (r.takeUnsaved && !saveHeldTake(w)) return;
     if (!document().wave().isOpen()) {
@@ -748,6 +742,37 @@ void command(Hwnd w, int id)
 
 }  // namespace
 
+RecordingDefaults& recordingDefaults() { return ownedState<RecordingDefaults>(); }
+RecordCounters& recordCounters() { return ownedState<RecordCounters>(); }
+Recorder& recorder() { return ownedState<Recorder>(); }
+RecordWindows& recordWindows() { return ownedState<RecordWindows>(); }
+
+void resetRecordCounters() { recordCounters() = RecordCounters{}; }
+
+void EnterRecordMode()
+{
+    const RecordWindows& r = recordWindows();
+    showViewWindows(platform::Show::Hide);
+    platform::showWindow(r.record, platform::Show::Show);
+    platform::showWindow(r.recordWave, platform::Show::Show);
+    greyMenuFor(MenuMode::Recording);
+}
+
+void LeaveRecordMode()
+{
+    const WindowHandles& w = state().windows;
+    const RecordWindows& r = recordWindows();
+    platform::showWindow(r.recordWave, platform::Show::Hide);
+    platform::showWindow(r.record, platform::Show::Hide);
+    showViewWindows(platform::Show::Show);
+    platform::invalidateRect(w.clipFileWindow, std::nullopt, true);
+    platform::updateWindow(w.clipFileWindow);
+    platform::setFocus(w.main);
+    for (Hwnd button : {r.rate11Button, r.rate44Button, r.stereoCheck})
+        platform::setChecked(button, false);
+    giveMenuBackAfter(MenuMode::Recording);
+}
+
 long RECORDPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
     switch (message.kind) {
@@ -783,10 +808,9 @@ long RECORDPROCAPP(platform::Hwnd window, const platform::Message& message)
 
 void prepareRecordWindow(const std::string& path, const std::string& title)
 {
-    ProgramState& s = state();
-    Recorder& r = s.recorder;
-    const WindowHandles& h = s.windows;
-    const RecordingDefaults& d = s.recordingDefaults;
+    Recorder& r = recorder();
+    const RecordWindows& h = recordWindows();
+    const RecordingDefaults& d = recordingDefaults();
     r.path = path;
     r.title = title;
     r.fileWritten = false;

@@ -12,6 +12,7 @@
 // While busy, the main window and the three rate buttons are disabled.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,62 @@
 #include "platform/windows/window.h"
 
 namespace ardeko {
+
+// What a new recording records unless the Record window is told otherwise; the
+// preferences keep it.
+struct RecordingDefaults {
+    std::int16_t channels = 1;
+    std::uint32_t samplingRate = 11025;
+    std::int16_t bits = 8;
+};
+
+// The Record window's read-outs: the "Time Elapsed:" fields and the "Samples:" count.
+struct RecordCounters {
+    std::uint16_t hours = 0, minutes = 0, seconds = 0;  // minutes are not reduced modulo 60
+    std::uint32_t samples = 0;  // units of all channels
+};
+
+// The Record WaveFile window and its recorded-waveform strip.
+struct Recorder {
+    bool busy = false;          // its device records or plays; most commands wait
+    bool windowOpen = false;    // from the Record button to Close / Save or Close / Delete
+    bool readoutReset = false;  // the next read-out drawing shows zeros
+    bool fileWritten = false;   // this session wrote the recording path
+    bool savedUnread = false;   // the recording was saved but could not be read back
+    bool takeUnsaved = false;   // its save failed: the open device holds the only copy
+    std::uint32_t chosenRate = 0;      // becomes the sampling rate when a recording starts
+    platform::PcmFormat format{};      // what the next recording records
+    std::string path;                  // chosen with "Record WaveFile As"
+    std::string title;
+    std::uint32_t stripStartOffset = 0;  // units of all channels at the strip's left edge
+    std::int16_t stripScrollPos = 0;     // hundredths of a second
+    std::int16_t stripScrollMin = 0, stripScrollMax = 0;
+    std::uint32_t recordedLength = 0;    // whole tenths of the last recording, in frames
+    platform::Rgb indicator{128, 128, 128};
+};
+
+// The Record window, its controls and the recorded-waveform strip with its scroll bar.
+struct RecordWindows {
+    platform::Hwnd record = 0;
+    platform::Hwnd rate11Button = 0, rate22Button = 0, rate44Button = 0, stereoCheck = 0,
+                   bits16Check = 0, recRecordButton = 0, recPlayButton = 0, recStopButton = 0,
+                   recCloseSaveButton = 0, recCloseDeleteButton = 0;
+    platform::Hwnd recordWave = 0;
+    platform::Hwnd recordWaveScrollBar = 0;
+};
+
+RecordingDefaults& recordingDefaults();
+RecordCounters& recordCounters();
+Recorder& recorder();
+RecordWindows& recordWindows();
+
+// The read-outs go back to zero with the marks (a load, a reload or a close).
+void resetRecordCounters();
+
+// Recording mode: the view windows give way to the Record WaveFile window, and the menu
+// items of recording mode are greyed while it is up.
+void EnterRecordMode();
+void LeaveRecordMode();
 
 // The Record window's timer id while a recording runs.
 inline constexpr int kRecordTimerId = 2;

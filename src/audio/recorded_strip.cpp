@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "audio/record_window.h"
 #include "core/program_state.h"
 #include "core/view_geometry.h"
 #include "platform/windows/canvas.h"
@@ -35,7 +36,7 @@ void paint(Hwnd window, platform::Canvas& canvas)
         const std::int64_t limit =
             units > kLastDrawnUnits ? units - kLastDrawnUnits : units - client.width() - 2;
         // A negative limit is no limit: the strip draws what lies right of its start.
-        const std::int64_t offset = s.recorder.stripStartOffset;
+        const std::int64_t offset = recorder().stripStartOffset;
         const std::int64_t start = limit < 0 ? offset : std::min(offset, limit);
         const int scale = 256 / (client.bottom - client.top - 34);
         std::int64_t unit = start;
@@ -51,7 +52,7 @@ void paint(Hwnd window, platform::Canvas& canvas)
 bool scrollTo(const platform::Message& message, int& position)
 {
     const ProgramState& s = state();
-    const Recorder& r = s.recorder;
+    const Recorder& r = recorder();
     const std::int64_t rate = document().wave().samplingRate;
     const std::int64_t channels = document().wave().channels ? document().wave().channels : 1;
     // A step right stops where its first sample would pass the recorded length.
@@ -88,8 +89,8 @@ bool scrollTo(const platform::Message& message, int& position)
 void scroll(Hwnd window, const platform::Message& message)
 {
     ProgramState& s = state();
-    Recorder& r = s.recorder;
-    const Hwnd bar = s.windows.recordWaveScrollBar;
+    Recorder& r = recorder();
+    const Hwnd bar = recordWindows().recordWaveScrollBar;
     if (bar) {
         r.stripScrollMin = static_cast<std::int16_t>(platform::scrollRangeMin(bar));
         r.stripScrollMax = static_cast<std::int16_t>(platform::scrollRangeMax(bar));
@@ -110,7 +111,7 @@ long RECORDWAVEPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
     switch (message.kind) {
     case MessageKind::Create:
-        state().recorder.stripStartOffset = 0;
+        recorder().stripStartOffset = 0;
         return 0;
     case MessageKind::Paint:
         if (message.canvas) paint(window, *message.canvas);

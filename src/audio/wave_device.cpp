@@ -125,20 +125,14 @@ std::string playedFile()
 
 int PlayRange(Hwnd w, std::uint32_t from, std::uint32_t to)
 {
-    if (!openAndPlay(w, from, to)) return 0;
-    ProgramState& s = state();
-    s.activity.playing = true;
+    if (!playSpan(w, from, to)) return 0;
+    const ProgramState& s = state();
     platform::setTimer(s.windows.compressedView, s.activity.playTimerId, kPlayTimerMs);
     return 1;
 }
 
-int PlayZoomed(Hwnd w)
+int playSpan(Hwnd w, std::uint32_t from, std::uint32_t to)
 {
-    const ProgramState& s = state();
-    const bool left = platform::isWindowVisible(s.windows.zoomLeft);
-    const bool right = platform::isWindowVisible(s.windows.zoomRight);
-    const auto from = left ? static_cast<std::uint32_t>(document().marks().zoomedBegin) : document().marks().beginMark;
-    const auto to = right ? static_cast<std::uint32_t>(document().marks().zoomedEnd) : document().marks().endMark;
     if (!openAndPlay(w, from, to)) return 0;
     state().activity.playing = true;
     return 1;

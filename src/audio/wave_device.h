@@ -62,9 +62,9 @@ std::string playedFile();
 // Controls window w; on success the playing flag is set and the play-position timer
 // drives the Compressed View's progress bar.
 int PlayRange(platform::Hwnd w, std::uint32_t from, std::uint32_t to);
-// The Zoom Controls window's Play Marked: each mark taken from its zoom window while that
-// window is visible, else the mark itself. Sets the playing flag; no timer.
-int PlayZoomed(platform::Hwnd w);
+// Plays [from, to) of the current WaveFile with its end notified to w and sets the playing
+// flag; no timer.
+int playSpan(platform::Hwnd w, std::uint32_t from, std::uint32_t to);
 // Plays a ClipArea file whole for the ClipFile Window w and sets the ClipArea playing flag.
 int PlayClipAreaFile(platform::Hwnd w, const std::string& path);
 // Stops the play-position timer of the Compressed View.

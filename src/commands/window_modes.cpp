@@ -1,7 +1,6 @@
 #include "commands/window_modes.h"
 
 #include "core/program_state.h"
-#include "platform/windows/controls.h"
 #include "platform/windows/menu.h"
 
 namespace ardeko {
@@ -58,29 +57,6 @@ void showViewWindows(platform::Show how)
     const WindowHandles& w = state().windows;
     for (Hwnd h : {w.compressedView, w.expandedView, w.manipControls, w.attributes, w.clipFileWindow})
         if (h) platform::showWindow(h, how);
-}
-
-void EnterRecordMode()
-{
-    const WindowHandles& w = state().windows;
-    showViewWindows(platform::Show::Hide);
-    platform::showWindow(w.record, platform::Show::Show);
-    platform::showWindow(w.recordWave, platform::Show::Show);
-    greyMenuFor(MenuMode::Recording);
-}
-
-void LeaveRecordMode()
-{
-    const WindowHandles& w = state().windows;
-    platform::showWindow(w.recordWave, platform::Show::Hide);
-    platform::showWindow(w.record, platform::Show::Hide);
-    showViewWindows(platform::Show::Show);
-    platform::invalidateRect(w.clipFileWindow, std::nullopt, true);
-    platform::updateWindow(w.clipFileWindow);
-    platform::setFocus(w.main);
-    for (Hwnd button : {w.rate11Button, w.rate44Button, w.stereoCheck})
-        platform::setChecked(button, false);
-    giveMenuBackAfter(MenuMode::Recording);
 }
 
 }  // namespace ardeko

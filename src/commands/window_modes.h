@@ -24,9 +24,4 @@ void setPlayWindowsEnabled(bool enable, bool withCompressedView = true);
 // The five view windows that the Record window and the MIDI panel take the place of.
 void showViewWindows(platform::Show how);
 
-// Recording mode: the view windows give way to the Record WaveFile window, and the menu
-// items of recording mode are greyed while it is up.
-void EnterRecordMode();
-void LeaveRecordMode();
-
 }  // namespace ardeko

@@ -88,14 +88,14 @@ FileDialogRequest request(FileDialogMode mode, const char* caption, const FileDi
     return r;
 }
 
-void disableWhileShown(DisabledWindows windows)
+void disableWhileShown(DisabledWindows windows, Hwnd midiPanel)
 {
     switch (windows) {
     case DisabledWindows::ModalGuard:
         disableWindows();
         break;
     case DisabledWindows::MainAndMidiPanel:
-        for (Hwnd window : {state().windows.main, state().windows.midiPanel})
+        for (Hwnd window : {state().windows.main, midiPanel})
             if (window) platform::enableWindow(window, false);
         break;
     case DisabledWindows::None:
@@ -103,10 +103,11 @@ void disableWhileShown(DisabledWindows windows)
     }
 }
 
-bool choose(const FileDialogRequest& request, DisabledWindows disabled, FileChoice& choice)
+bool choose(const FileDialogRequest& request, DisabledWindows disabled, FileChoice& choice,
+            Hwnd midiPanel = 0)
 {
     choice = {};
-    disableWhileShown(disabled);
+    disableWhileShown(disabled, midiPanel);
     const auto result = platform::prompter().fileDialog(request);
     if (!result || result->path.empty()) return false;
     choice.path = result->path;
@@ -131,11 +132,11 @@ bool recordWaveFileAsDialog(FileChoice& choice)
     return choose(r, DisabledWindows::ModalGuard, choice);
 }
 
-bool openMidiFileDialog(FileChoice& choice)
+bool openMidiFileDialog(Hwnd midiPanel, FileChoice& choice)
 {
     return choose(request(FileDialogMode::Open, "Open Midi File", kOpenMidiLayout,
                           "Midi &File Name: ", kAudioFileTypeLabel, kMidiFilters, "mid"),
-                  DisabledWindows::MainAndMidiPanel, choice);
+                  DisabledWindows::MainAndMidiPanel, choice, midiPanel);
 }
 
 bool deleteWaveFileDialog(FileChoice& choice)

@@ -6,11 +6,13 @@
 //
 // Guards: the Open/Delete WaveFile, Record WaveFile As, Delete MIDI File and Open/Delete
 // ClipFile dialogs apply the modal guard and leave it to the caller to lift; Open Midi File
-// disables the main window and the MIDI Control Panel instead; Mix WaveFile applies
+// disables the main window and the MIDI Control Panel that asks instead; Mix WaveFile applies
 // nothing (its command guards it).
 #pragma once
 
 #include <string>
+
+#include "platform/windows/types.h"
 
 namespace ardeko {
 
@@ -21,7 +23,7 @@ struct FileChoice {
 
 bool openWaveFileDialog(FileChoice& choice);
 bool recordWaveFileAsDialog(FileChoice& choice);  // asks before replacing a file
-bool openMidiFileDialog(FileChoice& choice);
+bool openMidiFileDialog(platform::Hwnd midiPanel, FileChoice& choice);
 bool deleteWaveFileDialog(FileChoice& choice);
 bool deleteMidiFileDialog(FileChoice& choice);
 bool mixWaveFileDialog(FileChoice& choice);

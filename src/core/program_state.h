@@ -1,7 +1,7 @@
 // The Program State: what several folders share, on the one thread that runs the message
-// loop: the window handles, the activity flags, the ClipArea buffers, the ClipFile state
-// and the recording defaults. The current WaveFile is storage's WaveDocument; a window's
-// own state lives with its window (ownedState below).
+// loop: the window handles, the activity flags, the ClipArea buffers and the ClipFile
+// state. The current WaveFile is storage's WaveDocument; a window's own state lives with
+// its window (ownedState below).
 //
 // Columns are client x coordinates (signed 16-bit, as the views' arithmetic needs).
 #pragma once
@@ -38,23 +38,7 @@ struct WindowHandles {
     Hwnd attributes = 0;
     Hwnd clipFileWindow = 0;
     Hwnd clipList = 0;
-    Hwnd loopPlay = 0;
-    Hwnd record = 0;
-    Hwnd rate11Button = 0, rate22Button = 0, rate44Button = 0, stereoCheck = 0,
-         bits16Check = 0, recRecordButton = 0, recPlayButton = 0, recStopButton = 0,
-         recCloseSaveButton = 0, recCloseDeleteButton = 0;
-    Hwnd recordWave = 0;
-    Hwnd recordWaveScrollBar = 0;
-    Hwnd midiPanel = 0;
-    Hwnd midiOpenButton = 0, midiPlayButton = 0, midiDeleteButton = 0, midiStopButton = 0,
-         midiCloseButton = 0;
-    Hwnd volumeSlider = 0;
-    Hwnd volumeScrollBar = 0, volumeOkButton = 0, volumeCancelButton = 0;
     Hwnd waitWindow = 0;
-    Hwnd zoomLeft = 0;
-    Hwnd zoomRight = 0;
-    Hwnd zoomControls = 0;
-    Hwnd zoomPlayMarkedButton = 0, zoomStopButton = 0, zoomOkButton = 0, zoomCancelButton = 0;
 };
 
 struct Activity {
@@ -74,14 +58,6 @@ struct Activity {
     bool resumeAfterStep = false;        // Rew or FF stopped the play: restart from the new position
 };
 
-// A sound played from memory (Rev Clip): its bytes stay here, unmoved, until the output
-// reports that it is done.
-struct BufferOutput {
-    std::uint16_t handle = 0;  // the waveform output playing block; 0 for none
-    platform::PcmFormat format;
-    WaveBuffer block;
-};
-
 struct ClipAreaBuffers {
     WaveBuffer playback;  // the ClipArea playback buffer
     std::uint32_t playbackRate = 0;
@@ -96,12 +72,6 @@ struct ClipFileState {
     // Names of the open ClipFile that match several ClipArea files differing only in case:
     // not listed, but written back with the list so that the ClipFile keeps them.
     std::vector<std::string> ambiguousNames;
-};
-
-struct RecordingDefaults {
-    std::int16_t channels = 1;
-    std::uint32_t samplingRate = 11025;
-    std::int16_t bits = 8;
 };
 
 // The derived numbers of the views, written only by RecomputeViewGeometry.
@@ -151,89 +121,13 @@ struct ViewState {
     std::uint64_t drawPointer = 0;
 };
 
-// Loop Play's time values.
-struct LoopTimes {
-    std::uint32_t totalTenths = 0;
-    double elapsed = 0.0;
-    std::uint32_t remaining = 0;
-    std::uint16_t minutes = 0, seconds = 0, tenths = 0;
-    std::uint32_t passes = 0;  // Loop Play passes completed
-};
-
-// The zoom windows' mark lines. A band is the part of the Marked Area that falls in the
-// window: from the begin line to the right edge on the left, from the left edge to just
-// past the end line on the right. The zoomed marks themselves are in Marks.
-struct ZoomState {
-    Rect leftBand{157, 0, 316, 331};
-    Rect rightBand{0, 0, 157, 331};
-    bool leftDragging = false, rightDragging = false;
-    bool beginMoved = false, endMoved = false;
-    bool leftRequest = false, rightRequest = false;  // which mark the visibility test tests
-};
-
-// The Adjust Volume window: what it shows and what its OK will do.
-enum class VolumeMode { None, Increase, Decrease };
-struct VolumeState {
-    std::int16_t percentage = 0;  // 0..100, the scroll bar's position
-    VolumeMode mode = VolumeMode::None;
-    bool clipAreaTarget = false;  // else the current WaveFile
-    // The next paint draws the label or the bitmap, and clears its flag.
-    bool increaseLabel = false, decreaseLabel = false, bitmap = false;
-};
-
-inline constexpr const char* kNoMidiFileSelected = "No File Selected";
-
-// The MIDI Control Panel's file and sequencer.
-struct MidiState {
-    std::uint16_t deviceId = 0;
-    bool playing = false;
-    bool noFile = true;
-    std::string fileName = kNoMidiFileSelected;  // the title the panel shows
-    std::string status = "Stopped";
-    std::string filePath;
-    std::string fileTitle;
-};
-
-// The Record window's read-outs: the "Time Elapsed:" fields and the "Samples:" count.
-struct RecordCounters {
-    std::uint16_t hours = 0, minutes = 0, seconds = 0;  // minutes are not reduced modulo 60
-    std::uint32_t samples = 0;  // units of all channels
-};
-
-// The Record WaveFile window and its recorded-waveform strip.
-struct Recorder {
-    bool busy = false;          // its device records or plays; most commands wait
-    bool windowOpen = false;    // from the Record button to Close / Save or Close / Delete
-    bool readoutReset = false;  // the next read-out drawing shows zeros
-    bool fileWritten = false;   // this session wrote the recording path
-    bool savedUnread = false;   // the recording was saved but could not be read back
-    bool takeUnsaved = false;   // its save failed: the open device holds the only copy
-    std::uint32_t chosenRate = 0;      // becomes the sampling rate when a recording starts
-    platform::PcmFormat format{};      // what the next recording records
-    std::string path;                  // chosen with "Record WaveFile As"
-    std::string title;
-    std::uint32_t stripStartOffset = 0;  // units of all channels at the strip's left edge
-    std::int16_t stripScrollPos = 0;     // hundredths of a second
-    std::int16_t stripScrollMin = 0, stripScrollMax = 0;
-    std::uint32_t recordedLength = 0;    // whole tenths of the last recording, in frames
-    platform::Rgb indicator{128, 128, 128};
-};
-
 struct ProgramState {
     WindowHandles windows;
     Activity activity;
     ClipAreaBuffers clips;
-    BufferOutput bufferOutput;
     ClipFileState clipFile;
-    RecordingDefaults recordingDefaults;
     ViewGeometry geometry;
     ViewState view;
-    LoopTimes loop;
-    RecordCounters recordCounters;
-    Recorder recorder;
-    MidiState midi;
-    ZoomState zoom;
-    VolumeState volume;
 };
 
 // The one instance, for the life of the process.

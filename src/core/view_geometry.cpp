@@ -166,22 +166,6 @@ std::string FormatHundredths(std::uint64_t hundredths)
     return " " + clockText(SplitHundredths(hundredths), 2);
 }
 
-TimeParts LoopLengthTenths()
-{
-    ProgramState& s = state();
-    LoopTimes& loop = s.loop;
-    // 32 bits, not 16: ten times the seconds of a file of two hours passes 65535.
-    loop.totalTenths = 10u * document().wave().lengthSeconds + document().wave().lengthTenths;
-    loop.elapsed = std::trunc(document().marks().playStart * 1.0 * (loop.totalTenths * 1.0) /
-                              (document().wave().lengthInSamples * 1.0));
-    loop.remaining = loop.totalTenths - static_cast<std::uint32_t>(loop.elapsed);
-    const TimeParts parts = SplitTenths(loop.remaining);
-    loop.minutes = static_cast<std::uint16_t>(parts.minutes);
-    loop.seconds = static_cast<std::uint16_t>(parts.seconds);
-    loop.tenths = static_cast<std::uint16_t>(parts.fraction);
-    return parts;
-}
-
 int drawnByte(std::uint32_t unit)
 {
     const CurrentWave& w = document().wave();

@@ -90,10 +90,6 @@ std::string FormatHundredths(std::uint64_t hundredths);
 // that put their own text in front.
 std::string clockText(const TimeParts& parts, int fractionDigits);
 
-// The time from the play start sample to the end of the WaveFile, split into tenths;
-// also stored in state().loop (total, elapsed, remaining and the three read-out values).
-TimeParts LoopLengthTenths();
-
 // The byte a view draws for a unit of the current Wave Buffer: an 8-bit byte as it is,
 // a 16-bit sample as its high byte on the 8-bit scale, (s >> 8) + 128.
 int drawnByte(std::uint32_t unit);

@@ -54,8 +54,8 @@ void ScaleClipArea()
         WriteWaveFile(s.clipFile.selectedClipAreaPath, read.buffer.data(), read.dataBytes(),
                       format.samplesPerSecond, format.channels, format.bitsPerSample);
     }
-    s.volume.mode = VolumeMode::None;
-    s.volume.clipAreaTarget = false;
+    volumeState().mode = VolumeMode::None;
+    volumeState().clipAreaTarget = false;
 }
 
 }  // namespace ardeko

@@ -7,6 +7,7 @@
 #include "core/change_notice.h"
 #include "core/control_ids.h"
 #include "core/modal_guard.h"
+#include "core/program_state.h"
 #include "core/tool_window.h"
 #include "edit/volume_change.h"
 #include "platform/windows/canvas.h"
@@ -33,7 +34,7 @@ std::optional<platform::Bitmap>& box10()
 
 void paint(platform::Canvas& canvas)
 {
-    VolumeState& v = state().volume;
+    VolumeState& v = volumeState();
     if (v.bitmap && box10()) canvas.drawBitmap(*box10(), 28, 15);
     v.bitmap = false;
     canvas.setTextBackground(kTextBackground);
@@ -57,7 +58,7 @@ void paint(platform::Canvas& canvas)
 
 void scroll(platform::Hwnd window, const platform::Message& message)
 {
-    VolumeState& v = state().volume;
+    VolumeState& v = volumeState();
     int p = v.percentage;
     switch (static_cast<ScrollCode>(message.id)) {
     case ScrollCode::LineLeft: p -= 1; break;
@@ -71,14 +72,14 @@ void scroll(platform::Hwnd window, const platform::Message& message)
     case ScrollCode::EndScroll: return;
     }
     v.percentage = static_cast<std::int16_t>(std::clamp(p, 0, 100));
-    if (const Hwnd bar = state().windows.volumeScrollBar) platform::setScrollPos(bar, v.percentage);
+    if (const Hwnd bar = volumeWindows().volumeScrollBar) platform::setScrollPos(bar, v.percentage);
     platform::invalidateRect(window, kPercentageRect, false);
     platform::updateWindow(window);
 }
 
 void resetMode()
 {
-    state().volume.mode = VolumeMode::None;
+    volumeState().mode = VolumeMode::None;
 }
 
 void hide(platform::Hwnd window)
@@ -90,7 +91,8 @@ void hide(platform::Hwnd window)
 void ok(platform::Hwnd window)
 {
     ProgramState& s = state();
-    if (s.volume.mode == VolumeMode::Decrease && s.volume.percentage == 100) {
+    VolumeState& v = volumeState();
+    if (v.mode == VolumeMode::Decrease && v.percentage == 100) {
         // The guard stays on: the window asks again once the box is gone.
         platform::enableWindow(window, false);
         reportMessageInsideGuard("Audio Loss Error",
@@ -104,7 +106,7 @@ void ok(platform::Hwnd window)
     for (Hwnd w : {s.windows.expandedView, s.windows.manipControls})
         if (w) platform::updateWindow(w);
 
-    if (s.volume.clipAreaTarget) {
+    if (v.clipAreaTarget) {
         const platform::Answer answer = ReportMessage(
             "Volume Change Permanent",
             "As a reminder...any volume changes made to ClipAreas are permanent!  Do you wish "
@@ -114,7 +116,7 @@ void ok(platform::Hwnd window)
             ScaleClipArea();
         } else {
             resetMode();
-            s.volume.clipAreaTarget = false;
+            v.clipAreaTarget = false;
         }
         return;
     }
@@ -124,23 +126,26 @@ void ok(platform::Hwnd window)
 
 }  // namespace
 
+VolumeState& volumeState() { return ownedState<VolumeState>(); }
+VolumeWindows& volumeWindows() { return ownedState<VolumeWindows>(); }
+
 int volumeFactor()
 {
-    const VolumeState& v = state().volume;
+    const VolumeState& v = volumeState();
     return v.mode == VolumeMode::Decrease ? 100 - v.percentage : 100 + v.percentage;
 }
 
 void showVolumeWindow(VolumeMode mode, bool clipAreaTarget)
 {
     ProgramState& s = state();
-    const Hwnd window = s.windows.volumeSlider;
+    const Hwnd window = volumeWindows().volumeSlider;
     if (!window) return;
-    platform::sendMessage(window, platform::Message::scroll(ScrollCode::Top, s.windows.volumeScrollBar));
+    platform::sendMessage(window, platform::Message::scroll(ScrollCode::Top, volumeWindows().volumeScrollBar));
     if (document().marks().positionIndicated) {
         document().dropIndication();
         announce(Change::IndicationDropped);
     }
-    VolumeState& v = s.volume;
+    VolumeState& v = volumeState();
     v.increaseLabel = mode == VolumeMode::Increase;
     v.decreaseLabel = mode == VolumeMode::Decrease;
     v.bitmap = true;

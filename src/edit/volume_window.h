@@ -3,10 +3,30 @@
 // ClipArea (for good, after a warning).
 #pragma once
 
-#include "core/program_state.h"
+#include <cstdint>
+
 #include "platform/windows/window.h"
 
 namespace ardeko {
+
+// The Adjust Volume window: what it shows and what its OK will do.
+enum class VolumeMode { None, Increase, Decrease };
+struct VolumeState {
+    std::int16_t percentage = 0;  // 0..100, the scroll bar's position
+    VolumeMode mode = VolumeMode::None;
+    bool clipAreaTarget = false;  // else the current WaveFile
+    // The next paint draws the label or the bitmap, and clears its flag.
+    bool increaseLabel = false, decreaseLabel = false, bitmap = false;
+};
+
+// The window and its controls.
+struct VolumeWindows {
+    platform::Hwnd volumeSlider = 0;
+    platform::Hwnd volumeScrollBar = 0, volumeOkButton = 0, volumeCancelButton = 0;
+};
+
+VolumeState& volumeState();
+VolumeWindows& volumeWindows();
 
 long VOLUMEPROCAPP(platform::Hwnd window, const platform::Message& message);
 

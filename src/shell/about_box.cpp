@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "audio/midi_panel.h"
+#include "audio/record_window.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/windows/canvas.h"
@@ -44,8 +46,7 @@ AboutState& about()
 // The MIDI Control Panel and the Record window are not covered by the modal guard.
 void enableMidiPanelAndRecord(bool enable)
 {
-    const WindowHandles& w = state().windows;
-    for (platform::Hwnd h : {w.midiPanel, w.record}) {
+    for (platform::Hwnd h : {midiPanelWindows().midiPanel, recordWindows().record}) {
         if (h) platform::enableWindow(h, enable);
     }
 }

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "audio/buffer_playback.h"
+#include "audio/loop_play.h"
 #include "core/program_state.h"
 #include "audio/wave_device.h"
 #include "resources/menu.h"
@@ -59,7 +60,7 @@ long filterSystemCommand(Hwnd window, const Message& message)
 void closeMainWindow(Hwnd window)
 {
     const WindowHandles& w = state().windows;
-    if (w.loopPlay) platform::showWindow(w.loopPlay, platform::Show::Hide);
+    if (const Hwnd loop = loopPlayWindows().loopPlay) platform::showWindow(loop, platform::Show::Hide);
     for (Hwnd view : {w.compressedView, w.expandedView, w.manipControls, w.attributes,
                       w.clipFileWindow}) {
         if (view) platform::destroyWindow(view);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/record_window.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "platform/files/settings.h"
@@ -34,7 +35,7 @@ std::optional<unsigned> valueOf(const platform::Settings& settings, const char* 
 
 void loadPreferences()
 {
-    RecordingDefaults& d = state().recordingDefaults;
+    RecordingDefaults& d = recordingDefaults();
     d = RecordingDefaults{};
     const platform::Settings settings = platform::readSettings(platform::settingsPath(kFileName));
     if (const auto rate = valueOf(settings, kRateKey,
@@ -48,7 +49,7 @@ void loadPreferences()
 
 void savePreferencesCommand()
 {
-    const RecordingDefaults& d = state().recordingDefaults;
+    const RecordingDefaults& d = recordingDefaults();
     const std::string path = platform::settingsPath(kFileName);
     const platform::Settings settings = {
         {kRateKey, std::to_string(d.samplingRate)},

@@ -34,7 +34,6 @@ void clearMarkedAreaCommand() { document().clearMarkedArea(AfterClear::CursorAnd
 void midiControlPanelCommand()
 {
     ProgramState& s = state();
-    const WindowHandles& w = s.windows;
     if (!unsavedClipAreasMayGo()) return;
     if (!document().edits().unaltered && !saveChangesPrompt()) return;
     sendCloseClipFileIfListed();
@@ -42,24 +41,24 @@ void midiControlPanelCommand()
     closeCurrentWaveFile();
     s.clips.playback.reset();
 
-    s.midi.fileName = kNoMidiFileSelected;
-    s.midi.status = "Stopped";
-    s.midi.playing = false;
-    s.midi.noFile = true;
+    MidiState& midi = midiState();
+    midi.fileName = kNoMidiFileSelected;
+    midi.status = "Stopped";
+    midi.playing = false;
+    midi.noFile = true;
 
     showViewWindows(platform::Show::Hide);
-    if (w.midiPanel) platform::showWindow(w.midiPanel, platform::Show::Show);
+    if (const Hwnd panel = midiPanelWindows().midiPanel) platform::showWindow(panel, platform::Show::Show);
 
     greyMenuFor(MenuMode::MidiPanel);
 }
 
 void deleteMidiFileCommand()
 {
-    ProgramState& s = state();
     FileChoice choice;
     if (!deleteMidiFileDialog(choice)) {
         enableWindows();
-        if (s.windows.midiPanel) platform::enableWindow(s.windows.midiPanel, true);
+        if (const Hwnd panel = midiPanelWindows().midiPanel) platform::enableWindow(panel, true);
         return;
     }
     if (!driveCheck(choice.path)) {

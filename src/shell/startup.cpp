@@ -8,6 +8,7 @@
 #include "core/view_geometry.h"
 #include "commands/window_modes.h"
 #include "edit/insert_delete.h"
+#include "edit/volume_window.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/menu.h"
 #include "platform/windows/prompter.h"
@@ -143,9 +144,11 @@ Startup startArdeko(const std::optional<std::string>& file)
 
     greyItemsWithOwnState();
 
+    const VolumeWindows& volume = volumeWindows();
+    if (volume.volumeScrollBar) platform::setScrollRange(volume.volumeScrollBar, 0, 100);
+    sendTopScroll(volume.volumeSlider, volume.volumeScrollBar);
+
     const WindowHandles& w = s.windows;
-    if (w.volumeScrollBar) platform::setScrollRange(w.volumeScrollBar, 0, 100);
-    sendTopScroll(w.volumeSlider, w.volumeScrollBar);
 
     showAndUpdate(w.expandedView);
     setExpandedScrollRange(0);

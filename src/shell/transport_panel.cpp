@@ -250,8 +250,8 @@ void record()
         return;
     }
     s.activity.recording = true;
-    s.recorder.readoutReset = true;
-    s.recorder.windowOpen = true;
+    recorder().readoutReset = true;
+    recorder().windowOpen = true;
     s.activity.timerInUse = kRecordTimerId;
     resetViewState();
     releaseWaveBuffers();

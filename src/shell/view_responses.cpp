@@ -1,5 +1,7 @@
 #include "shell/view_responses.h"
 
+#include "audio/loop_play.h"
+#include "audio/record_window.h"
 #include "clips/clip_commands.h"
 #include "core/change_notice.h"
 #include "views/attributes_window.h"
@@ -29,6 +31,9 @@ void repaintOverProgressStrip(const ChangeNotice& notice) { repaintAfterMarksCle
 // Each kind's responses in the order they run: a cursor painted before its waveform
 // would be erased by it.
 constexpr ViewResponse kViewResponses[] = {
+    // The read-outs count from the marks: they go back to zero before the views repaint.
+    {Change::MarksReset, ignoringPayload<resetLoopLength>},
+    {Change::MarksReset, ignoringPayload<resetRecordCounters>},
     {Change::MarksReset, ignoringPayload<resetCompressedPaintState>},
     {Change::MarksReset, ignoringPayload<resetExpandedPaintState>},
 

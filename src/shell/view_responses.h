@@ -1,4 +1,5 @@
-// What the views do for each kind of change the model announces.
+// What the views (and the windows with read-outs of the marks) do for each kind of change
+// the model announces.
 #pragma once
 
 namespace ardeko {

@@ -26,7 +26,13 @@ namespace {
 using platform::ControlKind;
 using platform::kArrowCursor;
 using platform::kNoCursor;
-using Handle = Hwnd WindowHandles::*;
+// Where a created window's handle is kept: in the shared window handles, or with the
+// state of the window's own folder.
+struct Handle {
+    Handle(Hwnd WindowHandles::*shared) : at(&(state().windows.*shared)) {}
+    Handle(Hwnd* own) : at(own) {}
+    Hwnd* at;
+};
 
 struct ChildRow {
     ControlKind kind;
@@ -63,6 +69,10 @@ constexpr Rect at(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
 const std::vector<ToolRow>& toolTable()
 {
     using W = WindowHandles;
+    RecordWindows& R = recordWindows();
+    MidiPanelWindows& M = midiPanelWindows();
+    VolumeWindows& V = volumeWindows();
+    ZoomWindows& Z = zoomWindows();
     static const std::vector<ToolRow> table = {
         {"WaveCompWindow", WAVECOMPPROCAPP, {255, 255, 191}, kArrowCursor,
          "Waveform Data - Compressed View", at(3, 303, 634, 68), &W::compressedView, {}, {}},
@@ -97,65 +107,65 @@ const std::vector<ToolRow>& toolTable()
          at(323, 373, 314, 104), &W::clipFileWindow,
          {{ControlKind::ListBox, "", ctl::ClipList, at(7, 10, 298, 77), &W::clipList}}, {}},
         {"Loop", LOOPPLAYPROCAPP, {255, 128, 128}, kArrowCursor, "Loop Play Statistics",
-         at(3, 373, 318, 104), &W::loopPlay, {}, {}},
+         at(3, 373, 318, 104), &loopPlayWindows().loopPlay, {}, {}},
         {"Record", RECORDPROCAPP, {192, 192, 192}, kArrowCursor, "Record WaveFile",
-         at(70, 96, 500, 350), &W::record,
+         at(70, 96, 500, 350), &R.record,
          {{ControlKind::AutoRadioButton, "11 kHz - Radio Quality", ctl::Rate11,
-           at(35, 42, 200, 20), &W::rate11Button},
+           at(35, 42, 200, 20), &R.rate11Button},
           {ControlKind::AutoRadioButton, "22 kHz - Midrange Quality", ctl::Rate22,
-           at(35, 72, 200, 20), &W::rate22Button},
+           at(35, 72, 200, 20), &R.rate22Button},
           {ControlKind::AutoRadioButton, "44.1 kHz - CD Quality", ctl::Rate44,
-           at(35, 102, 200, 20), &W::rate44Button},
-          {ControlKind::AutoCheckBox, "Stereo", 0, at(70, 137, 100, 20), &W::stereoCheck},
-          {ControlKind::AutoCheckBox, "16 bit", 0, at(180, 137, 70, 20), &W::bits16Check},
+           at(35, 102, 200, 20), &R.rate44Button},
+          {ControlKind::AutoCheckBox, "Stereo", 0, at(70, 137, 100, 20), &R.stereoCheck},
+          {ControlKind::AutoCheckBox, "16 bit", 0, at(180, 137, 70, 20), &R.bits16Check},
           {ControlKind::PushButton, "Record", ctl::RecRecord, at(365, 37, 100, 30),
-           &W::recRecordButton},
+           &R.recRecordButton},
           {ControlKind::PushButton, "Play", ctl::RecPlay, at(365, 77, 100, 30),
-           &W::recPlayButton},
+           &R.recPlayButton},
           {ControlKind::PushButton, "Stop", ctl::RecStop, at(365, 117, 100, 30),
-           &W::recStopButton},
+           &R.recStopButton},
           {ControlKind::PushButton, "Close / Save", ctl::RecCloseSave, at(365, 157, 100, 30),
-           &W::recCloseSaveButton},
+           &R.recCloseSaveButton},
           {ControlKind::PushButton, "Close / Delete", ctl::RecCloseDelete,
-           at(365, 197, 100, 30), &W::recCloseDeleteButton}},
+           at(365, 197, 100, 30), &R.recCloseDeleteButton}},
          {{"RecordWave", RECORDWAVEPROCAPP, {255, 255, 191}, at(25, 237, 252, 79),
-           &W::recordWave,
-           {{ControlKind::HScrollBar, "", 0, at(0, 60, 252, 19), &W::recordWaveScrollBar}}}}},
+           &R.recordWave,
+           {{ControlKind::HScrollBar, "", 0, at(0, 60, 252, 19), &R.recordWaveScrollBar}}}}},
         {"Midi", MIDIPROCAPP, {255, 128, 128}, kArrowCursor, "MIDI Control Panel",
-         at(118, 130, 402, 280), &W::midiPanel,
+         at(118, 130, 402, 280), &M.midiPanel,
          {{ControlKind::PushButton, "Open", ctl::MidiOpen, at(10, 150, 127, 35),
-           &W::midiOpenButton},
+           &M.midiOpenButton},
           {ControlKind::PushButton, "Play", ctl::MidiPlay, at(137, 150, 127, 35),
-           &W::midiPlayButton},
+           &M.midiPlayButton},
           {ControlKind::PushButton, "Delete", ctl::MidiDelete, at(264, 150, 127, 35),
-           &W::midiDeleteButton},
+           &M.midiDeleteButton},
           {ControlKind::PushButton, "Stop", ctl::MidiStop, at(74, 200, 127, 35),
-           &W::midiStopButton},
+           &M.midiStopButton},
           {ControlKind::PushButton, "Close", ctl::MidiClose, at(201, 200, 127, 35),
-           &W::midiCloseButton}},
+           &M.midiCloseButton}},
          {}},
         {"VolumeSlider", VOLUMEPROCAPP, {250, 71, 0}, kArrowCursor, "Adjust Volume",
-         at(165, 115, 313, 130), &W::volumeSlider,
-         {{ControlKind::HScrollBar, "", 0, at(15, 50, 280, 20), &W::volumeScrollBar},
-          {ControlKind::PushButton, "OK", ctl::VolumeOk, at(61, 77, 80, 25), &W::volumeOkButton},
+         at(165, 115, 313, 130), &V.volumeSlider,
+         {{ControlKind::HScrollBar, "", 0, at(15, 50, 280, 20), &V.volumeScrollBar},
+          {ControlKind::PushButton, "OK", ctl::VolumeOk, at(61, 77, 80, 25), &V.volumeOkButton},
           {ControlKind::PushButton, "Cancel", ctl::VolumeCancel, at(171, 77, 80, 25),
-           &W::volumeCancelButton}},
+           &V.volumeCancelButton}},
          {}},
         {"WaitWindow", WAITPROCAPP, {192, 192, 192}, kArrowCursor, "File Operation in Progress",
          at(150, 63, 345, 120), &W::waitWindow, {}, {}},
         {"ZoomLeftWindow", ZOOMMARKEDLEFTPROCAPP, {255, 255, 191}, kNoCursor, "Zoom Marked Left",
-         at(3, 39, 318, 352), &W::zoomLeft, {}, {}},
+         at(3, 39, 318, 352), &Z.zoomLeft, {}, {}},
         {"ZoomRightWindow", ZOOMMARKEDRIGHTPROCAPP, {255, 255, 191}, kNoCursor,
-         "Zoom Marked Right", at(323, 39, 314, 352), &W::zoomRight, {}, {}},
+         "Zoom Marked Right", at(323, 39, 314, 352), &Z.zoomRight, {}, {}},
         {"ZoomControlsWindow", ZOOMCONTROLSPROCAPP, {127, 127, 255}, kArrowCursor,
-         "Zoom Controls", at(3, 393, 634, 84), &W::zoomControls,
+         "Zoom Controls", at(3, 393, 634, 84), &Z.zoomControls,
          {{ControlKind::PushButton, "Play Marked", ctl::ZoomPlayMarked, at(27, 15, 125, 35),
-           &W::zoomPlayMarkedButton},
+           &Z.zoomPlayMarkedButton},
           {ControlKind::PushButton, "Stop", ctl::ZoomStop, at(179, 15, 125, 35),
-           &W::zoomStopButton},
-          {ControlKind::PushButton, "OK", ctl::ZoomOk, at(330, 15, 125, 35), &W::zoomOkButton},
+           &Z.zoomStopButton},
+          {ControlKind::PushButton, "OK", ctl::ZoomOk, at(330, 15, 125, 35), &Z.zoomOkButton},
           {ControlKind::PushButton, "Cancel", ctl::ZoomCancel, at(482, 15, 125, 35),
-           &W::zoomCancelButton}},
+           &Z.zoomCancelButton}},
          {}},
     };
     return table;
@@ -163,9 +173,8 @@ const std::vector<ToolRow>& toolTable()
 
 void createControls(Hwnd parent, const std::vector<ChildRow>& rows)
 {
-    WindowHandles& handles = state().windows;
     for (const ChildRow& row : rows) {
-        handles.*row.handle =
+        *row.handle.at =
             platform::createControl(parent, {row.kind, row.text, row.id, row.frame, true});
     }
 }
@@ -176,7 +185,7 @@ void createChildWindow(Hwnd parent, const ChildWindowRow& row)
         return;
     const Hwnd child = platform::createWindow({row.className, "", platform::WindowKind::Child,
                                                row.frame, parent, false, 0});
-    state().windows.*row.handle = child;
+    *row.handle.at = child;
     if (child) createControls(child, row.controls);
 }
 
@@ -196,7 +205,7 @@ void createToolWindows(Hwnd mainWindow)
         const std::string caption = row.caption ? row.caption : state().clipFile.caption;
         const Hwnd window = platform::createWindow(
             {row.className, caption, platform::WindowKind::Tool, row.frame, mainWindow, false, 0});
-        state().windows.*row.handle = window;
+        *row.handle.at = window;
         if (!window) continue;
         createControls(window, row.controls);
         for (const ChildWindowRow& child : row.childWindows) createChildWindow(window, child);

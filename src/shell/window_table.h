@@ -13,7 +13,7 @@ inline constexpr const char* kMainCaption = "Ardeko - The Digital Wavorium";
 // Registers the main window class; false when it cannot be registered.
 bool registerMainClass();
 // For each tool window class in table order: register it and, when that succeeds,
-// create its window and children and store every handle in the Program State.
+// create its window and children and store every handle with its window's state.
 void createToolWindows(platform::Hwnd mainWindow);
 
 }  // namespace ardeko

@@ -101,11 +101,6 @@ void resetViewState()
     ProgramState& s = state();
     document().resetMarks();
     s.activity.playingMarked = false;
-    s.loop.totalTenths = 0;
-    s.loop.elapsed = 0.0;
-    s.loop.remaining = 0;
-    s.loop.minutes = s.loop.seconds = s.loop.tenths = 0;
-    s.recordCounters = RecordCounters{};
     announce(Change::MarksReset);
 }
 

@@ -169,9 +169,9 @@ void closeCurrentWaveFile();
 // a WaveFile was open. The ClipFile list goes with an open WaveFile, and whenever asked.
 void closeDocument(bool clipFileListGoes = false);
 
-// Clears the marks, the scroll state and the Loop Play and recording read-outs after a
-// load, a reload or a close, and announces it: the views clear their paint modes, mark
-// columns and every view rectangle.
+// Clears the marks and the scroll state after a load, a reload or a close, and announces
+// it: the Loop Play and recording read-outs go back to zero, and the views clear their
+// paint modes, mark columns and every view rectangle.
 void resetViewState();
 // Frees the current Wave Buffer and the ClipArea playback buffer.
 void releaseWaveBuffers();

@@ -45,14 +45,14 @@ platform::CursorId moveMarkCursor = platform::kNoCursor;
 
 Hwnd zoomWindow(Side side)
 {
-    const WindowHandles& w = state().windows;
+    const ZoomWindows& w = zoomWindows();
     return side == Side::Left ? w.zoomLeft : w.zoomRight;
 }
 bool visible(Side side) { return zoomWindow(side) && platform::isWindowVisible(zoomWindow(side)); }
-Rect& band(Side side) { return side == Side::Left ? state().zoom.leftBand : state().zoom.rightBand; }
+Rect& band(Side side) { return side == Side::Left ? zoomState().leftBand : zoomState().rightBand; }
 bool& dragging(Side side)
 {
-    return side == Side::Left ? state().zoom.leftDragging : state().zoom.rightDragging;
+    return side == Side::Left ? zoomState().leftDragging : zoomState().rightDragging;
 }
 std::int64_t zoomedMark(Side side)
 {
@@ -127,7 +127,7 @@ void drop(Side side, Hwnd window, int x)
     platform::invalidateRect(window, band(side), true);
     platform::updateWindow(window);
     dragging(side) = false;
-    (side == Side::Left ? state().zoom.beginMoved : state().zoom.endMoved) = true;
+    (side == Side::Left ? zoomState().beginMoved : zoomState().endMoved) = true;
 }
 
 long zoomProc(Side side, Hwnd window, const platform::Message& message)
@@ -185,9 +185,10 @@ bool marksHold(std::int64_t begin, std::int64_t end, bool beginMoved)
 
 void hideZoomWindows()
 {
-    const WindowHandles& w = state().windows;
-    for (Hwnd window : {w.zoomLeft, w.zoomRight, w.zoomControls})
+    const ZoomWindows& z = zoomWindows();
+    for (Hwnd window : {z.zoomLeft, z.zoomRight, z.zoomControls})
         if (window) platform::showWindow(window, platform::Show::Hide);
+    const WindowHandles& w = state().windows;
     if (w.compressedView) platform::invalidateRect(w.compressedView, std::nullopt, true);
     repaintPositionCursor();
 }
@@ -197,7 +198,7 @@ void endZoom()
     ProgramState& s = state();
     s.activity.zoomLeft = s.activity.zoomRight = false;
     document().setZoomedMarks(0, 0);
-    s.zoom = ZoomState{};
+    zoomState() = ZoomState{};
     RestoreMenuAfterZoom();
 }
 
@@ -208,7 +209,7 @@ void ok()
     const bool right = visible(Side::Right);
     const std::int64_t begin = left ? document().marks().zoomedBegin : std::int64_t{document().marks().beginMark};
     const std::int64_t end = right ? document().marks().zoomedEnd : std::int64_t{document().marks().endMark};
-    if (!marksHold(begin, end, left && s.zoom.beginMoved)) {
+    if (!marksHold(begin, end, left && zoomState().beginMoved)) {
         disableWindows();
         return;
     }
@@ -217,8 +218,8 @@ void ok()
         return shown && wasMoved ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(mark))
                                  : std::nullopt;
     };
-    const std::optional<std::uint32_t> newBegin = moved(left, s.zoom.beginMoved, begin);
-    const std::optional<std::uint32_t> newEnd = moved(right, s.zoom.endMoved, end);
+    const std::optional<std::uint32_t> newBegin = moved(left, zoomState().beginMoved, begin);
+    const std::optional<std::uint32_t> newEnd = moved(right, zoomState().endMoved, end);
     hideZoomWindows();
     moveMarksTo(newBegin, newEnd);
     endZoom();
@@ -236,7 +237,7 @@ long controlsCommand(int id)
     ProgramState& s = state();
     switch (id) {
     case ctl::ZoomPlayMarked:
-        if (!s.activity.playing) PlayZoomed(s.windows.zoomControls);
+        if (!s.activity.playing) PlayZoomed(zoomWindows().zoomControls);
         return 0;
     case ctl::ZoomStop:
         if (s.activity.playing) {
@@ -262,13 +263,13 @@ void openZoom(Side side)
     if (!document().wave().isOpen() || s.activity.playing || !document().marks().markedArea) return;
     bool& active = side == Side::Left ? s.activity.zoomLeft : s.activity.zoomRight;
     if (active) return;
-    (side == Side::Left ? s.zoom.leftRequest : s.zoom.rightRequest) = true;
+    (side == Side::Left ? zoomState().leftRequest : zoomState().rightRequest) = true;
     if (!ZoomMarkVisible()) return;
     active = true;
     disableWindows();
     GrayMenuForZoom();
     if (const Hwnd window = zoomWindow(side)) platform::showWindow(window, platform::Show::Show);
-    if (const Hwnd controls = s.windows.zoomControls)
+    if (const Hwnd controls = zoomWindows().zoomControls)
         platform::showWindow(controls, platform::Show::Show);
 }
 
@@ -291,6 +292,9 @@ bool visibleOrTell(Side side, const char* caption, const char* text)
 }
 
 }  // namespace
+
+ZoomState& zoomState() { return ownedState<ZoomState>(); }
+ZoomWindows& zoomWindows() { return ownedState<ZoomWindows>(); }
 
 long ZOOMMARKEDLEFTPROCAPP(Hwnd window, const platform::Message& message)
 {
@@ -320,9 +324,19 @@ long ZOOMCONTROLSPROCAPP(Hwnd window, const platform::Message& message)
 void zoomMarkedLeftCommand() { openZoom(Side::Left); }
 void zoomMarkedRightCommand() { openZoom(Side::Right); }
 
+int PlayZoomed(Hwnd w)
+{
+    const ProgramState& s = state();
+    const bool left = platform::isWindowVisible(zoomWindows().zoomLeft);
+    const bool right = platform::isWindowVisible(zoomWindows().zoomRight);
+    const auto from = left ? static_cast<std::uint32_t>(document().marks().zoomedBegin) : document().marks().beginMark;
+    const auto to = right ? static_cast<std::uint32_t>(document().marks().zoomedEnd) : document().marks().endMark;
+    return playSpan(w, from, to);
+}
+
 int ZoomMarkVisible()
 {
-    ZoomState& z = state().zoom;
+    ZoomState& z = zoomState();
     if (z.leftRequest) {
         z.leftRequest = false;
         return visibleOrTell(Side::Left, "Beginning Position Not Visible",

@@ -32,14 +32,14 @@ constexpr std::uint32_t kShort = 4410;
 class LoopPlayTest : public test::PlaybackTest {
 protected:
     const WindowHandles& w() const { return state().windows; }
-    bool statisticsShown() const { return platform::isWindowVisible(w().loopPlay); }
+    bool statisticsShown() const { return platform::isWindowVisible(loopPlayWindows().loopPlay); }
 
     // What the window shows in the box of its second line.
     std::vector<Rgb> countBox() const
     {
         std::vector<Rgb> pixels;
         for (int y = 48; y < 71; ++y)
-            for (int x = 30; x < 280; ++x) pixels.push_back(platform::surfacePixel(w().loopPlay, x, y));
+            for (int x = 30; x < 280; ++x) pixels.push_back(platform::surfacePixel(loopPlayWindows().loopPlay, x, y));
         return pixels;
     }
 
@@ -72,8 +72,8 @@ TEST_F(LoopPlayTest, StartHoldsTheFiveWindowsAndShowsTheLoopLength)
     // The two read-outs stand on the "box1" panels.
     const platform::Bitmap box = loadBitmap(BitmapName::Box1);
     for (const int top : {12, 48}) {
-        EXPECT_EQ(platform::surfacePixel(w().loopPlay, 30, top), box.pixels[0]);
-        EXPECT_EQ(platform::surfacePixel(w().loopPlay, 279, top + 22), box.pixels.back());
+        EXPECT_EQ(platform::surfacePixel(loopPlayWindows().loopPlay, 30, top), box.pixels[0]);
+        EXPECT_EQ(platform::surfacePixel(loopPlayWindows().loopPlay, 279, top + 22), box.pixels.back());
     }
     press(w().stopButton);
     waitUntilIdle();
@@ -97,7 +97,7 @@ TEST_F(LoopPlayTest, EachPassEndRaisesTheCountAndStopEndsTheLoopWithoutRaisingIt
     for (std::uint32_t pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE(pass);
         const std::vector<Rgb> before = countBox();
-        waitFor([&] { return state().loop.passes == pass; });
+        waitFor([&] { return loopTimes().passes == pass; });
         // Counted, and the next pass already plays the same span.
         EXPECT_TRUE(state().activity.playing);
         EXPECT_EQ(marksToSetUp().playStart, 0u);
@@ -106,20 +106,20 @@ TEST_F(LoopPlayTest, EachPassEndRaisesTheCountAndStopEndsTheLoopWithoutRaisingIt
         // The count on screen is the one a full repaint shows.
         const std::vector<Rgb> counted = countBox();
         EXPECT_NE(counted, before);
-        platform::invalidateRect(w().loopPlay, std::nullopt, true);
-        platform::updateWindow(w().loopPlay);
+        platform::invalidateRect(loopPlayWindows().loopPlay, std::nullopt, true);
+        platform::updateWindow(loopPlayWindows().loopPlay);
         EXPECT_EQ(countBox(), counted);
     }
 
-    const std::uint32_t passes = state().loop.passes;
+    const std::uint32_t passes = loopTimes().passes;
     press(w().stopButton);
     EXPECT_FALSE(statisticsShown());
     waitUntilIdle();
     expectLoopEndedWithWindowsEnabled();
-    EXPECT_EQ(state().loop.passes, passes);
+    EXPECT_EQ(loopTimes().passes, passes);
 
     press(w().loopPlayButton);
-    EXPECT_EQ(state().loop.passes, 0u);
+    EXPECT_EQ(loopTimes().passes, 0u);
     EXPECT_EQ(loopStatisticsLines()[1], "        No. of Loops Played:        0");
     press(w().stopButton);
     waitUntilIdle();
@@ -145,7 +145,7 @@ TEST_F(LoopPlayTest, WhileLoopingTheOtherTransportButtonsDoNothing)
         EXPECT_FALSE(state().activity.playingMarked);
         EXPECT_EQ(state().activity.mciDevice, device);
         EXPECT_EQ(marksToSetUp().playStart, playStart);
-        EXPECT_EQ(state().loop.passes, 0u);
+        EXPECT_EQ(loopTimes().passes, 0u);
         EXPECT_TRUE(statisticsShown());
     }
     press(w().stopButton);
@@ -185,7 +185,7 @@ TEST_F(LoopPlayTest, EveryPassPlaysTheSameSpan)
     const test::DiskAudioCapture capture(dir_.file("out.fifo"));
     clickCompressedView(154);  // play start 1000
     press(w().loopPlayButton);
-    waitFor([] { return state().loop.passes >= 3; });
+    waitFor([] { return loopTimes().passes >= 3; });
     press(w().stopButton);
     waitUntilIdle();
 

@@ -59,7 +59,7 @@ protected:
         PlaybackTest::SetUp();
         wave_ = openWave(test::staircase(22050));
         platform::chooseMenuItem(w().main, cmd::MidiControlPanel);
-        ASSERT_TRUE(platform::isWindowVisible(w().midiPanel));
+        ASSERT_TRUE(platform::isWindowVisible(midiPanelWindows().midiPanel));
     }
     void TearDown() override
     {
@@ -68,7 +68,8 @@ protected:
     }
 
     const WindowHandles& w() const { return state().windows; }
-    const MidiState& midi() const { return state().midi; }
+    const MidiPanelWindows& mw() const { return midiPanelWindows(); }
+    const MidiState& midi() const { return midiState(); }
 
     std::string file(const std::string& name, const MidiBytes& bytes)
     {
@@ -80,7 +81,7 @@ protected:
     void select(const std::string& path)
     {
         prompter().chooseFile(path);
-        press(w().midiOpenButton);
+        press(mw().midiOpenButton);
     }
     // The panel has no file: its name, its flag and no device.
     void expectNoFile()
@@ -94,7 +95,7 @@ protected:
     void expectUsable()
     {
         EXPECT_TRUE(platform::isWindowEnabled(w().main));
-        EXPECT_TRUE(platform::isWindowEnabled(w().midiPanel));
+        EXPECT_TRUE(platform::isWindowEnabled(mw().midiPanel));
     }
     void waitUntilMidiEnds()
     {
@@ -105,7 +106,7 @@ protected:
     {
         for (int y = 80; y < 104; ++y)
             for (int x = 205; x < 275; ++x)
-                if (platform::surfacePixel(w().midiPanel, x, y) == colour) return true;
+                if (platform::surfacePixel(mw().midiPanel, x, y) == colour) return true;
         return false;
     }
 
@@ -114,11 +115,11 @@ protected:
 
 TEST_F(MidiPanelTest, OpenPlayAndTheEndOfTheFile)
 {
-    press(w().midiPlayButton);
+    press(mw().midiPlayButton);
     EXPECT_FALSE(midi().playing) << "Play with no file selected does nothing";
 
     prompter().cancelFileDialog();
-    press(w().midiOpenButton);
+    press(mw().midiOpenButton);
     expectNoFile();
     expectUsable();
 
@@ -130,15 +131,15 @@ TEST_F(MidiPanelTest, OpenPlayAndTheEndOfTheFile)
     expectUsable();
     EXPECT_TRUE(statusShows(kStoppedRed));
 
-    press(w().midiPlayButton);
+    press(mw().midiPlayButton);
     EXPECT_TRUE(midi().playing);
     EXPECT_NE(midi().deviceId, 0);
     EXPECT_EQ(midi().status, "Playing");
     EXPECT_TRUE(statusShows(kPlayingGreen));
     EXPECT_FALSE(statusShows(kStoppedRed));
     EXPECT_FALSE(platform::isWindowEnabled(w().main));
-    press(w().midiCloseButton);
-    EXPECT_TRUE(platform::isWindowVisible(w().midiPanel)) << "Close while playing does nothing";
+    press(mw().midiCloseButton);
+    EXPECT_TRUE(platform::isWindowVisible(mw().midiPanel)) << "Close while playing does nothing";
 
     waitUntilMidiEnds();
     EXPECT_EQ(midi().status, "Stopped");
@@ -152,9 +153,9 @@ TEST_F(MidiPanelTest, OpenPlayAndTheEndOfTheFile)
 TEST_F(MidiPanelTest, StopShowsStoppedAtOnceAndTheNotificationClosesTheDevice)
 {
     select(file("long.mid", test::midiFile({60}, test::kTicksPerQuarter * 60)));
-    press(w().midiPlayButton);
+    press(mw().midiPlayButton);
     ASSERT_TRUE(midi().playing);
-    press(w().midiStopButton);
+    press(mw().midiStopButton);
     EXPECT_FALSE(midi().playing);
     EXPECT_EQ(midi().status, "Stopped");
     EXPECT_TRUE(statusShows(kStoppedRed));
@@ -191,7 +192,7 @@ TEST_F(MidiPanelTest, EveryBrokenFileIsRefusedBeforeAnythingPlays)
         SCOPED_TRACE(c.name);
         prompter().clear();
         select(file("broken.mid", c.bytes));
-        press(w().midiPlayButton);
+        press(mw().midiPlayButton);
         ASSERT_EQ(prompter().boxes().size(), 1u);
         EXPECT_EQ(prompter().lastBox().caption, kNotRecognized);
         EXPECT_EQ(prompter().lastBox().text, kNotRecognizedText);
@@ -199,13 +200,13 @@ TEST_F(MidiPanelTest, EveryBrokenFileIsRefusedBeforeAnythingPlays)
         EXPECT_TRUE(prompter().beepBefore(0));
         expectNoFile();
         expectUsable();
-        press(w().midiPlayButton);
+        press(mw().midiPlayButton);
         EXPECT_EQ(prompter().boxes().size(), 1u) << "with no file selected Play does nothing";
     }
 
     // The panel goes on playing good files.
     select(file("song.mid", test::twoNotes()));
-    press(w().midiPlayButton);
+    press(mw().midiPlayButton);
     EXPECT_TRUE(midi().playing);
     waitUntilMidiEnds();
 }
@@ -214,7 +215,7 @@ TEST_F(MidiPanelTest, WithoutTheSoundFontPlayTellsOfTheMapperInsteadOfPlayingSil
 {
     platform::overrideSoundFontPath(dir_.file("missing.sf2"));
     select(file("song.mid", test::twoNotes()));
-    press(w().midiPlayButton);
+    press(mw().midiPlayButton);
     ASSERT_EQ(prompter().boxes().size(), 1u);
     EXPECT_EQ(prompter().lastBox().caption, "MIDI Mapper Configuration Problem");
     EXPECT_EQ(prompter().lastBox().text,
@@ -230,7 +231,7 @@ TEST_F(MidiPanelTest, PlayThatCannotStartTellsOfTheMapperSettings)
 {
     if (!test::continueInChildProcess({"SDL_AUDIODRIVER=nosuchdriver"})) return;
     select(file("song.mid", test::twoNotes()));
-    press(w().midiPlayButton);
+    press(mw().midiPlayButton);
     ASSERT_EQ(prompter().boxes().size(), 1u);
     EXPECT_EQ(prompter().lastBox().caption, "MIDI Mapper Configuration Problem");
     EXPECT_EQ(prompter().lastBox().text,
@@ -258,11 +259,11 @@ TEST_F(MidiPanelTest, OpenOnARefusedDriveChangesNothing)
 TEST_F(MidiPanelTest, DeleteAsksAndOnYesTheFileIsGone)
 {
     const std::string song = file("song.mid", test::twoNotes());
-    press(w().midiDeleteButton);
+    press(mw().midiDeleteButton);
     EXPECT_TRUE(prompter().boxes().empty()) << "nothing to delete";
 
     select(song);
-    press(w().midiDeleteButton);
+    press(mw().midiDeleteButton);
     ASSERT_EQ(prompter().boxes().size(), 1u);
     EXPECT_EQ(prompter().lastBox().caption, "Delete song.mid");
     EXPECT_EQ(prompter().lastBox().text,
@@ -275,11 +276,11 @@ TEST_F(MidiPanelTest, DeleteAsksAndOnYesTheFileIsGone)
     expectUsable();
 
     prompter().answer(platform::Answer::Yes);
-    press(w().midiDeleteButton);
+    press(mw().midiDeleteButton);
     EXPECT_FALSE(std::filesystem::exists(song));
     expectNoFile();
     expectUsable();
-    press(w().midiPlayButton);
+    press(mw().midiPlayButton);
     EXPECT_EQ(prompter().boxes().size(), 2u) << "Play does nothing afterwards";
 }
 
@@ -301,14 +302,14 @@ TEST_F(MidiPanelTest, DeleteMidiFileLeavesThePanelItsOwnFile)
     EXPECT_EQ(midi().fileName, "A.mid");
     EXPECT_EQ(midi().filePath, a);
 
-    press(w().midiPlayButton);
+    press(mw().midiPlayButton);
     EXPECT_TRUE(midi().playing) << "A.mid plays";
     EXPECT_EQ(prompter().boxes().size(), 1u);
-    press(w().midiStopButton);
+    press(mw().midiStopButton);
     waitUntilMidiEnds();
 
     prompter().answer(platform::Answer::Yes);
-    press(w().midiDeleteButton);
+    press(mw().midiDeleteButton);
     EXPECT_EQ(prompter().lastBox().caption, "Delete A.mid");
     EXPECT_FALSE(std::filesystem::exists(a));
     EXPECT_TRUE(std::filesystem::exists(b)) << "the file the user chose to keep";
@@ -326,7 +327,7 @@ TEST_F(MidiPanelTest, DeleteMidiFileLeavesThePanelItsOwnFile)
     expectNoFile();
     expectUsable();
     const std::size_t boxes = prompter().boxes().size();
-    press(w().midiPlayButton);
+    press(mw().midiPlayButton);
     EXPECT_EQ(prompter().boxes().size(), boxes) << "Play does nothing with the file gone";
 }
 
@@ -339,7 +340,7 @@ TEST_F(MidiPanelTest, ADeleteThatFailsSaysSoAndTheFileStays)
     const std::string cannotDelete = "Cannot delete " + song + ": Permission denied.";
     // The panel's Delete, and Delete MIDI File choosing the panel's file.
     const std::vector<std::function<void()>> deletes = {
-        [&] { press(w().midiDeleteButton); },
+        [&] { press(mw().midiDeleteButton); },
         [&] {
             prompter().chooseFile(song);
             platform::chooseMenuItem(w().main, cmd::DeleteMidiFile);
@@ -376,8 +377,8 @@ TEST_F(MidiPanelTest, ADeleteThatFailsSaysSoAndTheFileStays)
 TEST_F(MidiPanelTest, CloseBringsTheWaveFileWindowsAndTheMenuBack)
 {
     select(file("song.mid", test::twoNotes()));
-    press(w().midiCloseButton);
-    EXPECT_FALSE(platform::isWindowVisible(w().midiPanel));
+    press(mw().midiCloseButton);
+    EXPECT_FALSE(platform::isWindowVisible(mw().midiPanel));
     for (Hwnd view : {w().compressedView, w().expandedView, w().manipControls, w().attributes,
                       w().clipFileWindow})
         EXPECT_TRUE(platform::isWindowVisible(view));

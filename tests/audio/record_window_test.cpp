@@ -57,7 +57,8 @@ protected:
     }
 
     const WindowHandles& w() const { return state().windows; }
-    const Recorder& rec() const { return state().recorder; }
+    const RecordWindows& rw() const { return recordWindows(); }
+    const Recorder& rec() const { return recorder(); }
 
     // The Record button, with the new file named in "Record WaveFile As".
     std::string enterRecordWindow(const std::string& name = "rec.wav")
@@ -66,7 +67,7 @@ protected:
         prompter().chooseFile(path);
         press(w().recordButton);
         platform::processPendingMessages();
-        EXPECT_TRUE(platform::isWindowVisible(w().record));
+        EXPECT_TRUE(platform::isWindowVisible(rw().record));
         return path;
     }
 
@@ -80,10 +81,10 @@ protected:
     // Records all of the input, then Stop with the disk full, so the take cannot be saved.
     void recordOntoAFullDisk(const Bytes& input)
     {
-        press(w().recRecordButton);
+        press(rw().recRecordButton);
         waitFor([&] { return devicePosition() >= input.size(); });
         platform::overrideDiskFault(platform::DiskFault{platform::DiskFault::Kind::NoSpace, 100});
-        press(w().recStopButton);
+        press(rw().recStopButton);
         waitFor([&] { return !rec().busy; });
     }
 
@@ -96,10 +97,10 @@ protected:
     // notification that saves and reads the recording back.
     void recordAtLeast(std::uint64_t frames)
     {
-        press(w().recRecordButton);
+        press(rw().recRecordButton);
         ASSERT_TRUE(rec().busy);
         waitFor([&] { return devicePosition() >= frames; });
-        press(w().recStopButton);
+        press(rw().recStopButton);
         waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
     }
 
@@ -107,13 +108,13 @@ protected:
     // the window enabled.
     void expectIdleLook()
     {
-        EXPECT_EQ(platform::surfacePixel(w().record, kLeftIndicator.x, kLeftIndicator.y), kGrey);
-        EXPECT_EQ(platform::surfacePixel(w().record, kRightIndicator.x, kRightIndicator.y), kGrey);
+        EXPECT_EQ(platform::surfacePixel(rw().record, kLeftIndicator.x, kLeftIndicator.y), kGrey);
+        EXPECT_EQ(platform::surfacePixel(rw().record, kRightIndicator.x, kRightIndicator.y), kGrey);
         EXPECT_FALSE(rec().busy);
         EXPECT_EQ(state().activity.mciDevice, 0);
         EXPECT_TRUE(platform::isWindowEnabled(w().main));
-        for (Hwnd b : {w().rate11Button, w().rate22Button, w().rate44Button, w().recRecordButton,
-                       w().recPlayButton, w().recCloseSaveButton, w().recCloseDeleteButton})
+        for (Hwnd b : {rw().rate11Button, rw().rate22Button, rw().rate44Button, rw().recRecordButton,
+                       rw().recPlayButton, rw().recCloseSaveButton, rw().recCloseDeleteButton})
             EXPECT_TRUE(platform::isWindowEnabled(b));
     }
 
@@ -121,7 +122,7 @@ protected:
     // file stays as saved, no WaveFile is open and a box says where the recording is.
     void expectClosedKeeping(const std::string& path, const Bytes& saved)
     {
-        EXPECT_FALSE(platform::isWindowVisible(w().record));
+        EXPECT_FALSE(platform::isWindowVisible(rw().record));
         for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
         EXPECT_EQ(readFile(path), saved);
         EXPECT_FALSE(waveToSetUp().isOpen());
@@ -162,7 +163,7 @@ protected:
 TEST_F(RecordTest, TheRecordButtonSwapsTheViewsForTheRecordWindowSetFromTheDefaults)
 {
     const std::string played = openWave(staircase(4410));
-    state().recordingDefaults = {2, 22050, 16};
+    recordingDefaults() = {2, 22050, 16};
     const std::string path = enterRecordWindow("new.wav");
 
     const platform::FileDialogRequest& dialog = prompter().dialogs().back();
@@ -171,15 +172,15 @@ TEST_F(RecordTest, TheRecordButtonSwapsTheViewsForTheRecordWindowSetFromTheDefau
     EXPECT_TRUE(state().activity.recording);
     EXPECT_EQ(state().activity.timerInUse, kRecordTimerId);
     for (Hwnd h : viewWindows()) EXPECT_FALSE(platform::isWindowVisible(h));
-    EXPECT_TRUE(platform::isWindowVisible(w().recordWave));
-    EXPECT_EQ(platform::windowText(w().record), "Record WaveFile - new.wav");
+    EXPECT_TRUE(platform::isWindowVisible(rw().recordWave));
+    EXPECT_EQ(platform::windowText(rw().record), "Record WaveFile - new.wav");
     EXPECT_EQ(rec().path, path);
 
-    EXPECT_FALSE(platform::isChecked(w().rate11Button));
-    EXPECT_TRUE(platform::isChecked(w().rate22Button));
-    EXPECT_FALSE(platform::isChecked(w().rate44Button));
-    EXPECT_TRUE(platform::isChecked(w().stereoCheck));
-    EXPECT_TRUE(platform::isChecked(w().bits16Check));
+    EXPECT_FALSE(platform::isChecked(rw().rate11Button));
+    EXPECT_TRUE(platform::isChecked(rw().rate22Button));
+    EXPECT_FALSE(platform::isChecked(rw().rate44Button));
+    EXPECT_TRUE(platform::isChecked(rw().stereoCheck));
+    EXPECT_TRUE(platform::isChecked(rw().bits16Check));
     EXPECT_EQ(rec().format.samplesPerSecond, 22050u);
     EXPECT_EQ(rec().format.channels, 2);
     EXPECT_EQ(rec().chosenRate, 22050u);
@@ -190,10 +191,10 @@ TEST_F(RecordTest, TheRecordButtonSwapsTheViewsForTheRecordWindowSetFromTheDefau
     EXPECT_TRUE(platform::isMenuItemEnabled(w().main, cmd::AboutArdeko));
     // The read-outs start at zero, the indicators gray.
     EXPECT_EQ(recordReadoutTexts(), (std::vector<std::string>{"0", "0 : 0 : 0.0"}));
-    EXPECT_EQ(platform::surfacePixel(w().record, kLeftIndicator.x, kLeftIndicator.y), kGrey);
+    EXPECT_EQ(platform::surfacePixel(rw().record, kLeftIndicator.x, kLeftIndicator.y), kGrey);
 
     // The panels, the icons and the labels stand where the window draws them.
-    const Hwnd r = w().record;
+    const Hwnd r = rw().record;
     const auto dark = [&](const Rect& area) {
         int count = 0;
         for (int y = area.top; y < area.bottom; ++y)
@@ -221,7 +222,7 @@ TEST_F(RecordTest, ACancelledRecordWaveFileAsClosesTheCurrentWaveFileAndStaysInT
     platform::processPendingMessages();
     EXPECT_FALSE(waveToSetUp().isOpen());
     EXPECT_EQ(waveToSetUp().displayedName, kNoFileSelected);
-    EXPECT_FALSE(platform::isWindowVisible(w().record));
+    EXPECT_FALSE(platform::isWindowVisible(rw().record));
     EXPECT_FALSE(state().activity.recording);
     for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
     EXPECT_TRUE(platform::isWindowEnabled(w().main));
@@ -241,19 +242,19 @@ TEST_F(RecordTest, TheReadoutsShowTheFramesCountedInTheirFormat)
     enterRecordWindow();
     const std::vector<Count> cases = {
         // 2.498 s: every sample counts, the tenths are truncated.
-        {w().rate11Button, false, 27550, {"27550", "0 : 0 : 2.4"}},
+        {rw().rate11Button, false, 27550, {"27550", "0 : 0 : 2.4"}},
         // Stereo counts both channels' samples.
-        {w().rate22Button, true, 26460, {"52920", "0 : 0 : 1.2"}},
+        {rw().rate22Button, true, 26460, {"52920", "0 : 0 : 1.2"}},
         // An hour and more: minutes are not reduced, and frames x 100 needs 64 bits.
-        {w().rate44Button, false, 44100 * 3725, {"164272500", "1 : 62 : 5.0"}},
+        {rw().rate44Button, false, 44100 * 3725, {"164272500", "1 : 62 : 5.0"}},
     };
     for (const Count& c : cases) {
         SCOPED_TRACE(c.shown[1]);
-        platform::setChecked(w().stereoCheck, c.stereo);
+        platform::setChecked(rw().stereoCheck, c.stereo);
         press(c.button);
         waveToSetUp().samplingRate = rec().chosenRate;
         waveToSetUp().sampleFrameCount = c.frames;
-        DrawReadouts(w().record);
+        DrawReadouts(rw().record);
         EXPECT_EQ(recordReadoutTexts(), c.shown);
     }
 }
@@ -275,22 +276,22 @@ TEST_F(RecordTest, EachRateButtonFallsBackWhenTheInputRefusesItsFormat)
         Hwnd checkedAfterwards;
     };
     const std::vector<Case> cases = {
-        {w().rate11Button, true, "Recording 11 kHz Stereo Not Supported",
-         "The Sound Card in this system does not support recording at 11 kHz stereo.", 11025, w().rate11Button},
-        {w().rate22Button, true, "Recording 22 kHz Stereo Not Supported",
-         "The Sound Card in this system does not support recording 22 kHz stereo.", 22050, w().rate22Button},
-        {w().rate22Button, false, "Recording 22 kHz Mono Not Supported",
-         "The Sound Card in this system does not support recording 22 kHz mono.", 11025, w().rate11Button},
-        {w().rate44Button, true, "Recording 44.1 kHz Stereo Not Supported",
-         "The Sound Card in this system does not support recording 44.1 kHz stereo.", 44100, w().rate44Button},
-        {w().rate44Button, false, "Recording 44.1 kHz Mono Not Supported",
-         "The Sound Card in this system does not support recording 44.1 kHz mono.", 11025, w().rate11Button},
+        {rw().rate11Button, true, "Recording 11 kHz Stereo Not Supported",
+         "The Sound Card in this system does not support recording at 11 kHz stereo.", 11025, rw().rate11Button},
+        {rw().rate22Button, true, "Recording 22 kHz Stereo Not Supported",
+         "The Sound Card in this system does not support recording 22 kHz stereo.", 22050, rw().rate22Button},
+        {rw().rate22Button, false, "Recording 22 kHz Mono Not Supported",
+         "The Sound Card in this system does not support recording 22 kHz mono.", 11025, rw().rate11Button},
+        {rw().rate44Button, true, "Recording 44.1 kHz Stereo Not Supported",
+         "The Sound Card in this system does not support recording 44.1 kHz stereo.", 44100, rw().rate44Button},
+        {rw().rate44Button, false, "Recording 44.1 kHz Mono Not Supported",
+         "The Sound Card in this system does not support recording 44.1 kHz mono.", 11025, rw().rate11Button},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         prompter().clear();
         asked.clear();
-        platform::setChecked(w().stereoCheck, c.stereo);
+        platform::setChecked(rw().stereoCheck, c.stereo);
         press(c.button);
         ASSERT_EQ(prompter().boxes().size(), 1u);
         const platform::MessageBoxRequest box = prompter().lastBox();
@@ -308,15 +309,15 @@ TEST_F(RecordTest, EachRateButtonFallsBackWhenTheInputRefusesItsFormat)
         EXPECT_EQ(rec().format.samplesPerSecond, c.rate);
         EXPECT_EQ(rec().format.avgBytesPerSecond, c.rate);
         EXPECT_EQ(rec().chosenRate, c.rate);
-        EXPECT_FALSE(platform::isChecked(w().stereoCheck));
-        for (Hwnd b : {w().rate11Button, w().rate22Button, w().rate44Button})
+        EXPECT_FALSE(platform::isChecked(rw().stereoCheck));
+        for (Hwnd b : {rw().rate11Button, rw().rate22Button, rw().rate44Button})
             EXPECT_EQ(platform::isChecked(b), b == c.checkedAfterwards);
     }
 
     // 11 kHz mono is never asked about.
     prompter().clear();
     asked.clear();
-    press(w().rate11Button);
+    press(rw().rate11Button);
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(prompter().boxes().empty());
     EXPECT_EQ(rec().format.samplesPerSecond, 11025u);
@@ -326,15 +327,15 @@ TEST_F(RecordTest, AnAcceptedRateButtonSetsItsFormatAndStereoIsReadOnlyThen)
 {
     platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
     enterRecordWindow();
-    platform::setChecked(w().stereoCheck, true);
+    platform::setChecked(rw().stereoCheck, true);
     EXPECT_EQ(rec().format.channels, 1);  // the box alone changes nothing
-    press(w().rate22Button);
+    press(rw().rate22Button);
     EXPECT_EQ(rec().format.channels, 2);
     EXPECT_EQ(rec().format.samplesPerSecond, 22050u);
     EXPECT_EQ(rec().format.blockAlign, 2);
     EXPECT_EQ(rec().format.avgBytesPerSecond, 44100u);
-    platform::setChecked(w().bits16Check, true);
-    press(w().rate44Button);
+    platform::setChecked(rw().bits16Check, true);
+    press(rw().rate44Button);
     EXPECT_EQ(rec().format.bitsPerSample, 16);
     EXPECT_EQ(rec().format.blockAlign, 4);
     EXPECT_EQ(rec().format.avgBytesPerSecond, 44100u * 4);
@@ -346,31 +347,31 @@ TEST_F(RecordTest, AnAcceptedRateButtonSetsItsFormatAndStereoIsReadOnlyThen)
 TEST_F(RecordTest, RecordingShowsRedThenStopSavesAndReadsTheRecordingBack)
 {
     const std::string path = enterRecordWindow();
-    press(w().recRecordButton);
+    press(rw().recRecordButton);
     ASSERT_TRUE(rec().busy);
-    EXPECT_EQ(platform::surfacePixel(w().record, kLeftIndicator.x, kLeftIndicator.y), kRed);
-    EXPECT_TRUE(platform::isTimerRunning(w().record, kRecordTimerId));
+    EXPECT_EQ(platform::surfacePixel(rw().record, kLeftIndicator.x, kLeftIndicator.y), kRed);
+    EXPECT_TRUE(platform::isTimerRunning(rw().record, kRecordTimerId));
     EXPECT_FALSE(platform::isWindowEnabled(w().main));
-    EXPECT_FALSE(platform::isWindowEnabled(w().rate22Button));
-    EXPECT_TRUE(platform::isWindowEnabled(w().recStopButton));
+    EXPECT_FALSE(platform::isWindowEnabled(rw().rate22Button));
+    EXPECT_TRUE(platform::isWindowEnabled(rw().recStopButton));
     waitFor([&] { return devicePosition() >= 2205; });
-    press(w().recStopButton);
-    EXPECT_EQ(platform::surfacePixel(w().record, kRightIndicator.x, kRightIndicator.y), kGrey);
+    press(rw().recStopButton);
+    EXPECT_EQ(platform::surfacePixel(rw().record, kRightIndicator.x, kRightIndicator.y), kGrey);
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
 
     expectIdleLook();
     EXPECT_EQ(state().activity.timerInUse, 0);
-    EXPECT_FALSE(platform::isTimerRunning(w().record, kRecordTimerId));
+    EXPECT_FALSE(platform::isTimerRunning(rw().record, kRecordTimerId));
     ASSERT_TRUE(waveToSetUp().isOpen());
     EXPECT_EQ(waveToSetUp().dataBytes + 44u, readFile(path).size());
     EXPECT_EQ(waveToSetUp().samplingRate, 11025u);
-    EXPECT_GE(platform::scrollRangeMax(w().recordWaveScrollBar), 20);
+    EXPECT_GE(platform::scrollRangeMax(rw().recordWaveScrollBar), 20);
     EXPECT_TRUE(prompter().boxes().empty());
 
     // Play runs green to the end of the sound and back to the idle look.
-    press(w().recPlayButton);
+    press(rw().recPlayButton);
     EXPECT_EQ(state().activity.timerInUse, 1);
-    EXPECT_EQ(platform::surfacePixel(w().record, kLeftIndicator.x, kLeftIndicator.y), kGreen);
+    EXPECT_EQ(platform::surfacePixel(rw().record, kLeftIndicator.x, kLeftIndicator.y), kGreen);
     EXPECT_FALSE(platform::isWindowEnabled(w().main));
     waitFor([&] { return !rec().busy; });
     expectIdleLook();
@@ -384,23 +385,23 @@ TEST_F(RecordTest, ASecondRecordAsksBeforeOverwritingTheFirst)
     recordAtLeast(2205);
     const std::uint32_t firstBytes = waveToSetUp().dataBytes;
 
-    press(w().recRecordButton);  // unscripted: No
+    press(rw().recRecordButton);  // unscripted: No
     platform::MessageBoxRequest box = prompter().lastBox();
     EXPECT_EQ(box.caption, "WaveFile Contains Sound Data");
     EXPECT_EQ(box.text, "Current WaveFile Already Contains Sound Data!!  Do You Wish To Overwrite?");
     EXPECT_EQ(box.icon, Icon::Question);
     EXPECT_EQ(box.buttons, platform::Buttons::YesNo);
-    EXPECT_EQ(box.owner, w().record);
+    EXPECT_EQ(box.owner, rw().record);
     EXPECT_FALSE(rec().busy);
     EXPECT_EQ(waveToSetUp().dataBytes, firstBytes);
-    EXPECT_TRUE(platform::isWindowEnabled(w().record));
+    EXPECT_TRUE(platform::isWindowEnabled(rw().record));
 
     prompter().answer(platform::Answer::Yes);
-    press(w().recRecordButton);
+    press(rw().recRecordButton);
     EXPECT_TRUE(rec().busy);
     EXPECT_FALSE(waveToSetUp().isOpen());
-    EXPECT_EQ(platform::scrollRangeMax(w().recordWaveScrollBar), 0);
-    press(w().recStopButton);
+    EXPECT_EQ(platform::scrollRangeMax(rw().recordWaveScrollBar), 0);
+    press(rw().recStopButton);
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
 }
 
@@ -410,21 +411,21 @@ TEST_F(RecordTest, CloseSaveRefusesARecordingShorterThanATenthOfASecond)
     recordAtLeast(64);
     ASSERT_TRUE(waveToSetUp().isOpen());
     ASSERT_LT(waveToSetUp().dataBytes, 1102u);
-    press(w().recCloseSaveButton);
+    press(rw().recCloseSaveButton);
     const platform::MessageBoxRequest box = prompter().lastBox();
     EXPECT_EQ(box.caption, "WaveFile Too Small");
     EXPECT_EQ(box.icon, Icon::Information);
-    EXPECT_TRUE(platform::isWindowVisible(w().record));
+    EXPECT_TRUE(platform::isWindowVisible(rw().record));
     EXPECT_TRUE(rec().windowOpen);
 }
 
 TEST_F(RecordTest, ARecordingLargerThanFreeMemoryIsRefusedAndStaysOnDisk)
 {
     const std::string path = enterRecordWindow();
-    press(w().recRecordButton);
+    press(rw().recRecordButton);
     waitFor([&] { return devicePosition() >= 2205; });
     platform::overrideFreeAddressSpace(1000);  // the recording is mapped, not read
-    press(w().recStopButton);
+    press(rw().recStopButton);
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
     const platform::MessageBoxRequest box = prompter().lastBox();
     EXPECT_EQ(box.caption, "WaveFile Size Exceeds Available Memory");
@@ -436,7 +437,7 @@ TEST_F(RecordTest, ARecordingLargerThanFreeMemoryIsRefusedAndStaysOnDisk)
     const Bytes saved = readFile(path);
     EXPECT_GE(saved.size(), 44u + 2205u);
     // Nothing to adopt, but the recording is not lost: Close / Save leaves it on disk.
-    press(w().recCloseSaveButton);
+    press(rw().recCloseSaveButton);
     expectClosedKeeping(path, saved);
 }
 
@@ -445,7 +446,7 @@ TEST_F(RecordTest, ARecordingLargerThanFreeMemoryIsRefusedAndStaysOnDisk)
 TEST_F(RecordTest, ARecordingThatCannotBeReadBackIsKeptByCloseSave)
 {
     const std::string path = enterRecordWindow();
-    press(w().recRecordButton);
+    press(rw().recRecordButton);
     waitFor([&] { return devicePosition() >= 2205; });
     platform::overrideOutputAvailable(false);
     platform::simulateInputLoss(true);
@@ -464,13 +465,13 @@ TEST_F(RecordTest, ARecordingThatCannotBeReadBackIsKeptByCloseSave)
     EXPECT_FALSE(waveToSetUp().isOpen());
 
     // Another Record asks before it records over the kept file; No keeps it.
-    press(w().recRecordButton);
+    press(rw().recRecordButton);
     EXPECT_EQ(prompter().lastBox().caption, "WaveFile Contains Sound Data");
     EXPECT_FALSE(rec().busy);
-    press(w().recPlayButton);  // nothing was read back to play
+    press(rw().recPlayButton);  // nothing was read back to play
     EXPECT_FALSE(rec().busy);
 
-    press(w().recCloseSaveButton);
+    press(rw().recCloseSaveButton);
     expectClosedKeeping(path, saved);
 }
 
@@ -479,9 +480,9 @@ TEST_F(RecordTest, CloseDeleteRemovesTheRecordingAndBringsTheViewsBack)
     const std::string path = enterRecordWindow();
     recordAtLeast(2205);
     ASSERT_TRUE(std::filesystem::exists(path));
-    press(w().recCloseDeleteButton);
+    press(rw().recCloseDeleteButton);
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(platform::isWindowVisible(w().record));
+    EXPECT_FALSE(platform::isWindowVisible(rw().record));
     for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
     EXPECT_FALSE(waveToSetUp().isOpen());
     EXPECT_FALSE(state().activity.recording);
@@ -497,9 +498,9 @@ TEST_F(RecordTest, CloseDeleteBeforeAnyRecordingLeavesAnExistingFileAlone)
     const std::string path = dir_.file("keep.wav");
     test::writeFile(path, waveFileBytes(staircase(3000)));
     enterRecordWindow("keep.wav");
-    press(w().recCloseDeleteButton);
+    press(rw().recCloseDeleteButton);
     EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_FALSE(platform::isWindowVisible(w().record));
+    EXPECT_FALSE(platform::isWindowVisible(rw().record));
 }
 
 // The directory went away after the dialog: the take stays with the device, and Close /
@@ -507,9 +508,9 @@ TEST_F(RecordTest, CloseDeleteBeforeAnyRecordingLeavesAnExistingFileAlone)
 TEST_F(RecordTest, ARecordingPathThatCannotBeWrittenKeepsTheTakeUntilCloseDelete)
 {
     const std::string path = enterRecordWindow("gone/rec.wav");
-    press(w().recRecordButton);
+    press(rw().recRecordButton);
     waitFor([&] { return devicePosition() >= 2205; });
-    press(w().recStopButton);
+    press(rw().recStopButton);
     waitFor([&] { return !rec().busy; });
     ASSERT_FALSE(prompter().boxes().empty());
     EXPECT_EQ(prompter().lastBox().caption, "Recording Not Saved");
@@ -518,11 +519,11 @@ TEST_F(RecordTest, ARecordingPathThatCannotBeWrittenKeepsTheTakeUntilCloseDelete
     EXPECT_NE(state().activity.mciDevice, 0);
     // A new recording over it asks first; No keeps the take.
     prompter().answer(platform::Answer::No);
-    press(w().recRecordButton);
+    press(rw().recRecordButton);
     EXPECT_EQ(prompter().lastBox().caption, "WaveFile Contains Sound Data");
     EXPECT_FALSE(rec().busy);
     EXPECT_TRUE(rec().takeUnsaved);
-    press(w().recCloseDeleteButton);
+    press(rw().recCloseDeleteButton);
     EXPECT_EQ(state().activity.mciDevice, 0);
     EXPECT_FALSE(rec().takeUnsaved);
     for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
@@ -531,12 +532,12 @@ TEST_F(RecordTest, ARecordingPathThatCannotBeWrittenKeepsTheTakeUntilCloseDelete
 TEST_F(RecordTest, AnInputThatVanishesWhileRecordingIsToldWithWhatItRecorded)
 {
     const std::string path = enterRecordWindow();
-    press(w().recRecordButton);
+    press(rw().recRecordButton);
     waitFor([&] { return devicePosition() >= 2205; });
     platform::simulateInputLoss(true);
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
     expectIdleLook();
-    EXPECT_FALSE(platform::isTimerRunning(w().record, kRecordTimerId));
+    EXPECT_FALSE(platform::isTimerRunning(rw().record, kRecordTimerId));
     ASSERT_TRUE(waveToSetUp().isOpen());
     EXPECT_GE(waveToSetUp().dataBytes, 2205u);
     EXPECT_EQ(readFile(path).size(), 44u + waveToSetUp().dataBytes);
@@ -557,8 +558,8 @@ TEST_F(RecordTest, TheStripDrawsOneUnitPerColumnFromItsLeftEdgeAndScrollsInHundr
 {
     enterRecordWindow();
     ProgramState& s = state();
-    const Hwnd strip = w().recordWave;
-    const Hwnd bar = w().recordWaveScrollBar;
+    const Hwnd strip = rw().recordWave;
+    const Hwnd bar = rw().recordWaveScrollBar;
     // Only the red centre line while there is no sound.
     EXPECT_EQ(redPixels(strip, {0, 0, 252, 60}), 252);
 
@@ -571,7 +572,7 @@ TEST_F(RecordTest, TheStripDrawsOneUnitPerColumnFromItsLeftEdgeAndScrollsInHundr
     waveToSetUp().samplingRate = 11025;
     waveToSetUp().channels = 1;
     waveToSetUp().bitsPerSample = 8;
-    s.recorder.recordedLength = kUnits;
+    recorder().recordedLength = kUnits;
     platform::setScrollRange(bar, 0, 181);
 
     // Column x draws unit start + x - 1 as a line of |v - 128| / 5 rows each side.
@@ -606,25 +607,25 @@ TEST_F(RecordTest, TheStripDrawsOneUnitPerColumnFromItsLeftEdgeAndScrollsInHundr
     for (const Step& step : steps) {
         SCOPED_TRACE(static_cast<int>(step.code));
         platform::scrollControl(bar, step.code, step.thumb);
-        EXPECT_EQ(s.recorder.stripScrollPos, step.position);
+        EXPECT_EQ(recorder().stripScrollPos, step.position);
         EXPECT_EQ(platform::scrollPos(bar), step.position);
         expectStripFrom(step.drawn);
     }
 
     // Steps right stop where their first sample would pass the recorded length.
-    s.recorder.recordedLength = 2000;
+    recorder().recordedLength = 2000;
     platform::scrollControl(bar, ScrollCode::LineRight);
-    EXPECT_EQ(s.recorder.stripScrollPos, 11);
+    EXPECT_EQ(recorder().stripScrollPos, 11);
     platform::scrollControl(bar, ScrollCode::LineRight);
-    EXPECT_EQ(s.recorder.stripScrollPos, 11);
+    EXPECT_EQ(recorder().stripScrollPos, 11);
 
     // While busy only the request to the top is heard.
-    s.recorder.busy = true;
+    recorder().busy = true;
     platform::scrollControl(bar, ScrollCode::LineLeft);
-    EXPECT_EQ(s.recorder.stripScrollPos, 11);
+    EXPECT_EQ(recorder().stripScrollPos, 11);
     platform::scrollControl(bar, ScrollCode::Top);
-    EXPECT_EQ(s.recorder.stripScrollPos, 0);
-    s.recorder.busy = false;
+    EXPECT_EQ(recorder().stripScrollPos, 0);
+    recorder().busy = false;
 }
 
 // --- Recordings of a known input over the disk driver ------------------------------------
@@ -643,9 +644,9 @@ TEST_F(RecordTest, ARecordingHoldsExactlyTheInputsBytesAndCloseSaveMakesItCurren
         std::uint16_t bits;
     };
     const std::vector<Case> cases = {
-        {w().rate11Button, false, false, 11025, 1, 8},
-        {w().rate22Button, true, false, 22050, 2, 8},
-        {w().rate22Button, true, true, 22050, 2, 16},
+        {rw().rate11Button, false, false, 11025, 1, 8},
+        {rw().rate22Button, true, false, 22050, 2, 8},
+        {rw().rate22Button, true, true, 22050, 2, 16},
     };
     const Bytes input = staircase(8000);
     feedCapture(input);
@@ -654,8 +655,8 @@ TEST_F(RecordTest, ARecordingHoldsExactlyTheInputsBytesAndCloseSaveMakesItCurren
         SCOPED_TRACE(i);
         const std::string title = "rec" + std::to_string(i) + ".wav";
         const std::string path = enterRecordWindow(title);
-        platform::setChecked(w().stereoCheck, c.stereo);
-        platform::setChecked(w().bits16Check, c.sixteen);
+        platform::setChecked(rw().stereoCheck, c.stereo);
+        platform::setChecked(rw().bits16Check, c.sixteen);
         press(c.button);
         const std::uint32_t frameBytes = c.channels * c.bits / 8u;
         recordAtLeast(input.size() / frameBytes);
@@ -670,16 +671,16 @@ TEST_F(RecordTest, ARecordingHoldsExactlyTheInputsBytesAndCloseSaveMakesItCurren
 
         if (i == 0) {
             // What plays back is the recording.
-            press(w().recPlayButton);
+            press(rw().recPlayButton);
             waitFor([&] { return !rec().busy; });
             const Bytes played = readFile(dir_.file("played.raw"));
             EXPECT_NE(std::search(played.begin(), played.end(), input.begin(), input.end()), played.end());
 
             for (Hwnd h : viewWindows()) EXPECT_FALSE(platform::isWindowVisible(h));
             EXPECT_EQ(redPixels(w().compressedView, {0, 0, 633, 30}), 0);
-            press(w().recCloseSaveButton);
+            press(rw().recCloseSaveButton);
             platform::processPendingMessages();
-            EXPECT_FALSE(platform::isWindowVisible(w().record));
+            EXPECT_FALSE(platform::isWindowVisible(rw().record));
             for (Hwnd h : viewWindows()) EXPECT_TRUE(platform::isWindowVisible(h));
             EXPECT_TRUE(waveToSetUp().isOpen());
             EXPECT_EQ(waveToSetUp().path, path);
@@ -700,7 +701,7 @@ TEST_F(RecordTest, ARecordingHoldsExactlyTheInputsBytesAndCloseSaveMakesItCurren
             EXPECT_TRUE(state().activity.playing);
             waitUntilIdle();
         } else {
-            press(w().recCloseDeleteButton);
+            press(rw().recCloseDeleteButton);
             EXPECT_FALSE(std::filesystem::exists(path));
         }
     }
@@ -713,16 +714,16 @@ TEST_F(RecordTest, ARecordingThatReachesAMillionBytesShowsTheWaitWindowWhileRead
     feedCapture(staircase(100));
     enterRecordWindow();
     // 44.1 kHz 16-bit stereo fills a million bytes in half a second.
-    platform::setChecked(w().stereoCheck, true);
-    platform::setChecked(w().bits16Check, true);
-    press(w().rate44Button);
+    platform::setChecked(rw().stereoCheck, true);
+    platform::setChecked(rw().bits16Check, true);
+    press(rw().rate44Button);
     ASSERT_EQ(currentWaitMessage(), WaitMessage::None);
     recordAtLeast(250000);
     EXPECT_EQ(currentWaitMessage(), WaitMessage::LargeFileWriting);
     EXPECT_FALSE(platform::isWindowVisible(w().waitWindow));
     EXPECT_GE(waveToSetUp().dataBytes, 1000000u);
     const std::uint64_t hundredths = std::uint64_t{waveToSetUp().dataBytes} / 2 * 100 / 44100 / 2;
-    EXPECT_EQ(platform::scrollRangeMax(w().recordWaveScrollBar), static_cast<int>(hundredths));
+    EXPECT_EQ(platform::scrollRangeMax(rw().recordWaveScrollBar), static_cast<int>(hundredths));
 }
 
 // Bytes without a short period, so a lost or repeated stretch cannot pass for the input.
@@ -768,11 +769,11 @@ TEST_F(RecordTest, ARecordingThatEndsByItselfSavesExactlyWhatItCaptured)
         SCOPED_TRACE(c.name);
         prompter().clear();
         const std::string path = enterRecordWindow(std::string("rec") + std::to_string(&c - cases) + ".wav");
-        platform::setChecked(w().stereoCheck, true);
-        platform::setChecked(w().bits16Check, true);
-        press(w().rate44Button);
+        platform::setChecked(rw().stereoCheck, true);
+        platform::setChecked(rw().bits16Check, true);
+        press(rw().rate44Button);
         c.limit();
-        press(w().recRecordButton);
+        press(rw().recRecordButton);
         waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
 
         ASSERT_EQ(prompter().boxes().size(), 1u);
@@ -789,7 +790,7 @@ TEST_F(RecordTest, ARecordingThatEndsByItselfSavesExactlyWhatItCaptured)
         platform::failRecordingMemoryAfter(std::nullopt);
         platform::overrideFreeMemory(std::nullopt);
         platform::overrideRecordingSizeLimit(std::nullopt);
-        press(w().recCloseDeleteButton);
+        press(rw().recCloseDeleteButton);
     }
 }
 
@@ -826,11 +827,11 @@ TEST_F(RecordTest, ATakeWhoseSaveFailsIsKeptUntilCloseSaveSavesItElsewhere)
     EXPECT_EQ(readFile(path).size(), 44u) << "only the empty WaveFile of the Stop";
     EXPECT_TRUE(rec().takeUnsaved);
     EXPECT_EQ(recordReadoutTexts().at(0), std::to_string(captured));
-    EXPECT_EQ(platform::surfacePixel(w().record, kLeftIndicator.x, kLeftIndicator.y), kGrey);
-    EXPECT_TRUE(platform::isWindowEnabled(w().recCloseSaveButton));
+    EXPECT_EQ(platform::surfacePixel(rw().record, kLeftIndicator.x, kLeftIndicator.y), kGrey);
+    EXPECT_TRUE(platform::isWindowEnabled(rw().recCloseSaveButton));
 
     // The take plays from the device that holds it, which stays open.
-    press(w().recPlayButton);
+    press(rw().recPlayButton);
     EXPECT_TRUE(rec().busy);
     waitFor([&] { return !rec().busy; });
     const Bytes played = readFile(dir_.file("played.raw"));
@@ -839,27 +840,27 @@ TEST_F(RecordTest, ATakeWhoseSaveFailsIsKeptUntilCloseSaveSavesItElsewhere)
 
     // Another file on the full disk fails the same way; a cancelled dialog changes nothing.
     prompter().chooseFile(dir_.file("other.wav"));
-    press(w().recCloseSaveButton);
+    press(rw().recCloseSaveButton);
     ASSERT_EQ(prompter().boxes().size(), 4u);
     expectNotSavedBoxes(dir_.file("other.wav"));
     EXPECT_EQ(prompter().dialogs().back().caption, "Record WaveFile As");
     prompter().cancelFileDialog();
-    press(w().recCloseSaveButton);
+    press(rw().recCloseSaveButton);
     EXPECT_EQ(prompter().boxes().size(), 4u);
-    EXPECT_TRUE(platform::isWindowVisible(w().record));
+    EXPECT_TRUE(platform::isWindowVisible(rw().record));
     EXPECT_TRUE(rec().takeUnsaved);
 
     platform::overrideDiskFault(std::nullopt);
     const std::string kept = dir_.file("kept.wav");
     prompter().chooseFile(kept);
-    press(w().recCloseSaveButton);
+    press(rw().recCloseSaveButton);
     Bytes expected = input;
     expected.resize(captured, 0x80);  // the silence the driver captures after its input
     EXPECT_EQ(readFile(kept), waveFileBytes(expected, 11025, 1, 8));
     EXPECT_FALSE(std::filesystem::exists(path)) << "the empty WaveFile is removed";
     EXPECT_FALSE(std::filesystem::exists(dir_.file("other.wav")));
     EXPECT_EQ(prompter().boxes().size(), 4u);
-    EXPECT_FALSE(platform::isWindowVisible(w().record));
+    EXPECT_FALSE(platform::isWindowVisible(rw().record));
     EXPECT_EQ(state().activity.mciDevice, 0);
     ASSERT_TRUE(waveToSetUp().isOpen());
     EXPECT_EQ(waveToSetUp().path, kept);
@@ -884,7 +885,7 @@ TEST_F(RecordTest, AFileChosenToBeReplacedSurvivesASaveThatFails)
     EXPECT_EQ(prompter().lastBox().caption, "Recording Not Saved");
     EXPECT_TRUE(rec().takeUnsaved);
     EXPECT_EQ(readFile(path), users);
-    press(w().recCloseDeleteButton);
+    press(rw().recCloseDeleteButton);
     EXPECT_EQ(readFile(path), users) << "Close / Delete discards the take, not the user's file";
 }
 
@@ -895,15 +896,15 @@ TEST_F(RecordTest, TheReadoutsShowWhatTheCaptureHolds)
     platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
     feedCapture(staircase(4000));
     enterRecordWindow();
-    platform::setChecked(w().stereoCheck, true);
-    press(w().rate22Button);
-    press(w().recRecordButton);
+    platform::setChecked(rw().stereoCheck, true);
+    press(rw().rate22Button);
+    press(rw().recRecordButton);
     // Running, each tick shows at least what was captured before it.
     waitFor([&] { return devicePosition() >= 22050; });
-    platform::sendMessage(w().record, platform::Message::of(platform::MessageKind::Timer, kRecordTimerId));
+    platform::sendMessage(rw().record, platform::Message::of(platform::MessageKind::Timer, kRecordTimerId));
     EXPECT_GE(std::stoull(recordReadoutTexts().at(0)), 2u * 22050u);
     waitFor([&] { return devicePosition() >= 5 * 22050; });
-    press(w().recStopButton);
+    press(rw().recStopButton);
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
     ASSERT_TRUE(waveToSetUp().isOpen());
     const std::uint32_t samples = waveToSetUp().dataBytes;
@@ -922,9 +923,9 @@ TEST_F(RecordTest, RecordThenStopAtOnceIsTooSmall)
     if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1000"})) return;
     feedCapture(staircase(4000));
     const std::string path = enterRecordWindow();
-    press(w().recRecordButton);
+    press(rw().recRecordButton);
     ASSERT_TRUE(rec().busy);
-    press(w().recStopButton);
+    press(rw().recStopButton);
     waitFor([&] { return !rec().busy && state().activity.mciDevice == 0; });
     ASSERT_EQ(prompter().boxes().size(), 1u);
     const platform::MessageBoxRequest box = prompter().lastBox();
@@ -942,7 +943,7 @@ TEST_F(RecordTest, ARefusedCaptureOpenShowsAudioErrorAndTheIdleLook)
     if (!test::continueInChildProcess({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=/nonexistent/input.raw"}))
         return;
     enterRecordWindow();
-    press(w().recRecordButton);
+    press(rw().recRecordButton);
     ASSERT_EQ(prompter().boxes().size(), 1u);
     const platform::MessageBoxRequest box = prompter().lastBox();
     EXPECT_EQ(box.caption, "Audio Error");
@@ -950,7 +951,7 @@ TEST_F(RecordTest, ARefusedCaptureOpenShowsAudioErrorAndTheIdleLook)
     EXPECT_EQ(box.icon, Icon::Information);
     EXPECT_TRUE(prompter().beepBefore(0));
     expectIdleLook();
-    EXPECT_FALSE(platform::isTimerRunning(w().record, kRecordTimerId));
+    EXPECT_FALSE(platform::isTimerRunning(rw().record, kRecordTimerId));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"
+#include "views/zoom_windows.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko {
@@ -312,7 +313,7 @@ TEST_F(WaveDeviceTest, PlayRangeAndPlayZoomedPlayExactlyTheirSpanOfThePlayedFile
     editsToSetUp().levelFile[0] = waveFile("level1.wav", edited);
     marksToSetUp().beginMark = 1000;
     marksToSetUp().endMark = 3000;
-    const WindowHandles& w = state().windows;
+    const ZoomWindows& w = zoomWindows();
 
     struct Case {
         const char* name;

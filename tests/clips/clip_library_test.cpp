@@ -1,5 +1,7 @@
 // The ClipArea library as a user reaches it: Name Marked Area with its dialogs, the
 // ClipFile Window's list, and Open, Save, Close and Delete ClipFile, over real files.
+#include "audio/midi_panel.h"
+#include "audio/record_window.h"
 #include "clips/clip_commands.h"
 
 #include <gtest/gtest.h>
@@ -1181,8 +1183,8 @@ TEST_F(ClipLibraryTest, EveryCommandThatWouldDeleteUnsavedClipAreasAsksFirst)
         const WindowHandles& w = state().windows;
         for (Hwnd h : {w.compressedView, w.expandedView, w.manipControls, w.attributes, w.clipFileWindow})
             EXPECT_TRUE(platform::isWindowVisible(h));
-        EXPECT_FALSE(platform::isWindowVisible(w.midiPanel));
-        EXPECT_FALSE(platform::isWindowVisible(w.record));
+        EXPECT_FALSE(platform::isWindowVisible(midiPanelWindows().midiPanel));
+        EXPECT_FALSE(platform::isWindowVisible(recordWindows().record));
         EXPECT_FALSE(state().activity.recording);
         expectWindowsEnabled();
     }

@@ -1,3 +1,4 @@
+#include "audio/midi_panel.h"
 #include "core/file_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,8 @@ const DialogCase kCases[] = {
     {"RecordWaveFileAs", recordWaveFileAsDialog, FileDialogMode::Save, "Record WaveFile As",
      "Wave&File Name: ", "Audio File &Type:", kWave, "wav", true,
      DisabledWindows::ModalGuard, false, kWaveListed},
-    {"OpenMidiFile", openMidiFileDialog, FileDialogMode::Open, "Open Midi File",
+    {"OpenMidiFile", [](FileChoice& c) { return openMidiFileDialog(midiPanelWindows().midiPanel, c); },
+     FileDialogMode::Open, "Open Midi File",
      "Midi &File Name: ", "Audio File &Type:", kMidi, "mid", false,
      DisabledWindows::MainAndMidiPanel, true, kMidiListed},
     {"DeleteWaveFile", deleteWaveFileDialog, FileDialogMode::Open, "Delete WaveFile",
@@ -143,7 +145,7 @@ protected:
             {"DialogTestMain", "main", platform::WindowKind::Main, {0, 0, 640, 480}, 0, true});
         ASSERT_NE(w.main, 0u);
         for (Hwnd* tool : {&w.compressedView, &w.expandedView, &w.manipControls, &w.attributes,
-                           &w.clipFileWindow, &w.midiPanel}) {
+                           &w.clipFileWindow, &midiPanelWindows().midiPanel}) {
             *tool = platform::createWindow({"DialogTestTool", "tool", platform::WindowKind::Tool,
                                             {10, 50, 110, 150}, w.main, true});
             ASSERT_NE(*tool, 0u);
@@ -166,7 +168,7 @@ protected:
         for (Hwnd view :
              {w.compressedView, w.expandedView, w.manipControls, w.attributes, w.clipFileWindow})
             EXPECT_EQ(platform::isWindowEnabled(view), !guarded);
-        EXPECT_EQ(platform::isWindowEnabled(w.midiPanel),
+        EXPECT_EQ(platform::isWindowEnabled(midiPanelWindows().midiPanel),
                   guard != DisabledWindows::MainAndMidiPanel);
     }
 

@@ -1,6 +1,8 @@
 // The Program State's length arithmetic and its reset operations.
 #include <gtest/gtest.h>
 
+#include "audio/loop_play.h"
+#include "audio/record_window.h"
 #include "core/change_notice.h"
 #include "core/program_state.h"
 #include "shell/view_responses.h"
@@ -65,7 +67,10 @@ TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
     s.view.progressPaint = s.view.cursorPaint = s.view.lineOnlyPaint = true;
     s.view.progressOrigin = 90;
     s.view.compressedBand = {40, 0, 60, 30};
-    s.loop.elapsed = 2.5;
+    loopTimes().elapsed = 2.5;
+    loopTimes().minutes = 4;
+    loopTimes().passes = 3;
+    recordCounters() = RecordCounters{1, 2, 3, 44100};
     editsToSetUp().count = 2;
     s.activity.playingMarked = true;
 
@@ -80,7 +85,12 @@ TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
     EXPECT_EQ(s.view.progressOrigin, 31);
     EXPECT_EQ(s.view.progressBase, 32);
     EXPECT_TRUE(s.view.compressedBand.empty());
-    EXPECT_EQ(s.loop.elapsed, 0.0);
+    // The read-outs follow the marks on the notice; the Loop Play passes stay counted.
+    EXPECT_EQ(loopTimes().elapsed, 0.0);
+    EXPECT_EQ(loopTimes().minutes, 0);
+    EXPECT_EQ(loopTimes().passes, 3u);
+    EXPECT_EQ(recordCounters().samples, 0u);
+    EXPECT_EQ(recordCounters().minutes, 0);
     EXPECT_TRUE(waveToSetUp().isOpen());
     EXPECT_EQ(waveToSetUp().path, "/x.wav");
     EXPECT_EQ(editsToSetUp().count, 2);

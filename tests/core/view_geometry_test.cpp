@@ -1,4 +1,5 @@
 // The view maps and time read-outs, with expected values worked out by hand from the rules.
+#include "audio/loop_play.h"
 #include "core/view_geometry.h"
 
 #include <gtest/gtest.h>
@@ -293,12 +294,12 @@ TEST_F(ViewGeometryTest, LoopLengthFromThePlayStart)
     loadFile(220500, 22050, 1, 8);  // ten seconds, L = 220500
     marksToSetUp().playStart = 220500 - 116865;  // 5.3 s before the end
     EXPECT_EQ(LoopLengthTenths(), (TimeParts{0, 5, 3}));
-    EXPECT_EQ(s.loop.totalTenths, 100u);
-    EXPECT_EQ(s.loop.elapsed, 47.0);
-    EXPECT_EQ(s.loop.remaining, 53u);
-    EXPECT_EQ(s.loop.minutes, 0);
-    EXPECT_EQ(s.loop.seconds, 5);
-    EXPECT_EQ(s.loop.tenths, 3);
+    EXPECT_EQ(loopTimes().totalTenths, 100u);
+    EXPECT_EQ(loopTimes().elapsed, 47.0);
+    EXPECT_EQ(loopTimes().remaining, 53u);
+    EXPECT_EQ(loopTimes().minutes, 0);
+    EXPECT_EQ(loopTimes().seconds, 5);
+    EXPECT_EQ(loopTimes().tenths, 3);
 
     marksToSetUp().playStart = 220500;
     EXPECT_EQ(LoopLengthTenths(), (TimeParts{0, 0, 0}));
@@ -310,7 +311,7 @@ TEST_F(ViewGeometryTest, LoopLengthFromThePlayStart)
     resetProgramState();
     loadFile(79380000, 11025, 1, 8);  // two hours: 72000 tenths would wrap 16 bits to 6464
     EXPECT_EQ(LoopLengthTenths(), (TimeParts{120, 0, 0}));
-    EXPECT_EQ(s.loop.minutes, 120);
+    EXPECT_EQ(loopTimes().minutes, 120);
 }
 
 // A window class that notes what the recomputation does to the two views.

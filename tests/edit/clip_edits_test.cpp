@@ -9,6 +9,7 @@
 
 
 #include "edit/edit_fixture.h"
+#include "edit/volume_window.h"
 #include "platform/windows/controls.h"
 #include "platform/files/safe_write.h"
 #include "platform/files/system.h"
@@ -390,7 +391,7 @@ TEST_F(ClipEditTest, ClipAreaVolumeWarnsAndChangesTheFileButNotTheWaveFile)
     // After a cancelled ClipArea change the WaveFile command changes the WaveFile.
     prompter().clear();
     choose(cmd::IncreaseClipAreaVolume);
-    platform::clickControl(state().windows.volumeCancelButton);
+    platform::clickControl(volumeWindows().volumeCancelButton);
     choose(cmd::DecreaseWaveFileVolume);
     setVolumePercentage(50);
     pressVolumeOk();
@@ -432,7 +433,7 @@ TEST_F(ClipEditTest, ClipCommandsDoNothingWithoutASelection)
                         cmd::IncreaseClipAreaVolume, cmd::DecreaseClipAreaVolume}) {
         choose(command);
         EXPECT_TRUE(prompter().boxes().empty());
-        EXPECT_FALSE(platform::isWindowVisible(state().windows.volumeSlider));
+        EXPECT_FALSE(platform::isWindowVisible(volumeWindows().volumeSlider));
         expectLevels(0);
         EXPECT_EQ(buffer(), original);
     }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/control_ids.h"
+#include "edit/volume_window.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/menu.h"
 #include "platform/files/system.h"
@@ -91,10 +92,10 @@ void EditTest::expectOnlyBox(const std::string& caption, const std::string& text
 
 void EditTest::setVolumePercentage(int percent)
 {
-    platform::scrollControl(state().windows.volumeScrollBar, platform::ScrollCode::ThumbPosition, percent);
+    platform::scrollControl(volumeWindows().volumeScrollBar, platform::ScrollCode::ThumbPosition, percent);
 }
 
-void EditTest::pressVolumeOk() { platform::clickControl(state().windows.volumeOkButton); }
+void EditTest::pressVolumeOk() { platform::clickControl(volumeWindows().volumeOkButton); }
 
 Bytes bytesOf(const Samples& samples)
 {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/buffer_playback.h"
 #include "core/program_state.h"
 #include "edit/edit_fixture.h"
 #include "platform/windows/controls.h"
@@ -152,9 +153,9 @@ TEST_F(FileFormatTest, RevClipPlaysWhatIsHeldAndRefusesTheRestWithItsOwnMessage)
         }
         EXPECT_TRUE(prompter().boxes().empty());
         EXPECT_TRUE(state().activity.bufferPlayback);
-        EXPECT_EQ(state().bufferOutput.block.size(), oneSecond(c).size());
+        EXPECT_EQ(bufferOutput().block.size(), oneSecond(c).size());
         press(state().windows.stopButton);
-        waitFor([] { return !state().activity.playing && state().bufferOutput.handle == 0; });
+        waitFor([] { return !state().activity.playing && bufferOutput().handle == 0; });
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/buffer_playback.h"
 #include "core/program_state.h"
 #include "edit/edit_fixture.h"
 #include "platform/windows/controls.h"
@@ -123,7 +124,7 @@ TEST_F(PlayStartTest, EveryPlayBeginsWithTheFirstByteAndPlaysEachByteOnce)
             {"Play Marked", [&] { press(w.playMarkedButton); }, deviceIdle,
              Bytes(sound.begin() + begin * frameBytes, sound.begin() + end * frameBytes)},
             {"Rev Clip", [&] { press(w.revClipButton); },
-             [&] { return !s.activity.bufferPlayback && s.bufferOutput.handle == 0; },
+             [&] { return !s.activity.bufferPlayback && bufferOutput().handle == 0; },
              framesReversed(sound, frameBytes)},
         };
         for (int round = 0; round < kRounds; ++round) {

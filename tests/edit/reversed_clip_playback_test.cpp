@@ -1,5 +1,6 @@
 // Rev Clip: the selected ClipArea played backwards from memory, its end posted to the main
 // window; the very bytes played are checked through SDL's disk driver in a child process.
+#include "audio/buffer_playback.h"
 #include "edit/reversed_clip_playback.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,8 @@ protected:
         const ProgramState& s = state();
         EXPECT_FALSE(s.activity.playing);
         EXPECT_FALSE(s.activity.bufferPlayback);
-        EXPECT_EQ(s.bufferOutput.handle, 0);
-        EXPECT_TRUE(s.bufferOutput.block.empty());
+        EXPECT_EQ(bufferOutput().handle, 0);
+        EXPECT_TRUE(bufferOutput().block.empty());
         EXPECT_EQ(s.activity.busyDepth, 0);
         for (Hwnd w : {s.windows.main, s.windows.compressedView, s.windows.expandedView,
                        s.windows.manipControls, s.windows.attributes, s.windows.clipFileWindow})
@@ -97,7 +98,7 @@ TEST_F(ReverseClipTest, StopEndsTheReversedPlayAtOnceAndRewAndFFWaitForIt)
     EXPECT_EQ(marksToSetUp().playStart, start);
     EXPECT_TRUE(state().activity.bufferPlayback);
     press(state().windows.stopButton);
-    waitFor([] { return state().bufferOutput.handle == 0; }, 2000);
+    waitFor([] { return bufferOutput().handle == 0; }, 2000);
     expectIdle();
 }
 
@@ -106,10 +107,10 @@ TEST_F(ReverseClipTest, TheProgramEndingDuringAReversedPlayClosesTheOutputBefore
     openWave(Bytes(22050, 128));
     selectClipArea("LONG", ramp(22050 * 10));
     pressRevClip();
-    ASSERT_NE(state().bufferOutput.handle, 0);
+    ASSERT_NE(bufferOutput().handle, 0);
     platform::destroyWindow(main());
-    EXPECT_EQ(state().bufferOutput.handle, 0);
-    EXPECT_TRUE(state().bufferOutput.block.empty());
+    EXPECT_EQ(bufferOutput().handle, 0);
+    EXPECT_TRUE(bufferOutput().block.empty());
 }
 
 TEST_F(ReverseClipTest, AClipAreaThatCannotBeReversedGivesOneMessageAndLeavesNothingOpen)

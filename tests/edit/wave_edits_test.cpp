@@ -7,6 +7,7 @@
 #include "storage/byte_arithmetic.h"
 #include "core/wait_window.h"
 #include "edit/edit_fixture.h"
+#include "edit/volume_window.h"
 #include "platform/windows/controls.h"
 #include "platform/files/system.h"
 #include "platform/testing.h"
@@ -185,7 +186,7 @@ TEST_F(WaveEditTest, VolumeChangesByThePercentageChosenAndAHundredPercentDecreas
         return b;
     }();
     openWave(original);
-    const Hwnd volume = state().windows.volumeSlider;
+    const Hwnd volume = volumeWindows().volumeSlider;
 
     choose(cmd::DecreaseWaveFileVolume);
     EXPECT_TRUE(platform::isWindowVisible(volume));
@@ -212,7 +213,7 @@ TEST_F(WaveEditTest, VolumeChangesByThePercentageChosenAndAHundredPercentDecreas
     EXPECT_EQ(levelFile(1), waveFileBytes(halved));
 
     choose(cmd::IncreaseWaveFileVolume);
-    EXPECT_EQ(platform::scrollPos(state().windows.volumeScrollBar), 0);  // a fresh start
+    EXPECT_EQ(platform::scrollPos(volumeWindows().volumeScrollBar), 0);  // a fresh start
     setVolumePercentage(100);
     pressVolumeOk();
     expectLevels(2);
@@ -224,7 +225,7 @@ TEST_F(WaveEditTest, VolumeChangesByThePercentageChosenAndAHundredPercentDecreas
     // Cancel changes nothing.
     choose(cmd::IncreaseWaveFileVolume);
     setVolumePercentage(30);
-    platform::clickControl(state().windows.volumeCancelButton);
+    platform::clickControl(volumeWindows().volumeCancelButton);
     EXPECT_FALSE(platform::isWindowVisible(volume));
     EXPECT_TRUE(platform::isWindowEnabled(main()));
     expectLevels(2);
@@ -279,7 +280,7 @@ TEST_F(WaveEditTest, TheVolumeWindowStepsAndClipsItsPercentage)
 {
     openWave(Bytes(22050, 128));
     choose(cmd::IncreaseWaveFileVolume);
-    const Hwnd bar = state().windows.volumeScrollBar;
+    const Hwnd bar = volumeWindows().volumeScrollBar;
     using platform::ScrollCode;
     struct Step {
         ScrollCode code;
@@ -290,10 +291,10 @@ TEST_F(WaveEditTest, TheVolumeWindowStepsAndClipsItsPercentage)
                           Step{ScrollCode::LineRight, 100}, Step{ScrollCode::PageLeft, 90},
                           Step{ScrollCode::Top, 0}}) {
         platform::scrollControl(bar, s.code);
-        EXPECT_EQ(state().volume.percentage, s.expected);
+        EXPECT_EQ(volumeState().percentage, s.expected);
         EXPECT_EQ(platform::scrollPos(bar), s.expected);
     }
-    platform::clickControl(state().windows.volumeCancelButton);
+    platform::clickControl(volumeWindows().volumeCancelButton);
     expectLevels(0);
 }
 
@@ -310,7 +311,7 @@ TEST_F(WaveEditTest, TheVolumeWindowErasesTheIndicatedLine)
     choose(cmd::IncreaseWaveFileVolume);
     EXPECT_FALSE(marksToSetUp().positionIndicated);
     EXPECT_NE(platform::surfacePixel(expanded, 300, 5), platform::kBlack);
-    platform::clickControl(state().windows.volumeCancelButton);
+    platform::clickControl(volumeWindows().volumeCancelButton);
 }
 
 TEST_F(WaveEditTest, AFourthEditIsRefusedAndLeavesDataAndLevelsAsTheyWere)

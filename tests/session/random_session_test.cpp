@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/loop_play.h"
+#include "audio/midi_panel.h"
+#include "audio/record_window.h"
 #include "core/program_state.h"
+#include "edit/volume_window.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/dialog.h"
 #include "platform/windows/menu.h"
@@ -28,6 +32,7 @@
 #include "shell/startup.h"
 #include "support/midi_files.h"
 #include "support/temp_dir.h"
+#include "views/zoom_windows.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko {
@@ -183,7 +188,7 @@ protected:
         };
         const auto stopped = [&] {
             const WindowHandles& w = state().windows;
-            for (const Hwnd stop : {w.stopButton, w.zoomStopButton})
+            for (const Hwnd stop : {w.stopButton, zoomWindows().zoomStopButton})
                 if (playing() && platform::isWindowVisible(stop) && platform::isWindowEnabled(stop))
                     platform::clickControl(stop);
             return !playing();
@@ -291,8 +296,9 @@ protected:
         const Activity& a = s.activity;
         if (a.playing || a.clipAreaPlaying || a.bufferPlayback || a.recording || a.mciDevice != 0)
             return true;
-        for (const Hwnd mode : {s.windows.zoomControls, s.windows.record, s.windows.midiPanel,
-                                s.windows.volumeSlider, s.windows.loopPlay})
+        for (const Hwnd mode : {zoomWindows().zoomControls, recordWindows().record,
+                                midiPanelWindows().midiPanel, volumeWindows().volumeSlider,
+                                loopPlayWindows().loopPlay})
             if (mode && platform::isWindowVisible(mode)) return true;
         return false;
     }
@@ -325,7 +331,8 @@ protected:
         }
         const WindowHandles& w = state().windows;
         // A user in the Record window, the MIDI panel or the zoom windows works there.
-        for (const Hwnd mode : {w.record, w.midiPanel, w.zoomControls, w.volumeSlider})
+        for (const Hwnd mode : {recordWindows().record, midiPanelWindows().midiPanel,
+                                zoomWindows().zoomControls, volumeWindows().volumeSlider})
             if (mode && platform::isWindowVisible(mode) && below(3) == 0) {
                 useSomeControlOf(mode);
                 return;
@@ -353,8 +360,10 @@ protected:
         const WindowHandles& w = state().windows;
         std::vector<Hwnd> visible;
         for (const Hwnd window : {w.compressedView, w.expandedView, w.manipControls, w.attributes,
-                                  w.clipFileWindow, w.loopPlay, w.record, w.recordWave, w.midiPanel,
-                                  w.volumeSlider, w.zoomLeft, w.zoomRight, w.zoomControls})
+                                  w.clipFileWindow, loopPlayWindows().loopPlay, recordWindows().record,
+                                  recordWindows().recordWave, midiPanelWindows().midiPanel,
+                                  volumeWindows().volumeSlider, zoomWindows().zoomLeft,
+                                  zoomWindows().zoomRight, zoomWindows().zoomControls})
             if (window && platform::isWindowVisible(window)) visible.push_back(window);
         if (visible.empty()) visible.push_back(w.main);
         return visible;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/midi_panel.h"
+#include "audio/record_window.h"
 #include "core/program_state.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/dialog.h"
@@ -59,7 +61,7 @@ protected:
     {
         const WindowHandles& w = state().windows;
         return {w.main, w.compressedView, w.expandedView, w.manipControls,
-                w.attributes, w.clipFileWindow, w.midiPanel, w.record};
+                w.attributes, w.clipFileWindow, midiPanelWindows().midiPanel, recordWindows().record};
     }
 };
 
@@ -116,9 +118,9 @@ TEST_F(AboutBoxTest, ShowsTheLogoAndTheProductLineOnPaleYellow)
 TEST_F(AboutBoxTest, OkEnablesAllEightWindowsEvenHiddenOnes)
 {
     const WindowHandles& w = state().windows;
-    ASSERT_FALSE(platform::isWindowVisible(w.midiPanel));
-    ASSERT_FALSE(platform::isWindowVisible(w.record));
-    platform::enableWindow(w.midiPanel, false);
+    ASSERT_FALSE(platform::isWindowVisible(midiPanelWindows().midiPanel));
+    ASSERT_FALSE(platform::isWindowVisible(recordWindows().record));
+    platform::enableWindow(midiPanelWindows().midiPanel, false);
 
     chooseWithDialog(cmd::AboutArdeko, [&](Hwnd dialog) {
         ASSERT_NE(dialog, 0u);
@@ -129,8 +131,8 @@ TEST_F(AboutBoxTest, OkEnablesAllEightWindowsEvenHiddenOnes)
     });
 
     for (Hwnd h : eightWindows()) EXPECT_TRUE(platform::isWindowEnabled(h)) << h;
-    EXPECT_FALSE(platform::isWindowVisible(w.midiPanel));
-    EXPECT_FALSE(platform::isWindowVisible(w.record));
+    EXPECT_FALSE(platform::isWindowVisible(midiPanelWindows().midiPanel));
+    EXPECT_FALSE(platform::isWindowVisible(recordWindows().record));
     EXPECT_TRUE(prompter().boxes().empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "audio/midi_panel.h"
 #include "core/program_state.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/menu.h"
@@ -151,10 +152,10 @@ TEST_F(MenuCommandsTest, MidiControlPanelReplacesTheWaveFileWindows)
     for (Hwnd view : {w.compressedView, w.expandedView, w.manipControls, w.attributes,
                       w.clipFileWindow})
         EXPECT_FALSE(platform::isWindowVisible(view));
-    EXPECT_TRUE(platform::isWindowVisible(w.midiPanel));
-    EXPECT_EQ(state().midi.fileName, "No File Selected");
-    EXPECT_EQ(state().midi.status, "Stopped");
-    EXPECT_TRUE(state().midi.noFile);
+    EXPECT_TRUE(platform::isWindowVisible(midiPanelWindows().midiPanel));
+    EXPECT_EQ(midiState().fileName, "No File Selected");
+    EXPECT_EQ(midiState().status, "Stopped");
+    EXPECT_TRUE(midiState().noFile);
 
     for (const platform::MenuPopup& popup : platform::menuOf(w.main)) {
         for (const platform::MenuItem& item : popup.items) {
@@ -171,9 +172,9 @@ TEST_F(MenuCommandsTest, DeleteMidiFileAsksAndDeletes)
     const std::string midi = dir_.file("song.mid");
     test::writeFile(midi, {'M', 'T', 'h', 'd'});
     prompter().cancelFileDialog();
-    platform::enableWindow(state().windows.midiPanel, false);
+    platform::enableWindow(midiPanelWindows().midiPanel, false);
     choose(cmd::DeleteMidiFile);
-    EXPECT_TRUE(platform::isWindowEnabled(state().windows.midiPanel));
+    EXPECT_TRUE(platform::isWindowEnabled(midiPanelWindows().midiPanel));
     EXPECT_TRUE(std::filesystem::exists(midi));
 
     prompter().chooseFile(midi);

@@ -62,7 +62,7 @@ protected:
 
     void expectDefaults(std::uint32_t rate, int channels, int bits)
     {
-        const RecordingDefaults& d = state().recordingDefaults;
+        const RecordingDefaults& d = recordingDefaults();
         EXPECT_EQ(d.samplingRate, rate);
         EXPECT_EQ(d.channels, channels);
         EXPECT_EQ(d.bits, bits);
@@ -77,10 +77,10 @@ TEST_F(PreferencesTest, TheRecordWindowsLastChoiceIsSavedAndComesBackAtTheNextSt
     const WindowHandles& w = state().windows;
     prompter().chooseFile(dir_.file("rec.wav"));
     press(w.recordButton);
-    platform::setChecked(w.stereoCheck, true);
-    platform::setChecked(w.bits16Check, true);
-    press(w.rate22Button);
-    press(w.recCloseDeleteButton);
+    platform::setChecked(recordWindows().stereoCheck, true);
+    platform::setChecked(recordWindows().bits16Check, true);
+    press(recordWindows().rate22Button);
+    press(recordWindows().recCloseDeleteButton);
     platform::chooseMenuItem(w.main, cmd::SavePreferences);
     platform::processPendingMessages();
     EXPECT_TRUE(prompter().boxes().empty());
@@ -95,10 +95,10 @@ TEST_F(PreferencesTest, TheRecordWindowsLastChoiceIsSavedAndComesBackAtTheNextSt
     expectDefaults(22050, 2, 16);
     prompter().chooseFile(dir_.file("rec2.wav"));
     press(state().windows.recordButton);
-    EXPECT_TRUE(platform::isChecked(state().windows.rate22Button));
-    EXPECT_TRUE(platform::isChecked(state().windows.stereoCheck));
-    EXPECT_TRUE(platform::isChecked(state().windows.bits16Check));
-    EXPECT_EQ(state().recorder.format.blockAlign, 4);
+    EXPECT_TRUE(platform::isChecked(recordWindows().rate22Button));
+    EXPECT_TRUE(platform::isChecked(recordWindows().stereoCheck));
+    EXPECT_TRUE(platform::isChecked(recordWindows().bits16Check));
+    EXPECT_EQ(recorder().format.blockAlign, 4);
 }
 
 TEST_F(PreferencesTest, AMissingOrDamagedFileGivesTheBuiltInDefaultsWithoutABox)
@@ -131,7 +131,7 @@ TEST_F(PreferencesTest, AMissingOrDamagedFileGivesTheBuiltInDefaultsWithoutABox)
         std::filesystem::create_directories(dir_.file("config/ardeko"));
         if (c.content) test::writeFile(preferencesFile(), {c.content->begin(), c.content->end()});
         if (c.make) c.make(preferencesFile());
-        state().recordingDefaults = {2, 44100, 16};
+        recordingDefaults() = {2, 44100, 16};
         restart();
         expectDefaults(c.rate, c.channels, c.bits);
         EXPECT_TRUE(prompter().boxes().empty());
@@ -150,7 +150,7 @@ TEST_F(PreferencesTest, ASaveOnAFailingDiskKeepsTheOldFileAndIsTold)
         // The preferences are a few dozen bytes: the fault strikes inside them.
         c.fault.afterBytes = std::min<std::uint64_t>(c.fault.afterBytes, 20);
         prompter().clear();
-        state().recordingDefaults = {1, 22050, 8};
+        recordingDefaults() = {1, 22050, 8};
         platform::overrideDiskFault(c.fault);
         platform::chooseMenuItem(state().windows.main, cmd::SavePreferences);
         platform::overrideDiskFault(std::nullopt);

@@ -13,8 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "audio/loop_play.h"
+#include "audio/midi_panel.h"
+#include "audio/record_window.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "edit/volume_window.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/menu.h"
 #include "platform/files/system.h"
@@ -26,6 +30,7 @@
 #include "support/child_process.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
+#include "views/zoom_windows.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko {
@@ -56,7 +61,7 @@ protected:
 };
 
 struct WindowRow {
-    Hwnd WindowHandles::*handle;
+    Hwnd handle;
     const char* className;
     const char* caption;
     Rect frame;  // x, y, x + w, y + h on the screen
@@ -69,25 +74,25 @@ TEST_F(AppTest, CreatesEveryToolWindowAtItsPlace)
 {
     startApp();
     ASSERT_TRUE(startup_->run);
-    using W = WindowHandles;
+    const WindowHandles& w = state().windows;
     const WindowRow rows[] = {
-        {&W::compressedView, "WaveCompWindow", "Waveform Data - Compressed View", at(3, 303, 634, 68), true},
-        {&W::expandedView, "WaveDualWindow", "Waveform Data - Expanded View", at(3, 39, 634, 178), true},
-        {&W::manipControls, "WaveManipWindow", "WaveFile Manipulation Controls", at(3, 219, 634, 82), true},
-        {&W::attributes, "WaveAttribWindow", "WaveFile Attributes", at(3, 373, 318, 104), true},
-        {&W::clipFileWindow, "ClipAreas", "ClipFile Window", at(323, 373, 314, 104), true},
-        {&W::loopPlay, "Loop", "Loop Play Statistics", at(3, 373, 318, 104), false},
-        {&W::record, "Record", "Record WaveFile", at(70, 96, 500, 350), false},
-        {&W::midiPanel, "Midi", "MIDI Control Panel", at(118, 130, 402, 280), false},
-        {&W::volumeSlider, "VolumeSlider", "Adjust Volume", at(165, 115, 313, 130), false},
-        {&W::waitWindow, "WaitWindow", "File Operation in Progress", at(150, 63, 345, 120), false},
-        {&W::zoomLeft, "ZoomLeftWindow", "Zoom Marked Left", at(3, 39, 318, 352), false},
-        {&W::zoomRight, "ZoomRightWindow", "Zoom Marked Right", at(323, 39, 314, 352), false},
-        {&W::zoomControls, "ZoomControlsWindow", "Zoom Controls", at(3, 393, 634, 84), false},
+        {w.compressedView, "WaveCompWindow", "Waveform Data - Compressed View", at(3, 303, 634, 68), true},
+        {w.expandedView, "WaveDualWindow", "Waveform Data - Expanded View", at(3, 39, 634, 178), true},
+        {w.manipControls, "WaveManipWindow", "WaveFile Manipulation Controls", at(3, 219, 634, 82), true},
+        {w.attributes, "WaveAttribWindow", "WaveFile Attributes", at(3, 373, 318, 104), true},
+        {w.clipFileWindow, "ClipAreas", "ClipFile Window", at(323, 373, 314, 104), true},
+        {loopPlayWindows().loopPlay, "Loop", "Loop Play Statistics", at(3, 373, 318, 104), false},
+        {recordWindows().record, "Record", "Record WaveFile", at(70, 96, 500, 350), false},
+        {midiPanelWindows().midiPanel, "Midi", "MIDI Control Panel", at(118, 130, 402, 280), false},
+        {volumeWindows().volumeSlider, "VolumeSlider", "Adjust Volume", at(165, 115, 313, 130), false},
+        {w.waitWindow, "WaitWindow", "File Operation in Progress", at(150, 63, 345, 120), false},
+        {zoomWindows().zoomLeft, "ZoomLeftWindow", "Zoom Marked Left", at(3, 39, 318, 352), false},
+        {zoomWindows().zoomRight, "ZoomRightWindow", "Zoom Marked Right", at(323, 39, 314, 352), false},
+        {zoomWindows().zoomControls, "ZoomControlsWindow", "Zoom Controls", at(3, 393, 634, 84), false},
     };
     for (const WindowRow& row : rows) {
         SCOPED_TRACE(row.className);
-        const Hwnd h = state().windows.*row.handle;
+        const Hwnd h = row.handle;
         ASSERT_TRUE(platform::isWindow(h));
         EXPECT_EQ(platform::windowClassName(h), row.className);
         EXPECT_EQ(platform::windowText(h), row.caption);
@@ -114,15 +119,15 @@ TEST_F(AppTest, CreatesTheControlsWithTheirTextsAndIds)
          {{"Record", 204}, {"Play", 203}, {"Stop", 205}, {"Rew", 207}, {"FF", 208},
           {"Set Start", 19006}, {"Rev Clip", 19001}, {"Loop Play", 19000}, {"Mrk B Clip", 19002},
           {"Mrk E Clip", 19003}, {"Play Marked", 19005}, {"Trans Cursor", 19004}}},
-        {w.record,
+        {recordWindows().record,
          {{"11 kHz - Radio Quality", 10}, {"22 kHz - Midrange Quality", 20},
           {"44.1 kHz - CD Quality", 30}, {"Stereo", 0}, {"16 bit", 0}, {"Record", 209},
           {"Play", 210}, {"Stop", 211}, {"Close / Save", 2000}, {"Close / Delete", 1100},
           {"", 0}}},
-        {w.midiPanel,
+        {midiPanelWindows().midiPanel,
          {{"Open", 17998}, {"Play", 18001}, {"Delete", 17999}, {"Stop", 18002}, {"Close", 18000}}},
-        {w.volumeSlider, {{"", 0}, {"OK", 20000}, {"Cancel", 20100}}},
-        {w.zoomControls,
+        {volumeWindows().volumeSlider, {{"", 0}, {"OK", 20000}, {"Cancel", 20100}}},
+        {zoomWindows().zoomControls,
          {{"Play Marked", 10018}, {"Stop", 10019}, {"OK", 10016}, {"Cancel", 10017}}},
         {w.clipFileWindow, {{"", 30070}}},
         {w.expandedView, {{"", 0}}},
@@ -137,9 +142,10 @@ TEST_F(AppTest, CreatesTheControlsWithTheirTextsAndIds)
         }
     }
     EXPECT_EQ(platform::windowFrame(w.expandedScrollBar), at(0, 141, 633, 17));
-    EXPECT_EQ(platform::windowFrame(w.recordWave), at(25, 237, 252, 79));
-    EXPECT_FALSE(platform::isWindowVisible(w.recordWave));
-    EXPECT_EQ(platform::childWindows(w.recordWave), std::vector<Hwnd>{w.recordWaveScrollBar});
+    EXPECT_EQ(platform::windowFrame(recordWindows().recordWave), at(25, 237, 252, 79));
+    EXPECT_FALSE(platform::isWindowVisible(recordWindows().recordWave));
+    EXPECT_EQ(platform::childWindows(recordWindows().recordWave),
+              std::vector<Hwnd>{recordWindows().recordWaveScrollBar});
 }
 
 TEST_F(AppTest, StartsWithTheEditAndZoomItemsGreyAndAnEmptyScrollRange)
@@ -157,11 +163,11 @@ TEST_F(AppTest, StartsWithTheEditAndZoomItemsGreyAndAnEmptyScrollRange)
     const Hwnd bar = state().windows.expandedScrollBar;
     EXPECT_EQ(platform::scrollRangeMin(bar), 0);
     EXPECT_EQ(platform::scrollRangeMax(bar), 0);
-    EXPECT_EQ(platform::scrollRangeMax(state().windows.volumeScrollBar), 100);
+    EXPECT_EQ(platform::scrollRangeMax(volumeWindows().volumeScrollBar), 100);
     EXPECT_EQ(waveToSetUp().displayedName, "No File Selected");
-    EXPECT_EQ(state().recordingDefaults.samplingRate, 11025u);
-    EXPECT_EQ(state().recordingDefaults.bits, 8);
-    EXPECT_EQ(state().recordingDefaults.channels, 1);
+    EXPECT_EQ(recordingDefaults().samplingRate, 11025u);
+    EXPECT_EQ(recordingDefaults().bits, 8);
+    EXPECT_EQ(recordingDefaults().channels, 1);
 }
 
 TEST_F(AppTest, MenuHasEveryPopupInOrder)

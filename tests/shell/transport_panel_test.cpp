@@ -1,6 +1,8 @@
 // The transport buttons on the running program, over SDL's dummy driver with files of a
 // fraction of a second; the bytes played are checked in child processes whose SDL uses the
 // disk driver.
+#include "audio/loop_play.h"
+#include "audio/record_window.h"
 #include "shell/transport_panel.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +141,7 @@ TEST_F(TransportTest, ButtonsWhosePreconditionsFailDoNothing)
         EXPECT_EQ(state().view.cursorRect, view.cursorRect);
         EXPECT_EQ(state().view.progressOrigin, view.progressOrigin);
         EXPECT_EQ(playWindowsEnabled(), kAllEnabled);
-        EXPECT_FALSE(platform::isWindowVisible(w().loopPlay));
+        EXPECT_FALSE(platform::isWindowVisible(loopPlayWindows().loopPlay));
         std::vector<Rgb> after;
         for (int x = 0; x < 633; ++x) after.push_back(compressedPixel(x));
         EXPECT_EQ(after, pixels);
@@ -188,7 +190,7 @@ TEST_F(TransportTest, NoProgressColourOutlastsAPlayOrALoopPlay)
     expectCursorAt(29);
 
     press(w().loopPlayButton);
-    waitFor([] { return state().loop.passes == 1 && state().view.progressTicks >= 1; });
+    waitFor([] { return loopTimes().passes == 1 && state().view.progressTicks >= 1; });
     ASSERT_FALSE(noPurpleLeft());
     press(w().stopButton);
     EXPECT_TRUE(noPurpleLeft()) << "Stop of Loop Play";
@@ -343,19 +345,20 @@ TEST_F(TransportTest, RecordModeSwapsTheViewWindowsForTheRecordWindow)
                                   w().attributes, w().clipFileWindow};
     const std::vector<int> fileCommands{cmd::CloseCurrentWaveFile, cmd::OpenWaveFile,
                                         cmd::DeleteWaveFile, cmd::Exit};
+    const RecordWindows& r = recordWindows();
     EnterRecordMode();
     for (Hwnd h : views) EXPECT_FALSE(platform::isWindowVisible(h));
-    EXPECT_TRUE(platform::isWindowVisible(w().record));
-    EXPECT_TRUE(platform::isWindowVisible(w().recordWave));
+    EXPECT_TRUE(platform::isWindowVisible(r.record));
+    EXPECT_TRUE(platform::isWindowVisible(r.recordWave));
     for (int id : fileCommands) EXPECT_FALSE(platform::isMenuItemEnabled(w().main, id)) << id;
 
-    for (Hwnd button : {w().rate11Button, w().rate44Button, w().stereoCheck}) platform::setChecked(button, true);
+    for (Hwnd button : {r.rate11Button, r.rate44Button, r.stereoCheck}) platform::setChecked(button, true);
     LeaveRecordMode();
     for (Hwnd h : views) EXPECT_TRUE(platform::isWindowVisible(h));
-    EXPECT_FALSE(platform::isWindowVisible(w().record));
-    EXPECT_FALSE(platform::isWindowVisible(w().recordWave));
+    EXPECT_FALSE(platform::isWindowVisible(r.record));
+    EXPECT_FALSE(platform::isWindowVisible(r.recordWave));
     for (int id : fileCommands) EXPECT_TRUE(platform::isMenuItemEnabled(w().main, id)) << id;
-    for (Hwnd button : {w().rate11Button, w().rate44Button, w().stereoCheck})
+    for (Hwnd button : {r.rate11Button, r.rate44Button, r.stereoCheck})
         EXPECT_FALSE(platform::isChecked(button));
     EXPECT_EQ(platform::focusWindow(), w().main);
 }
@@ -437,7 +440,7 @@ TEST_F(TransportTest, AnOutputLostMidPlayIsSaidAndStopsThePlayReadyToPlayAgain)
         EXPECT_LE(std::filesystem::file_size(lost), 4096u);
         EXPECT_FALSE(state().activity.playing);
         EXPECT_FALSE(state().activity.looping);
-        EXPECT_FALSE(platform::isWindowVisible(w().loopPlay));
+        EXPECT_FALSE(platform::isWindowVisible(loopPlayWindows().loopPlay));
         EXPECT_FALSE(timerRunning());
         EXPECT_EQ(playWindowsEnabled(), kAllEnabled);
         platform::sendMessage(w().main, platform::Message::command(cmd::ClearMarkedArea));

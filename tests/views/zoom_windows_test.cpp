@@ -48,6 +48,7 @@ int halfHeight(std::uint32_t position) { return std::abs(int(position % 256) - 9
 class ZoomTest : public test::PlaybackTest {
 protected:
     const WindowHandles& w() const { return state().windows; }
+    const ZoomWindows& zw() const { return zoomWindows(); }
     const Marks& marks() const { return marksToSetUp(); }
 
     void choose(int id) { platform::chooseMenuItem(w().main, id); }
@@ -71,8 +72,8 @@ protected:
     }
     bool zoomOpen() const
     {
-        return platform::isWindowVisible(w().zoomLeft) || platform::isWindowVisible(w().zoomRight) ||
-               platform::isWindowVisible(w().zoomControls);
+        return platform::isWindowVisible(zw().zoomLeft) || platform::isWindowVisible(zw().zoomRight) ||
+               platform::isWindowVisible(zw().zoomControls);
     }
     // The zoom ended: its windows hidden, the views and the menu back, the working copies gone.
     void expectZoomEnded()
@@ -80,8 +81,8 @@ protected:
         EXPECT_FALSE(zoomOpen());
         EXPECT_EQ(viewsEnabled(), std::vector<bool>(6, true));
         EXPECT_FALSE(state().activity.zoomLeft || state().activity.zoomRight);
-        EXPECT_EQ(state().zoom.leftBand, (Rect{157, 0, 316, 331}));
-        EXPECT_EQ(state().zoom.rightBand, (Rect{0, 0, 157, 331}));
+        EXPECT_EQ(zoomState().leftBand, (Rect{157, 0, 316, 331}));
+        EXPECT_EQ(zoomState().rightBand, (Rect{0, 0, 157, 331}));
         EXPECT_EQ(marks().zoomedBegin, 0);
         EXPECT_EQ(marks().zoomedEnd, 0);
         EXPECT_TRUE(platform::isMenuItemEnabled(w().main, cmd::OpenWaveFile));
@@ -118,9 +119,9 @@ TEST_F(ZoomTest, ZoomMarkedLeftShowsTheBeginMarkOverItsOwnSample)
     markArea(100, 300);
     ASSERT_EQ(marks().beginMark, kBegin);
     choose(cmd::ZoomMarkedLeft);
-    ASSERT_TRUE(platform::isWindowVisible(w().zoomLeft));
-    EXPECT_TRUE(platform::isWindowVisible(w().zoomControls));
-    EXPECT_FALSE(platform::isWindowVisible(w().zoomRight));
+    ASSERT_TRUE(platform::isWindowVisible(zw().zoomLeft));
+    EXPECT_TRUE(platform::isWindowVisible(zw().zoomControls));
+    EXPECT_FALSE(platform::isWindowVisible(zw().zoomRight));
     EXPECT_TRUE(state().activity.zoomLeft);
     EXPECT_EQ(marks().zoomedBegin, static_cast<std::int32_t>(kBegin));
     EXPECT_EQ(viewsEnabled(), std::vector<bool>(6, false));
@@ -131,7 +132,7 @@ TEST_F(ZoomTest, ZoomMarkedLeftShowsTheBeginMarkOverItsOwnSample)
     // Column i shows position 400 - 157 + i, one staircase byte (position mod 256) per
     // column, its line reaching |byte - 95| rows either side of the centre. The begin line
     // at column 157 stands between positions 399 and 401: over the begin mark.
-    const Hwnd zoom = w().zoomLeft;
+    const Hwnd zoom = zw().zoomLeft;
     for (const int column : {0, 100, 156}) {
         SCOPED_TRACE(column);
         const int h = halfHeight(kBegin - 157 + column);
@@ -154,12 +155,12 @@ TEST_F(ZoomTest, TheEndLineStandsOverTheLastMarkedSample)
     markArea(100, 300);
     ASSERT_EQ(marks().endMark, kEnd);
     choose(cmd::ZoomMarkedRight);
-    ASSERT_TRUE(platform::isWindowVisible(w().zoomRight));
+    ASSERT_TRUE(platform::isWindowVisible(zw().zoomRight));
     EXPECT_EQ(marks().zoomedEnd, static_cast<std::int32_t>(kEnd));
     platform::processPendingMessages();
     // Column 155 shows position 1198, inside the Marked Area; column 157 shows the end mark
     // 1200, the first position after it; the end line at 156 stands over 1199, the last.
-    const Hwnd zoom = w().zoomRight;
+    const Hwnd zoom = zw().zoomRight;
     EXPECT_EQ(platform::surfacePixel(zoom, 155, kCentre - halfHeight(kEnd - 2)), kRed);
     EXPECT_EQ(platform::surfacePixel(zoom, 155, kCentre - halfHeight(kEnd - 2) - 1), kBlack);
     EXPECT_EQ(platform::surfacePixel(zoom, 156, kCentre), kBlack) << "the end line";
@@ -178,13 +179,13 @@ TEST_F(ZoomTest, AStereoFileShowsOnePositionPerColumnSoADragMovesWhatItShows)
     markArea(100, 300);
     const std::uint32_t begin = marks().beginMark;
     choose(cmd::ZoomMarkedLeft);
-    ASSERT_TRUE(platform::isWindowVisible(w().zoomLeft));
+    ASSERT_TRUE(platform::isWindowVisible(zw().zoomLeft));
     platform::processPendingMessages();
     for (const int column : {60, 101, 156, 158, 159}) {
         SCOPED_TRACE(column);
         const int h = halfHeight(begin - 157 + column);
-        EXPECT_EQ(platform::surfacePixel(w().zoomLeft, column, kCentre - h), kRed);
-        EXPECT_NE(platform::surfacePixel(w().zoomLeft, column, kCentre - h - 1), kRed);
+        EXPECT_EQ(platform::surfacePixel(zw().zoomLeft, column, kCentre - h), kRed);
+        EXPECT_NE(platform::surfacePixel(zw().zoomLeft, column, kCentre - h - 1), kRed);
     }
 }
 
@@ -193,15 +194,15 @@ TEST_F(ZoomTest, DraggingTheBeginLineSevenColumnsLeftMovesTheBeginMarkSevenPosit
     openWave(test::staircase(kOneSecond));
     markArea(100, 300);
     choose(cmd::ZoomMarkedLeft);
-    dragLine(w().zoomLeft, 150, 150);
+    dragLine(zw().zoomLeft, 150, 150);
     EXPECT_EQ(marks().zoomedBegin, static_cast<std::int32_t>(kBegin)) << "a press 7 columns off grabs nothing";
-    dragLine(w().zoomLeft, 160, 150);
+    dragLine(zw().zoomLeft, 160, 150);
     EXPECT_EQ(marks().zoomedBegin, static_cast<std::int32_t>(kBegin - 7));
-    EXPECT_EQ(state().zoom.leftBand, (Rect{150, 0, 316, 331}));
-    EXPECT_EQ(platform::surfacePixel(w().zoomLeft, 150, 2), kBlack);
+    EXPECT_EQ(zoomState().leftBand, (Rect{150, 0, 316, 331}));
+    EXPECT_EQ(platform::surfacePixel(zw().zoomLeft, 150, 2), kBlack);
     EXPECT_EQ(marks().beginMark, kBegin) << "the mark moves only at OK";
 
-    press(w().zoomOkButton);
+    press(zw().zoomOkButton);
     expectZoomEnded();
     EXPECT_EQ(marks().beginMark, kBegin - 7);
     EXPECT_EQ(marks().endMark, kEnd);
@@ -226,8 +227,8 @@ TEST_F(ZoomTest, CancelAfterDragsAndOkWithoutOneLeaveTheMarksAlone)
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "Cancel" : "OK");
         choose(cmd::ZoomMarkedRight);
-        if (cancel) dragLine(w().zoomRight, 157, 200);
-        press(cancel ? w().zoomCancelButton : w().zoomOkButton);
+        if (cancel) dragLine(zw().zoomRight, 157, 200);
+        press(cancel ? zw().zoomCancelButton : zw().zoomOkButton);
         expectZoomEnded();
         EXPECT_EQ(marks().beginMark, kBegin);
         EXPECT_EQ(marks().endMark, kEnd);
@@ -242,25 +243,25 @@ TEST_F(ZoomTest, OkRefusesMarksThatWouldNotEncloseAMarkedArea)
     const std::uint32_t end = marks().endMark;
 
     choose(cmd::ZoomMarkedLeft);
-    dragLine(w().zoomLeft, 157, 300);  // begin 543
-    press(w().zoomOkButton);
+    dragLine(zw().zoomLeft, 157, 300);  // begin 543
+    press(zw().zoomOkButton);
     expectRefusal("Beginning Mark Can't Exceed End",
                   "You may not adjust the beginning mark past the ending mark position.");
-    EXPECT_TRUE(platform::isWindowVisible(w().zoomLeft)) << "the zoom stays for another drag";
+    EXPECT_TRUE(platform::isWindowVisible(zw().zoomLeft)) << "the zoom stays for another drag";
     EXPECT_EQ(viewsEnabled(), std::vector<bool>(6, false));
     EXPECT_EQ(marks().beginMark, kBegin);
-    press(w().zoomCancelButton);
+    press(zw().zoomCancelButton);
 
     prompter().clear();
     choose(cmd::ZoomMarkedRight);
-    dragLine(w().zoomRight, 157, 30);  // end 393
-    press(w().zoomOkButton);
+    dragLine(zw().zoomRight, 157, 30);  // end 393
+    press(zw().zoomOkButton);
     expectRefusal("Ending Mark Must Follow Beginning",
                   "You may not adjust the ending mark in front of the beginning mark position.");
-    EXPECT_TRUE(platform::isWindowVisible(w().zoomRight));
+    EXPECT_TRUE(platform::isWindowVisible(zw().zoomRight));
     EXPECT_EQ(marks().endMark, end);
-    dragLine(w().zoomRight, 30, 157);
-    press(w().zoomOkButton);
+    dragLine(zw().zoomRight, 30, 157);
+    press(zw().zoomOkButton);
     expectZoomEnded();
     EXPECT_EQ(marks().endMark, end);
 }
@@ -279,14 +280,14 @@ TEST_F(ZoomTest, OkRefusesAnEndMarkBeyondTheEndOfTheFile)
     ASSERT_GT(end + 60, kLength);
 
     choose(cmd::ZoomMarkedRight);
-    ASSERT_TRUE(platform::isWindowVisible(w().zoomRight));
-    dragLine(w().zoomRight, 157, 217);
-    press(w().zoomOkButton);
+    ASSERT_TRUE(platform::isWindowVisible(zw().zoomRight));
+    dragLine(zw().zoomRight, 157, 217);
+    press(zw().zoomOkButton);
     expectRefusal("Marked Sample Beyond File End",
                   "You cannot mark a ClipArea beyond the end of the file.  Please reposition the "
                   "cursor.");
     EXPECT_EQ(marks().endMark, end);
-    EXPECT_TRUE(platform::isWindowVisible(w().zoomRight));
+    EXPECT_TRUE(platform::isWindowVisible(zw().zoomRight));
 }
 
 // A file of 2.7 GB, 8-bit mono at 22050 Hz (a whole number of tenths, so that L = D), put in
@@ -336,16 +337,16 @@ TEST_F(HugeFileTest, MarksPastTwoToTheThirtyFirstZoomMoveAndComeBack)
     ASSERT_GT(begin, 1u << 31);
 
     choose(cmd::ZoomMarkedRight);
-    ASSERT_TRUE(platform::isWindowVisible(w().zoomRight));
-    dragLine(w().zoomRight, 157, 150);
-    press(w().zoomOkButton);
+    ASSERT_TRUE(platform::isWindowVisible(zw().zoomRight));
+    dragLine(zw().zoomRight, 157, 150);
+    press(zw().zoomOkButton);
     EXPECT_TRUE(prompter().boxes().empty());
     EXPECT_EQ(marks().endMark, end - 7);
 
     choose(cmd::ZoomMarkedLeft);
-    ASSERT_TRUE(platform::isWindowVisible(w().zoomLeft));
-    dragLine(w().zoomLeft, 157, 160);
-    press(w().zoomOkButton);
+    ASSERT_TRUE(platform::isWindowVisible(zw().zoomLeft));
+    dragLine(zw().zoomLeft, 157, 160);
+    press(zw().zoomOkButton);
     EXPECT_TRUE(prompter().boxes().empty());
     EXPECT_EQ(marks().beginMark, begin + 3);
     EXPECT_EQ(marks().endMark, end - 7);
@@ -396,9 +397,9 @@ TEST_F(ZoomTest, PlayMarkedPlaysExactlyTheZoomedSpan)
     openWave(data);
     markArea(100, 300);
     choose(cmd::ZoomMarkedLeft);
-    dragLine(w().zoomLeft, 157, 57);  // begin 300
+    dragLine(zw().zoomLeft, 157, 57);  // begin 300
     const test::DiskAudioCapture capture(dir_.file("out.fifo"));
-    press(w().zoomPlayMarkedButton);
+    press(zw().zoomPlayMarkedButton);
     EXPECT_TRUE(state().activity.playing);
     EXPECT_EQ(viewsEnabled(), std::vector<bool>(6, false)) << "the zoom holds the views still";
     waitUntilIdle();
@@ -409,7 +410,7 @@ TEST_F(ZoomTest, PlayMarkedPlaysExactlyTheZoomedSpan)
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_TRUE(std::all_of(played.begin() + static_cast<std::ptrdiff_t>(copies[0] + span.size()),
                             played.end(), [](std::uint8_t b) { return b == 0x80; }));
-    EXPECT_TRUE(platform::isWindowVisible(w().zoomLeft));
+    EXPECT_TRUE(platform::isWindowVisible(zw().zoomLeft));
 }
 
 TEST_F(ZoomTest, StopEndsTheZoomedPlay)
@@ -417,16 +418,16 @@ TEST_F(ZoomTest, StopEndsTheZoomedPlay)
     openWave(test::staircase(kOneSecond));
     markArea(100, 300);
     choose(cmd::ZoomMarkedRight);
-    dragLine(w().zoomRight, 157, 300);
-    press(w().zoomPlayMarkedButton);
+    dragLine(zw().zoomRight, 157, 300);
+    press(zw().zoomPlayMarkedButton);
     ASSERT_TRUE(state().activity.playing);
-    press(w().zoomOkButton);
+    press(zw().zoomOkButton);
     EXPECT_TRUE(zoomOpen()) << "OK waits while the zoomed span plays";
-    press(w().zoomStopButton);
+    press(zw().zoomStopButton);
     EXPECT_FALSE(state().activity.playing);
     waitUntilIdle();
     EXPECT_EQ(state().activity.mciDevice, 0);
-    press(w().zoomOkButton);
+    press(zw().zoomOkButton);
     expectZoomEnded();
     EXPECT_EQ(marks().endMark, kEnd + 143);
 }
