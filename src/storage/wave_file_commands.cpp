@@ -34,9 +34,14 @@ int clipListCount()
     return list ? platform::listCount(list) : 0;
 }
 
-void sendCloseClipFile()
+// Closes the current WaveFile and the ClipFile list with it; the list goes even when no
+// WaveFile was open.
+void closeWithClipFileList()
 {
-    platform::sendMessage(state().windows.main, platform::Message::command(cmd::CloseClipFile));
+    if (document().wave().isOpen())
+        closeCurrentWaveFile();
+    else
+        announce(ChangeNotice{.change = Change::Closed, .clipFileListGoes = true});
 }
 
 void showNoFileSelected()
@@ -106,15 +111,13 @@ void reportWaveFileTooSmall()
 
 void waveFileTooSmall()
 {
-    if (clipListCount() != 0) sendCloseClipFile();
-    closeCurrentWaveFile();
+    closeWithClipFileList();
     document().setMarkedAreaSize(0);
     reportWaveFileTooSmall();
 }
 
 void openWaveFileCommand()
 {
-    ProgramState& s = state();
     // A load that fails closes the ClipFile list.
     if (!unsavedClipAreasMayGo()) return;
     if (!document().edits().unaltered && !saveChangesPrompt()) return;
@@ -133,7 +136,6 @@ void openWaveFileCommand()
 
 void openWaveFileAt(const std::string& path)
 {
-    ProgramState& s = state();
     if (!unsavedClipAreasMayGo()) return;
     if (!document().edits().unaltered && !saveChangesPrompt()) return;
     const int entryCount = clipListCount();
@@ -147,7 +149,6 @@ namespace {
 // the load.
 void openChosenWaveFile(const FileChoice& choice, int entryCount)
 {
-    ProgramState& s = state();
     if (!driveCheck(choice.path)) {
         document().restorePreviousPath();
         return;
@@ -206,14 +207,12 @@ void closeCurrentWaveFileCommand()
 {
     if (!unsavedClipAreasMayGo()) return;
     if (!document().edits().unaltered && !saveChangesPrompt()) return;
-    if (clipListCount() != 0) sendCloseClipFile();
-    closeCurrentWaveFile();
+    closeWithClipFileList();
     freeClipAreaPlayback();
 }
 
 void deleteWaveFileCommand()
 {
-    ProgramState& s = state();
     // Deleting the current WaveFile closes the ClipFile list.
     if (!unsavedClipAreasMayGo()) return;
     if (!document().edits().unaltered && !saveChangesPrompt()) return;
@@ -254,8 +253,8 @@ void exitCommand()
     ProgramState& s = state();
     if (!unsavedClipAreasMayGo()) return;
     if (!document().edits().unaltered && !saveChangesPrompt()) return;
-    if (clipListCount() != 0) sendCloseClipFile();
     document().freeBuffer();
+    announce(ChangeNotice{.change = Change::Closed, .clipFileListGoes = true});
     platform::sendMessage(s.windows.main, platform::Message::of(platform::MessageKind::Close));
 }
 
