@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include "bench_environment.h"
+#include "core/change_notice.h"
 #include "core/control_ids.h"
 #include "core/program_state.h"
-#include "core/view_geometry.h"
 #include "platform/sound/audio.h"
 #include "platform/files/riff.h"
 #include "platform/files/system.h"
@@ -129,7 +129,7 @@ Program& program()
         wave.bitsPerSample = 8;
         resetViewState();
         deriveLength();
-        RecomputeViewGeometry();
+        announce(Change::Rescaled);
         processPendingMessages();
         return made;
     }();

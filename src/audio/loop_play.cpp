@@ -1,12 +1,13 @@
 #include "audio/loop_play.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "core/program_state.h"
+#include "core/time_text.h"
 #include "core/tool_window.h"
-#include "core/view_geometry.h"
 #include "core/wave_device.h"
 #include "core/window_modes.h"
 #include "platform/windows/canvas.h"
@@ -62,6 +63,22 @@ long LOOPPLAYPROCAPP(platform::Hwnd window, const platform::Message& message)
     default:
         return toolWindowDefault(window, message);
     }
+}
+
+TimeParts LoopLengthTenths()
+{
+    ProgramState& s = state();
+    LoopTimes& loop = s.loop;
+    // 32 bits, not 16: ten times the seconds of a file of two hours passes 65535.
+    loop.totalTenths = 10u * s.wave.lengthSeconds + s.wave.lengthTenths;
+    loop.elapsed = std::trunc(s.marks.playStart * 1.0 * (loop.totalTenths * 1.0) /
+                              (s.wave.lengthInSamples * 1.0));
+    loop.remaining = loop.totalTenths - static_cast<std::uint32_t>(loop.elapsed);
+    const TimeParts parts = SplitTenths(loop.remaining);
+    loop.minutes = static_cast<std::uint16_t>(parts.minutes);
+    loop.seconds = static_cast<std::uint16_t>(parts.seconds);
+    loop.tenths = static_cast<std::uint16_t>(parts.fraction);
+    return parts;
 }
 
 void startLoopPlay(platform::Hwnd manipControls)

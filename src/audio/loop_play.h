@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "core/time_text.h"
 #include "platform/windows/window.h"
 
 namespace ardeko {
 
 long LOOPPLAYPROCAPP(platform::Hwnd window, const platform::Message& message);
+
+// The time from the play start sample to the end of the WaveFile, split into tenths;
+// also stored in state().loop (total, elapsed, remaining and the three read-out values).
+TimeParts LoopLengthTenths();
 
 // The Loop Play button: does nothing unless a WaveFile is open, nothing plays and the
 // play start sample lies before the end. The statistics window shows once the first pass

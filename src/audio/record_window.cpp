@@ -12,7 +12,6 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
-#include "core/view_geometry.h"
 #include "core/wait_window.h"
 #include "core/wave_device.h"
 #include "core/window_modes.h"
@@ -706,7 +705,7 @@ void closeSavePressed(Hwnd w)
     s.wave.expandedStartOffset = 0;
     r.chosenRate = 0;
     s.wave.displayedName = r.title;
-    RecomputeViewGeometry();
+    announce(Change::Rescaled);
     announce(Change::Loaded);
     s.activity.recording = false;
     r.windowOpen = false;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/program_state.h"
-#include "core/view_geometry.h"
+#include "core/wave_columns.h"
 #include "platform/windows/canvas.h"
 #include "platform/windows/controls.h"
 

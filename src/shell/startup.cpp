@@ -5,7 +5,6 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "core/view_geometry.h"
 #include "core/window_modes.h"
 #include "edit/insert_delete.h"
 #include "platform/windows/controls.h"
@@ -22,6 +21,7 @@
 #include "shell/window_table.h"
 #include "storage/edit_recovery.h"
 #include "storage/wave_file_commands.h"
+#include "views/view_geometry.h"
 
 namespace ardeko {
 

@@ -6,8 +6,10 @@
 #include "core/change_notice.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "core/view_geometry.h"
+#include "core/wave_columns.h"
 #include "platform/windows/window.h"
+#include "views/view_geometry.h"
+#include "views/view_state.h"
 
 namespace ardeko {
 
@@ -38,7 +40,7 @@ void repaintNow(Hwnd window, const Rect& rect)
 // The indicated line drawn over what the view shows, without redrawing the waveform.
 void paintIndicatedLine(const Rect& rect)
 {
-    state().view.lineOnlyPaint = true;
+    viewState().lineOnlyPaint = true;
     repaintNow(state().windows.expandedView, rect);
 }
 
@@ -63,7 +65,7 @@ void placeMark(std::uint32_t position, std::int16_t& lineX, std::int16_t& column
 
 void placeBeginMark(std::uint32_t position)
 {
-    ViewState& v = state().view;
+    ViewState& v = viewState();
     state().marks.beginMark = position;
     placeMark(position, v.beginLineX, v.beginColumn);
     v.compressedBeginColumn = CompressedColumn(position);
@@ -73,7 +75,7 @@ void placeBeginMark(std::uint32_t position)
 void placeEndMark(std::uint32_t position)
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     s.marks.endMark = std::min(position, s.wave.lengthInSamples);
     placeMark(s.marks.endMark, v.endLineX, v.endColumn);
     v.compressedEndColumn = CompressedColumn(s.marks.endMark);
@@ -83,7 +85,7 @@ void placeEndMark(std::uint32_t position)
 void showMarkedArea()
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     Marks& m = s.marks;
     v.expandedBand = bandBetween(v.beginColumn, v.endColumn);
     m.markedAreaSize = channelOffset(m.endMark - m.beginMark);
@@ -97,9 +99,9 @@ void invalidateBands()
 {
     const ProgramState& s = state();
     if (const Hwnd expanded = s.windows.expandedView)
-        platform::invalidateRect(expanded, s.view.expandedBand, true);
+        platform::invalidateRect(expanded, viewState().expandedBand, true);
     if (const Hwnd compressed = s.windows.compressedView)
-        platform::invalidateRect(compressed, s.view.compressedBand, true);
+        platform::invalidateRect(compressed, viewState().compressedBand, true);
 }
 
 void reportRefusal(const char* caption, const char* text)
@@ -111,7 +113,7 @@ void indicatePosition(std::int16_t x)
 {
     ProgramState& s = state();
     // The line before a begin mark exists, or the second one after it.
-    Rect& line = s.view.indicatedLine[s.marks.beginMarked ? 1 : 0];
+    Rect& line = viewState().indicatedLine[s.marks.beginMarked ? 1 : 0];
     repaintNow(s.windows.expandedView, line);  // erases the old line
     s.marks.indicatedColumn = x;
     line = lineRect(x);
@@ -123,7 +125,7 @@ void indicatePosition(std::int16_t x)
 // within reach.
 bool grabMark(std::int16_t x)
 {
-    ViewState& v = state().view;
+    ViewState& v = viewState();
     const auto onScreen = [](std::int16_t column) { return 0 < column && column < kRightEdge; };
     const auto withinReach = [x](std::int16_t column) {
         return column - kReach < x && x < column + kReach;
@@ -154,7 +156,7 @@ void markBeginClip()
         return;
     }
     // The indicated line stays on screen as the begin line.
-    paintIndicatedLine(s.view.indicatedLine[0]);
+    paintIndicatedLine(viewState().indicatedLine[0]);
     placeBeginMark(candidate);
     m.positionIndicated = false;
     m.beginMarked = true;
@@ -164,7 +166,7 @@ void markEndClip()
 {
     ProgramState& s = state();
     Marks& m = s.marks;
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     if (!openAndIdle() || m.markedArea || !m.beginMarked || !m.positionIndicated) return;
     const std::uint32_t candidate = ColumnToPosition(m.indicatedColumn);
     if (candidate <= m.beginMark) {
@@ -197,7 +199,7 @@ bool pressInExpandedView(std::int16_t x)
 void dropDraggedMark(std::int16_t x)
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     Marks& m = s.marks;
     const bool movesBegin = v.draggingBegin;
     v.dragging = v.draggingBegin = false;
@@ -239,13 +241,13 @@ void moveMarksTo(std::optional<std::uint32_t> begin, std::optional<std::uint32_t
 void eraseIndicatedLine()
 {
     const ProgramState& s = state();
-    repaintNow(s.windows.expandedView, s.view.indicatedLine[s.marks.beginMarked ? 1 : 0]);
+    repaintNow(s.windows.expandedView, viewState().indicatedLine[s.marks.beginMarked ? 1 : 0]);
 }
 
 void eraseMarkedAreaBands()
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     repaintNow(s.windows.compressedView, v.compressedBand);
     repaintNow(s.windows.expandedView, v.expandedBand);
     constexpr Rect kEmptyExpanded{0, 0, 0, kLineBottom};
@@ -258,7 +260,7 @@ void eraseMarkedAreaBands()
 void followViewStep()
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     if (!s.marks.beginMarked) return;
     // The mark's line moves to where its sample is drawn now; it may leave the screen.
     placeMark(s.marks.beginMark, v.beginLineX, v.beginColumn);

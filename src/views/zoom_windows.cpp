@@ -9,7 +9,7 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
-#include "core/view_geometry.h"
+#include "core/wave_columns.h"
 #include "core/wave_device.h"
 #include "core/window_modes.h"
 #include "platform/windows/canvas.h"

@@ -4,6 +4,7 @@
 #include "core/change_notice.h"
 #include "core/program_state.h"
 #include "shell/view_responses.h"
+#include "views/view_state.h"
 
 namespace ardeko {
 namespace {
@@ -61,9 +62,9 @@ TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
     s.wave.dataBytes = 10;
     s.wave.path = "/x.wav";
     s.marks = Marks{true, true, true, 5, 9, 3, 4, 100, 7, 300, 1, 2};
-    s.view.progressPaint = s.view.cursorPaint = s.view.lineOnlyPaint = true;
-    s.view.progressOrigin = 90;
-    s.view.compressedBand = {40, 0, 60, 30};
+    viewState().progressPaint = viewState().cursorPaint = viewState().lineOnlyPaint = true;
+    viewState().progressOrigin = 90;
+    viewState().compressedBand = {40, 0, 60, 30};
     s.loop.elapsed = 2.5;
     s.edits.count = 2;
     s.activity.playingMarked = true;
@@ -74,11 +75,11 @@ TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
     EXPECT_EQ(s.marks.scrollStepCount, 0);
     EXPECT_EQ(s.marks.indicatedColumn, 0);
     EXPECT_EQ(s.marks.expandedScrollMax, 300) << "the scroll maximum is not the view's to reset";
-    EXPECT_FALSE(s.view.progressPaint || s.view.cursorPaint || s.view.lineOnlyPaint);
+    EXPECT_FALSE(viewState().progressPaint || viewState().cursorPaint || viewState().lineOnlyPaint);
     EXPECT_FALSE(s.activity.playingMarked);
-    EXPECT_EQ(s.view.progressOrigin, 31);
-    EXPECT_EQ(s.view.progressBase, 32);
-    EXPECT_TRUE(s.view.compressedBand.empty());
+    EXPECT_EQ(viewState().progressOrigin, 31);
+    EXPECT_EQ(viewState().progressBase, 32);
+    EXPECT_TRUE(viewState().compressedBand.empty());
     EXPECT_EQ(s.loop.elapsed, 0.0);
     EXPECT_TRUE(s.wave.isOpen());
     EXPECT_EQ(s.wave.path, "/x.wav");

@@ -17,6 +17,7 @@
 #include "support/temp_dir.h"
 #include "views/attributes_window.h"
 #include "views/view_colours.h"
+#include "views/view_state.h"
 
 namespace ardeko {
 namespace {
@@ -106,7 +107,7 @@ TEST_F(ViewsWithAFileTest, OpenClickStepAndClose)
     EXPECT_EQ(at(expanded, 300, 123), kBlack);
 
     platform::scrollControl(state().windows.expandedScrollBar, platform::ScrollCode::LineRight);
-    EXPECT_EQ(state().view.scrollPosition, 11);
+    EXPECT_EQ(viewState().scrollPosition, 11);
     expectColumn(expanded, kExpandedCentre, 10, 11);
     expectColumn(expanded, kExpandedCentre, 20, 35);
     EXPECT_NE(at(expanded, 300, 5), kBlack) << "the step drops the indicated line";
@@ -115,7 +116,7 @@ TEST_F(ViewsWithAFileTest, OpenClickStepAndClose)
     ASSERT_FALSE(state().wave.isOpen());
     EXPECT_EQ(state().wave.displayedName, "No File Selected");
     EXPECT_EQ(attributeLines().size(), 1u);
-    EXPECT_EQ(state().view.scrollPosition, 0);
+    EXPECT_EQ(viewState().scrollPosition, 0);
     for (int x : {29, 100, 129, 300}) {
         SCOPED_TRACE(x);
         EXPECT_EQ(at(compressed, x, 5), kBackground);
