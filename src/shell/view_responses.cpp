@@ -33,6 +33,7 @@ constexpr ViewResponse kViewResponses[] = {
     {Change::MarksReset, ignoringPayload<resetCompressedPaintState>},
     {Change::MarksReset, ignoringPayload<resetExpandedPaintState>},
 
+    // The geometry first: every paint after it rests on it.
     {Change::Rescaled, ignoringPayload<RecomputeViewGeometry>},
     {Change::Rescaled, ignoringPayload<showNewWaveform>},
     {Change::Rescaled, ignoringPayload<rangeExpandedScrollAfresh>},

@@ -76,7 +76,7 @@ void paintMarkedAreaBand(Canvas& canvas)
 }
 
 // One unit per column from the draw start, one column every D / 6330 + 1 units, so a
-// tenth of the file fits the view (the maps of view_geometry.h follow this walk). Where
+// tenth of the file fits the view (the maps of core/wave_columns.h follow this walk). Where
 // the walk stops tells the scrolling whether data remains to the right.
 void paintWaveform(Canvas& canvas, const Rect& client)
 {
