@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include "bench_environment.h"
+#include "core/change_notice.h"
 #include "core/control_ids.h"
 #include "core/program_state.h"
-#include "core/view_geometry.h"
 #include "platform/sound/audio.h"
 #include "platform/files/riff.h"
 #include "platform/files/system.h"
@@ -120,7 +120,7 @@ Program& program()
         const PcmFormat format{1, 1, 22050, 22050, 1, 8};
         const std::vector<std::uint8_t> sound(kFrames, 0x90);
         saveRiffWave(made.path, format, sound.data(), kFrames);
-        CurrentWave& wave = waveToSetUp();
+        CurrentWave& wave = ardeko::waveToSetUp();
         wave.path = made.path;
         wave.buffer = WaveBuffer(kFrames);
         std::copy(sound.begin(), sound.end(), wave.buffer.writableData());
@@ -130,7 +130,7 @@ Program& program()
         wave.bitsPerSample = 8;
         resetViewState();
         document().deriveLength();
-        RecomputeViewGeometry();
+        announce(Change::Rescaled);
         processPendingMessages();
         return made;
     }();

@@ -20,8 +20,8 @@
 #include <sys/stat.h>
 
 #include "bench_environment.h"
+#include "core/change_notice.h"
 #include "core/program_state.h"
-#include "core/view_geometry.h"
 #include "platform/files/system.h"
 #include "platform/testing.h"
 #include "platform/windows/window.h"
@@ -60,7 +60,7 @@ void loadWaveFile(std::size_t bytes)
     w.displayedName = "BENCH.WAV";
     ardeko::resetViewState();
     ardeko::document().deriveLength();
-    ardeko::RecomputeViewGeometry();
+    ardeko::announce(ardeko::Change::Rescaled);
 }
 
 void paintWhole(ardeko::Hwnd view)

@@ -7,7 +7,7 @@
 
 #include "core/program_state.h"
 #include "core/tool_window.h"
-#include "core/view_geometry.h"
+#include "core/time_text.h"
 #include "audio/wave_device.h"
 #include "commands/window_modes.h"
 #include "platform/windows/canvas.h"

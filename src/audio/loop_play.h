@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/view_geometry.h"
+#include "core/time_text.h"
 #include "platform/windows/window.h"
 
 namespace ardeko {

@@ -12,7 +12,6 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
-#include "core/view_geometry.h"
 #include "core/wait_window.h"
 #include "audio/wave_device.h"
 #include "commands/window_modes.h"
@@ -696,7 +695,7 @@ void closeSavePressed(Hwnd w)
     document().setExpandedStartOffset(0);
     r.chosenRate = 0;
     document().setDisplayedName(r.title);
-    RecomputeViewGeometry();
+    announce(Change::Rescaled);
     announce(Change::Loaded);
     s.activity.recording = false;
     r.windowOpen = false;

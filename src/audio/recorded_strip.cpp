@@ -6,7 +6,7 @@
 
 #include "audio/record_window.h"
 #include "core/program_state.h"
-#include "core/view_geometry.h"
+#include "storage/wave_columns.h"
 #include "platform/windows/canvas.h"
 #include "platform/windows/controls.h"
 #include "storage/wave_document.h"

@@ -8,7 +8,7 @@ namespace ardeko {
 
 namespace {
 
-constexpr std::size_t kKindCount = static_cast<std::size_t>(Change::RecordingShown) + 1;
+constexpr std::size_t kKindCount = static_cast<std::size_t>(Change::WindowHidden) + 1;
 
 std::vector<ChangeResponse>& responsesTo(Change change)
 {

@@ -9,8 +9,8 @@
 namespace ardeko {
 
 enum class Change {
-    // The views' geometry was recomputed for the Wave Buffer now current (L may be 0): they
-    // show it from its start, with the position cursor at the start.
+    // A Wave Buffer is newly current (L may be 0): the views recompute their geometry for
+    // it and show it from its start, with the position cursor at the start.
     Rescaled,
     // A WaveFile is newly in the Wave Buffer and the views' geometry is recomputed (an
     // open, an Edit Level read back, a recording kept).
@@ -29,6 +29,20 @@ enum class Change {
     MarkedAreaCleared,
     // The view windows are shown again after recording, holding the recording kept.
     RecordingShown,
+    // A play's progress timer is gone (Stop, a step, the play's end): no more of the
+    // progress bar is painted.
+    PlayStopped,
+    // The progress bar goes: all of it, or with barEndOnly its last two columns (a new
+    // pass or Play Marked starts).
+    ProgressBarErased,
+    // The play start sample moved (Rew, FF, Play Marked): the position cursor leaves its
+    // old place for the new one, and the next progress bar grows from right of it.
+    PlayStartMoved,
+    // A play ended and the device is closed: the position cursor is drawn again.
+    PlayEnded,
+    // A window over the views was hidden: the views paint what it uncovered at once,
+    // ahead of what follows. (The last kind: core/change_notice.cpp counts them by it.)
+    WindowHidden,
 };
 
 // What the Compressed View paints over its progress strip once a cleared Marked Area's
@@ -44,6 +58,11 @@ struct ChangeNotice {
     std::uint32_t to = 0;
     // MarkedAreaCleared only.
     AfterClear afterClear = AfterClear::Nothing;
+    // ProgressBarErased only.
+    bool barEndOnly = false;
+    // PlayStartMoved: the cursor stands just left of the Marked Area's band (Play Marked)
+    // rather than on the play start sample's column.
+    bool cursorBeforeMarkedArea = false;
     // Closed: the ClipFile list goes with the WaveFile (its unsaved ClipAreas were asked
     // about); otherwise it stays.
     bool clipFileListGoes = false;

@@ -12,8 +12,8 @@
 
 #include "core/change_notice.h"
 #include "core/program_state.h"
-#include "core/view_geometry.h"
 #include "core/wait_window.h"
+#include "storage/wave_columns.h"
 #include "storage/edit_levels.h"
 #include "storage/wave_file.h"
 #include "storage/wave_document.h"

@@ -7,6 +7,7 @@
 
 #include "clips/clip_storage.h"
 #include "storage/byte_arithmetic.h"
+#include "core/change_notice.h"
 #include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
@@ -61,6 +62,13 @@ bool channelsMatch(const WaveFormat& source, const ChannelRefusals& refusals)
     return true;
 }
 
+// The destination unit after the last one a source of `units` units mixed in from unit
+// `at` reaches.
+std::size_t mixEnd(std::size_t at, std::size_t units, MixSteps steps)
+{
+    return at + units / steps.source * steps.destination;
+}
+
 // Averages the source's samples into the Wave Buffer from destination unit `at`, the source
 // converted to the current sample width first, so that samples meet samples. Returns the
 // destination unit after the last one the source reached. Throws std::bad_alloc.
@@ -74,7 +82,7 @@ std::size_t mixIn(std::size_t at, const SampleBlock& source, MixSteps steps)
         mixed = samplesOf(converted, w.bitsPerSample);
     }
     MixBytes(samplesOf(document().bufferToChange(), w.bitsPerSample), at, mixed, steps, w.channels);
-    return at + mixed.units() / steps.source * steps.destination;
+    return mixEnd(at, mixed.units(), steps);
 }
 
 std::size_t mixStart()
@@ -82,27 +90,33 @@ std::size_t mixStart()
     return channelOffset(static_cast<std::uint32_t>(document().marks().mixingPosition));
 }
 
-void concludeMix(bool committed)
+// The views repaint for the frames from the mixing position to the frame of unit `end`.
+void concludeMix(bool committed, std::size_t end)
 {
     if (committed) {
-        RepaintAfterEdit();
+        const CurrentWave& w = document().wave();
+        const auto from = static_cast<std::uint32_t>(document().marks().mixingPosition);
+        const std::size_t frames = (std::min<std::size_t>(end, w.dataUnits()) + w.channels - 1) / w.channels;
+        const auto to = static_cast<std::uint32_t>(
+            std::min<std::size_t>(frames, static_cast<std::uint32_t>(w.sampleFrameCount)));
+        announce(ChangeNotice{.change = Change::SamplesChanged, .from = from, .to = to});
         document().dropIndication();
     }
 }
 
-void commitMix()
+void commitMix(std::size_t end)
 {
     const CurrentWave& w = document().wave();
-    concludeMix(CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate));
+    concludeMix(CommitEdit(w.buffer.data(), w.dataBytes, w.samplingRate), end);
 }
 
 // A read of this many bytes at a time keeps a whole file mixed into a whole file from
 // holding a second copy of it; a multiple of every step and sample width.
 constexpr std::size_t kMixPieceBytes = std::size_t{1} << 20;
 
-// The mix file, piece by piece. False when a piece could not be read or converted (the
-// user has been told); the Wave Buffer may then hold part of the mix.
-bool mixFileInPieces(const WaveDataFile& file)
+// The mix file, piece by piece, to destination unit `end`. False when a piece could not be
+// read or converted (the user has been told); the Wave Buffer may then hold part of the mix.
+bool mixFileInPieces(const WaveDataFile& file, std::size_t& end)
 {
     const CurrentWave& w = document().wave();
     const WaveFormat& format = file.format();
@@ -116,6 +130,7 @@ bool mixFileInPieces(const WaveDataFile& file)
             at = mixIn(at, {piece.writableData(), n, format.bitsPerSample == 16 ? 16u : 8u}, steps);
             offset += static_cast<std::uint32_t>(n);
         }
+        end = at;
     } catch (const std::bad_alloc&) {
         reportLowOnMemory();
         return false;
@@ -129,6 +144,8 @@ void mixStreamed(const WaveDataFile& file)
 {
     const CurrentWave& w = document().wave();
     const WaveFormat& format = file.format();
+    const std::size_t end = mixEnd(mixStart(), format.bitsPerSample == 16 ? file.bytes() / 2 : file.bytes(),
+                                   mixStepsFor(w.samplingRate, format.samplesPerSecond));
     platform::DataSource mixed;
     try {
         mixed = mixedSource(w.buffer, w.bitsPerSample, mixStart(), *file.mapped(), format.bitsPerSample,
@@ -138,7 +155,7 @@ void mixStreamed(const WaveDataFile& file)
         AbandonEdit();
         return;
     }
-    concludeMix(CommitEditFrom(mixed, w.dataBytes, w.samplingRate));
+    concludeMix(CommitEditFrom(mixed, w.dataBytes, w.samplingRate), end);
 }
 
 }  // namespace
@@ -159,10 +176,11 @@ void mixWaveFileCommand()
     const std::unique_ptr<WaveDataFile> file = openWaveDataFile(choice.path);
     if (file && channelsMatch(file->format(), kMixFileRefusals)) {
         ShowEditWait(std::uint64_t{document().wave().dataBytes} + file->bytes());
+        std::size_t end = 0;
         if (file->mapped()) {
             mixStreamed(*file);
-        } else if (mixFileInPieces(*file)) {
-            commitMix();
+        } else if (mixFileInPieces(*file, end)) {
+            commitMix(end);
         } else {
             // Part of the mix may be in the Wave Buffer: the state before it comes back.
             const std::string source = editSourceFile();
@@ -183,11 +201,12 @@ void mixClipAreaCommand()
     if (!BeginEdit()) return;
     WaveRead clip = ReadClipArea();
     bool mixed = false;
+    std::size_t end = 0;
     if (clip && channelsMatch(*clip.format, kMixClipRefusals)) {
         ShowEditWait(document().wave().dataBytes);
         try {
-            mixIn(mixStart(), samplesOf(clip.buffer, clip.format->bitsPerSample),
-                  mixStepsFor(document().wave().samplingRate, clip.format->samplesPerSecond));
+            end = mixIn(mixStart(), samplesOf(clip.buffer, clip.format->bitsPerSample),
+                        mixStepsFor(document().wave().samplingRate, clip.format->samplesPerSecond));
             mixed = true;
         } catch (const std::bad_alloc&) {
             reportLowOnMemory();  // before any sample was mixed
@@ -195,7 +214,7 @@ void mixClipAreaCommand()
     }
     clip.buffer.reset();
     if (mixed)
-        commitMix();
+        commitMix(end);
     else
         AbandonEdit();
 }

@@ -103,8 +103,8 @@ void ok(platform::Hwnd window)
         return;
     }
     hide(window);
-    for (Hwnd w : {s.windows.expandedView, s.windows.manipControls})
-        if (w) platform::updateWindow(w);
+    announce(Change::WindowHidden);
+    if (const Hwnd controls = s.windows.manipControls) platform::updateWindow(controls);
 
     if (v.clipAreaTarget) {
         const platform::Answer answer = ReportMessage(

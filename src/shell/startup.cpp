@@ -5,7 +5,6 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "core/view_geometry.h"
 #include "commands/window_modes.h"
 #include "edit/insert_delete.h"
 #include "edit/volume_window.h"
@@ -22,8 +21,9 @@
 #include "shell/view_responses.h"
 #include "shell/window_table.h"
 #include "storage/edit_recovery.h"
-#include "storage/wave_file_commands.h"
 #include "storage/wave_document.h"
+#include "storage/wave_file_commands.h"
+#include "views/view_geometry.h"
 
 namespace ardeko {
 

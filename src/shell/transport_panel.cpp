@@ -6,13 +6,13 @@
 #include "audio/buffer_playback.h"
 #include "audio/loop_play.h"
 #include "audio/record_window.h"
+#include "core/change_notice.h"
 #include "core/control_ids.h"
 #include "core/file_dialogs.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
 #include "core/unsaved_clip_areas.h"
-#include "core/view_geometry.h"
 #include "audio/wave_device.h"
 #include "commands/window_modes.h"
 #include "edit/reversed_clip_playback.h"
@@ -20,7 +20,6 @@
 #include "resources/menu.h"
 #include "storage/edit_levels.h"
 #include "storage/wave_file_commands.h"
-#include "views/compressed_view.h"
 #include "views/marking.h"
 #include "storage/wave_document.h"
 
@@ -28,52 +27,17 @@ namespace ardeko {
 
 namespace {
 
-constexpr int kBarBottom = 30;
-constexpr Rect kCursorAtEnd{601, 0, 603, kBarBottom};
-
 bool fileOpen() { return document().wave().isOpen(); }
 bool idle() { return !state().activity.playing; }
 
-// A full-mode repaint of part of the Compressed View, which erases cursor or bar there.
-void repaintCompressed(const Rect& rect)
-{
-    const Hwnd view = state().windows.compressedView;
-    if (!view) return;
-    platform::invalidateRect(view, rect, true);
-    platform::updateWindow(view);
-}
-
-void eraseProgressBar(int fromColumn, int toColumn)
-{
-    repaintCompressed({fromColumn, 0, toColumn, kBarBottom});
-}
-
-int progressRight() { return state().view.progressRect.right; }
-
-// The cursor drawn at its new place; the next progress bar grows from right of it.
-void placeCursor(const Rect& cursor)
-{
-    ViewState& v = state().view;
-    v.cursorRect = cursor;
-    repaintPositionCursor();
-    v.progressOrigin = static_cast<std::int16_t>(cursor.left + 2);
-    v.progressBase = static_cast<std::int16_t>(cursor.right + 2);
-}
-
-Rect cursorAt(std::uint32_t position)
-{
-    const int column = CursorColumn(position);
-    return {column, 0, column + 2, kBarBottom};
-}
+void eraseProgressBar() { announce(Change::ProgressBarErased); }
+void eraseProgressBarEnd() { announce(ChangeNotice{.change = Change::ProgressBarErased, .barEndOnly = true}); }
 
 // Ends what the playing flag covers without the windows' say.
 void stopProgress()
 {
-    ViewState& v = state().view;
     killPlayTimer();
-    v.progressPaint = false;
-    v.cursorPaint = false;
-    v.progressTicks = 0;
+    announce(Change::PlayStopped);
 }
 
 // Buffer playback has no device open; stopping none would only report an error.
@@ -103,7 +67,7 @@ void stop()
     ResetBufferPlayback();
     stopProgress();
     endLoopPlay();
-    eraseProgressBar(state().view.progressOrigin, progressRight());
+    eraseProgressBar();
     setPlayWindowsEnabled(true);
 }
 
@@ -139,17 +103,11 @@ void rewind()
     ProgramState& s = state();
     if (!mayStep() || document().marks().playStart == 0) return;
     stopForStep();
-    repaintCompressed(s.view.cursorRect);
 
     // A step past the start wraps to a large unsigned value and lands on the start.
     const auto n = static_cast<std::uint32_t>(stepFrom(document().marks().playStart, -1.0));
-    if (n < document().marks().playStart) {
-        document().setPlayStart(n);
-        placeCursor(cursorAt(n));
-    } else {
-        document().setPlayStart(0);
-        placeCursor(kCursorAtStart);
-    }
+    document().setPlayStart(n < document().marks().playStart ? n : 0);
+    announce(Change::PlayStartMoved);
 }
 
 void fastForward()
@@ -158,17 +116,11 @@ void fastForward()
     const std::uint32_t length = document().wave().lengthInSamples;
     if (!mayStep() || document().marks().playStart >= length) return;
     stopForStep();
-    eraseProgressBar(s.view.progressOrigin, progressRight());
-    repaintCompressed(s.view.cursorRect);
+    eraseProgressBar();
 
     const std::int64_t n = stepFrom(document().marks().playStart, 1.0);
-    if (n < length) {
-        document().setPlayStart(static_cast<std::uint32_t>(n));
-        placeCursor(cursorAt(document().marks().playStart));
-    } else {
-        document().setPlayStart(length);
-        placeCursor(kCursorAtEnd);
-    }
+    document().setPlayStart(n < length ? static_cast<std::uint32_t>(n) : length);
+    announce(Change::PlayStartMoved);
 }
 
 void playMarked(Hwnd window)
@@ -177,11 +129,9 @@ void playMarked(Hwnd window)
     if (!fileOpen() || !idle() || !document().marks().markedArea) return;
     s.activity.looping = false;
     s.activity.playingMarked = true;
-    repaintCompressed(s.view.cursorRect);
-    eraseProgressBar(progressRight() - 2, progressRight());
-    const int begin = s.view.compressedBeginColumn;
-    placeCursor({begin - 2, 0, begin, kBarBottom});
+    eraseProgressBarEnd();
     document().setPlayStart(document().marks().beginMark);
+    announce(ChangeNotice{.change = Change::PlayStartMoved, .cursorBeforeMarkedArea = true});
     // Left set, a failed start would stop a later Play's bar at the band's end.
     if (!PlayRange(window, document().marks().beginMark, document().marks().endMark)) s.activity.playingMarked = false;
 }
@@ -190,7 +140,7 @@ void playMarked(Hwnd window)
 void playAgain(Hwnd window)
 {
     ProgramState& s = state();
-    eraseProgressBar(progressRight() - 2, progressRight());
+    eraseProgressBarEnd();
     if (s.windows.main) platform::enableWindow(s.windows.main, false);
     // A pass that cannot start ends the loop; its error box has enabled the windows.
     if (!PlayRange(window, document().marks().playStart, document().wave().lengthInSamples) && s.activity.looping)
@@ -207,8 +157,8 @@ void playbackEnded(Hwnd window, bool lost)
     stopProgress();
     s.activity.playingMarked = false;
     // The whole bar: its last two columns left standing would outlast the play.
-    eraseProgressBar(s.view.progressOrigin, progressRight());
-    repaintPositionCursor();
+    eraseProgressBar();
+    announce(Change::PlayEnded);
 
     if (lost) {
         s.activity.resumeAfterStep = false;

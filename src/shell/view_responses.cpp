@@ -8,6 +8,7 @@
 #include "views/compressed_view.h"
 #include "views/expanded_view.h"
 #include "views/marking.h"
+#include "views/view_geometry.h"
 #include "views/zoom_windows.h"
 
 namespace ardeko {
@@ -37,6 +38,8 @@ constexpr ViewResponse kViewResponses[] = {
     {Change::MarksReset, ignoringPayload<resetCompressedPaintState>},
     {Change::MarksReset, ignoringPayload<resetExpandedPaintState>},
 
+    // The geometry first: every paint after it rests on it.
+    {Change::Rescaled, ignoringPayload<RecomputeViewGeometry>},
     {Change::Rescaled, ignoringPayload<showNewWaveform>},
     {Change::Rescaled, ignoringPayload<rangeExpandedScrollAfresh>},
 
@@ -67,6 +70,13 @@ constexpr ViewResponse kViewResponses[] = {
 
     // The views were hidden while the cursor was placed; it is drawn at the start again.
     {Change::RecordingShown, ignoringPayload<showNewWaveform>},
+
+    {Change::PlayStopped, ignoringPayload<stopProgressPaint>},
+    {Change::ProgressBarErased, eraseProgressBar},
+    {Change::PlayStartMoved, movePositionCursor},
+    {Change::PlayEnded, ignoringPayload<repaintPositionCursor>},
+
+    {Change::WindowHidden, ignoringPayload<paintUncoveredExpandedView>},
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "core/change_notice.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "core/view_geometry.h"
 #include "core/wait_window.h"
 #include "platform/windows/menu.h"
 #include "platform/files/system.h"
@@ -62,7 +61,7 @@ bool loadCurrentWaveFile(const std::string& path)
 void showCurrentWaveBuffer()
 {
     resetViewState();
-    RecomputeViewGeometry();
+    announce(Change::Rescaled);
     announce(Change::Loaded);
 }
 

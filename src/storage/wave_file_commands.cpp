@@ -9,7 +9,6 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/unsaved_clip_areas.h"
-#include "core/view_geometry.h"
 #include "core/wait_window.h"
 #include "platform/windows/controls.h"
 #include "platform/files/file_names.h"
@@ -195,7 +194,7 @@ void openChosenWaveFile(const FileChoice& choice, int entryCount)
         return;
     }
     document().setDisplayedName(document().wave().chosenTitle);
-    RecomputeViewGeometry();
+    announce(Change::Rescaled);
     wait.hide();
     busy.hide();
     announce(Change::Loaded);

@@ -5,9 +5,12 @@
 #include <cstdlib>
 
 #include "core/program_state.h"
+#include "core/time_text.h"
 #include "core/tool_window.h"
-#include "core/view_geometry.h"
+#include "storage/wave_columns.h"
 #include "platform/windows/canvas.h"
+#include "views/view_geometry.h"
+#include "views/view_state.h"
 #include "storage/wave_document.h"
 
 namespace ardeko {
@@ -33,11 +36,35 @@ constexpr int kLastColumn = 602;         // the progress bar never passes it
 constexpr int kWalkMargin = 30;          // the waveform spans columns 30 .. width - 30
 constexpr std::uint32_t kWalkStopUnits = 603;
 constexpr Rect kProgressStrip{0, 0, 633, kBarBottom};
+constexpr Rect kCursorAtEnd{kLastCursorColumn, 0, kLastCursorColumn + 2, kBarBottom};
+
+// A full-mode repaint of part of the view, which erases cursor or bar there.
+void repaintCompressed(const Rect& rect)
+{
+    const Hwnd view = state().windows.compressedView;
+    if (!view) return;
+    platform::invalidateRect(view, rect, true);
+    platform::updateWindow(view);
+}
+
+// Where a step or Play Marked puts the cursor: on the play start's column (at the end, on
+// the last one), or just left of the Marked Area's band.
+Rect movedCursor(bool beforeMarkedArea)
+{
+    const ProgramState& s = state();
+    if (beforeMarkedArea) {
+        const int begin = viewState().compressedBeginColumn;
+        return {begin - 2, 0, begin, kBarBottom};
+    }
+    if (document().marks().playStart >= document().wave().lengthInSamples) return kCursorAtEnd;
+    const int column = CursorColumn(document().marks().playStart);
+    return {column, 0, column + 2, kBarBottom};
+}
 
 // Sets one paint mode, paints the rectangle at once in that mode and clears it again.
 void paintInMode(Hwnd view, bool ViewState::*mode, const Rect& rect)
 {
-    ViewState& v = state().view;
+    ViewState& v = viewState();
     v.*mode = true;
     platform::invalidateRect(view, rect, true);
     platform::updateWindow(view);
@@ -100,14 +127,14 @@ void paintFull(Canvas& canvas, const Rect& client)
     if (document().marks().markedArea) {
         canvas.setDefaultPen();
         canvas.setBrush(platform::kBlack);
-        canvas.rectangle(s.view.compressedBand);
+        canvas.rectangle(viewState().compressedBand);
     }
     paintWaveform(canvas, client);
 }
 
 long paint(Hwnd window, Canvas& canvas)
 {
-    ViewState& v = state().view;
+    ViewState& v = viewState();
     if (v.progressPaint) {
         canvas.setPen(kProgressPurple, 1);
         canvas.setBrush(kProgressPurple);
@@ -131,7 +158,7 @@ void moveCursor(Hwnd window, int x)
     if (!document().wave().isOpen() || s.activity.playing) return;
 
     // The full-mode repaint of the old cursor's columns erases it.
-    platform::invalidateRect(window, s.view.cursorRect, true);
+    platform::invalidateRect(window, viewState().cursorRect, true);
     platform::updateWindow(window);
 
     const std::uint32_t length = document().wave().lengthInSamples;
@@ -149,20 +176,20 @@ void moveCursor(Hwnd window, int x)
         document().setPlayStart(length);
     }
 
-    s.view.cursorRect = {column, 0, column + 2, kBarBottom};
-    s.view.progressOrigin = static_cast<std::int16_t>(column + 2);
-    s.view.progressBase = static_cast<std::int16_t>(column + 4);
-    paintInMode(window, &ViewState::cursorPaint, s.view.cursorRect);
+    viewState().cursorRect = {column, 0, column + 2, kBarBottom};
+    viewState().progressOrigin = static_cast<std::int16_t>(column + 2);
+    viewState().progressBase = static_cast<std::int16_t>(column + 4);
+    paintInMode(window, &ViewState::cursorPaint, viewState().cursorRect);
 }
 
 // One 100 ms tick of playback: the bar grows by the newly covered columns only.
 void advanceProgress(Hwnd window)
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     ++v.progressTicks;
     const int left = v.progressTicks == 1 ? v.progressOrigin : v.progressRect.right;
-    int right = static_cast<int>(std::trunc(v.progressTicks * 1.0 * s.geometry.progressPixelsPerTick)) +
+    int right = static_cast<int>(std::trunc(v.progressTicks * 1.0 * viewGeometry().progressPixelsPerTick)) +
                 v.progressBase;
 
     bool stop = false;
@@ -202,7 +229,7 @@ long WAVECOMPPROCAPP(platform::Hwnd window, const platform::Message& message)
 
 void resetCompressedPaintState()
 {
-    ViewState& v = state().view;
+    ViewState& v = viewState();
     v.progressPaint = false;
     v.cursorPaint = false;
     v.compressedBeginColumn = v.compressedEndColumn = 0;
@@ -217,11 +244,11 @@ void resetCompressedPaintState()
 void showNewWaveform()
 {
     ProgramState& s = state();
-    s.view.cursorRect = kCursorAtStart;
+    viewState().cursorRect = kCursorAtStart;
     const Hwnd view = s.windows.compressedView;
     if (!view) return;
     repaintCompressedWaveform();
-    paintInMode(view, &ViewState::cursorPaint, s.view.cursorRect);
+    paintInMode(view, &ViewState::cursorPaint, viewState().cursorRect);
 }
 
 void repaintPositionCursor()
@@ -229,16 +256,16 @@ void repaintPositionCursor()
     ProgramState& s = state();
     const Hwnd view = s.windows.compressedView;
     if (!document().wave().isOpen() || s.activity.playing || !view) return;
-    s.view.progressPaint = false;
-    s.view.cursorPaint = false;
+    viewState().progressPaint = false;
+    viewState().cursorPaint = false;
     platform::updateWindow(view);
-    paintInMode(view, &ViewState::cursorPaint, s.view.cursorRect);
+    paintInMode(view, &ViewState::cursorPaint, viewState().cursorRect);
 }
 
 void repaintAfterMarksCleared(AfterClear then)
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     const Hwnd view = s.windows.compressedView;
     if (!view) return;
     switch (then) {
@@ -256,6 +283,32 @@ void repaintAfterMarksCleared(AfterClear then)
         repaintPositionCursor();
         break;
     }
+}
+
+void stopProgressPaint()
+{
+    ViewState& v = viewState();
+    v.progressPaint = false;
+    v.cursorPaint = false;
+    v.progressTicks = 0;
+}
+
+void eraseProgressBar(const ChangeNotice& notice)
+{
+    const ViewState& v = viewState();
+    const int right = v.progressRect.right;
+    repaintCompressed({notice.barEndOnly ? right - 2 : v.progressOrigin, 0, right, kBarBottom});
+}
+
+void movePositionCursor(const ChangeNotice& notice)
+{
+    ViewState& v = viewState();
+    repaintCompressed(v.cursorRect);
+    const Rect cursor = movedCursor(notice.cursorBeforeMarkedArea);
+    v.cursorRect = cursor;
+    repaintPositionCursor();
+    v.progressOrigin = static_cast<std::int16_t>(cursor.left + 2);
+    v.progressBase = static_cast<std::int16_t>(cursor.right + 2);
 }
 
 void repaintCompressedWaveform()

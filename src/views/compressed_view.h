@@ -1,8 +1,9 @@
 // The Compressed View: the whole WaveFile in one strip (ruler, Marked Area band,
 // waveform), the position cursor at which Play starts and the progress bar.
 //
-// Other windows drive the partial paints: set state().view.cursorPaint or progressPaint,
-// invalidate the cursor or progress rectangle, update the view, clear the flag.
+// It paints itself on the change notice. A partial paint sets viewState().cursorPaint or
+// progressPaint, invalidates the cursor or progress rectangle, updates the view and
+// clears the flag.
 #pragma once
 
 #include "core/change_notice.h"
@@ -27,5 +28,13 @@ void repaintCompressedWaveform();
 
 // After the Marked Area was cleared: repaints over the progress strip what `then` says.
 void repaintAfterMarksCleared(AfterClear then);
+
+// A play stopped: no partial paint mode is left set, and the next bar starts afresh.
+void stopProgressPaint();
+// Erases the progress bar, or its last two columns (notice.barEndOnly).
+void eraseProgressBar(const ChangeNotice& notice);
+// Erases the position cursor and draws it where the play start sample now is (or left of
+// the Marked Area's band); the next progress bar grows from right of it.
+void movePositionCursor(const ChangeNotice& notice);
 
 }  // namespace ardeko

@@ -5,12 +5,15 @@
 
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "core/time_text.h"
 #include "core/tool_window.h"
-#include "core/view_geometry.h"
+#include "storage/wave_columns.h"
 #include "platform/windows/canvas.h"
 #include "resources/cursors.h"
 #include "storage/wave_file_commands.h"
 #include "views/marking.h"
+#include "views/view_geometry.h"
+#include "views/view_state.h"
 #include "storage/wave_document.h"
 
 namespace ardeko {
@@ -70,16 +73,16 @@ void paintMarkedAreaBand(Canvas& canvas)
     if (!document().marks().markedArea) return;
     canvas.setDefaultPen();
     canvas.setBrush(platform::kBlack);
-    canvas.rectangle(state().view.expandedBand);
+    canvas.rectangle(viewState().expandedBand);
 }
 
 // One unit per column from the draw start, one column every D / 6330 + 1 units, so a
-// tenth of the file fits the view (the maps of view_geometry.h follow this walk). Where
+// tenth of the file fits the view (the maps of storage/wave_columns.h follow this walk). Where
 // the walk stops tells the scrolling whether data remains to the right.
 void paintWaveform(Canvas& canvas, const Rect& client)
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     canvas.setPen(kWaveformRed, 1);
     if (!document().wave().isOpen()) return;
     const int width = client.width();
@@ -109,13 +112,13 @@ void paintMarkLines(Canvas& canvas)
     const ProgramState& s = state();
     canvas.setPen(platform::kBlack, 1);
     if (!document().marks().beginMarked) return;
-    canvas.line(s.view.beginLineX, 0, s.view.beginLineX, kLineBottom);
-    if (document().marks().markedArea) canvas.line(s.view.endLineX, 0, s.view.endLineX, kLineBottom);
+    canvas.line(viewState().beginLineX, 0, viewState().beginLineX, kLineBottom);
+    if (document().marks().markedArea) canvas.line(viewState().endLineX, 0, viewState().endLineX, kLineBottom);
 }
 
 void paint(Hwnd window, Canvas& canvas)
 {
-    ViewState& v = state().view;
+    ViewState& v = viewState();
     if (v.lineOnlyPaint) {
         const int x = document().marks().indicatedColumn;
         canvas.setPen(platform::kBlack, 1);
@@ -149,7 +152,7 @@ void pressAt(std::int16_t x)
 void releaseAt(Hwnd window, int x)
 {
     const ProgramState& s = state();
-    if (s.activity.playing || !document().marks().beginMarked || !document().marks().markedArea || !s.view.dragging)
+    if (s.activity.playing || !document().marks().beginMarked || !document().marks().markedArea || !viewState().dragging)
         return;
     platform::setCursor(platform::kArrowCursor);
     const int lastColumn = platform::clientRect(window).width() - 1;
@@ -175,13 +178,13 @@ void dropUnanchoredIndication()
     if (!m.beginMarked) document().dropIndication();
 }
 
-// The scroll range starts at 0; its end is state().view.scrollRangeMax.
+// The scroll range starts at 0; its end is viewState().scrollRangeMax.
 constexpr std::int64_t kLeftEnd = 0;
 
 bool stepLeft()
 {
     ProgramState& s = state();
-    std::int64_t& p = s.view.scrollPosition;
+    std::int64_t& p = viewState().scrollPosition;
     if (!mayStep() || p == kLeftEnd) return false;
     p -= kLineStep;
     dropUnanchoredIndication();
@@ -197,7 +200,7 @@ bool stepLeft()
 bool stepRight()
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     if (!mayStep()) return false;
     const bool dataRemains = static_cast<std::int64_t>(v.drawPointer) < v.lastDrawOffset;
     if (!dataRemains || v.scrollPosition + kLineStep > document().marks().expandedScrollMax - kLineStep)
@@ -212,8 +215,8 @@ bool stepRight()
 void showScrollPosition()
 {
     ProgramState& s = state();
-    std::int64_t& p = s.view.scrollPosition;
-    p = std::clamp(p, kLeftEnd, std::max(kLeftEnd, s.view.scrollRangeMax));
+    std::int64_t& p = viewState().scrollPosition;
+    p = std::clamp(p, kLeftEnd, std::max(kLeftEnd, viewState().scrollRangeMax));
     showExpandedScrollPosition();
     // P never passes M = D x 100 / R / Ch (but for a file under 11 units, P <= 32767), so
     // the product stays far inside 64 bits and the offset inside the data.
@@ -241,7 +244,7 @@ void scroll(ScrollCode code)
         break;
     case ScrollCode::Top:
         // Back at the left end the step count starts again from 0.
-        s.view.scrollPosition = kLeftEnd;
+        viewState().scrollPosition = kLeftEnd;
         if (document().marks().scrollStepCount != 0) dropUnanchoredIndication();
         document().setScrollStepCount(0);
         break;
@@ -288,7 +291,7 @@ long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message)
         answerKey(static_cast<platform::Key>(message.id));
         return 0;
     case MessageKind::MouseMove:
-        if (state().view.dragging && !state().activity.playing) platform::setCursor(moveMarkCursor);
+        if (viewState().dragging && !state().activity.playing) platform::setCursor(moveMarkCursor);
         return 0;
     case MessageKind::LButtonUp:
         releaseAt(window, message.point.x);
@@ -305,7 +308,7 @@ void UndoBeginMark()
         return;
     document().dropBeginMark();
     const Hwnd view = s.windows.expandedView;
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     if (view) {
         platform::invalidateRect(view, v.indicatedLine[0], true);
         platform::invalidateRect(view, v.indicatedLine[1], true);
@@ -314,6 +317,11 @@ void UndoBeginMark()
     v.indicatedLine[0] = {0, 0, 0, 124};
     v.indicatedLine[1] = {0, 0, 0, 124};
     document().dropIndication();
+}
+
+void paintUncoveredExpandedView()
+{
+    if (const Hwnd view = state().windows.expandedView) platform::updateWindow(view);
 }
 
 void repaintExpandedWaveform()
@@ -338,7 +346,7 @@ void scrollToLeftEnd()
 
 void resetExpandedPaintState()
 {
-    ViewState& v = state().view;
+    ViewState& v = viewState();
     v.lineOnlyPaint = false;
     v.beginColumn = v.endColumn = 0;
     v.beginLineX = v.endLineX = 0;
@@ -349,7 +357,7 @@ void resetExpandedPaintState()
 
 void resetExpandedScroll()
 {
-    state().view.drawPointer = 0;
+    viewState().drawPointer = 0;
     setExpandedScrollRange(0);
     scrollToLeftEnd();
 }
@@ -357,7 +365,7 @@ void resetExpandedScroll()
 void rangeExpandedScrollAfresh()
 {
     ProgramState& s = state();
-    s.view.drawPointer = 0;
+    viewState().drawPointer = 0;
     if (document().wave().lengthInSamples == 0) return;
     setExpandedScrollRange(document().marks().expandedScrollMax);
     scrollToLeftEnd();

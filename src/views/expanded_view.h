@@ -12,6 +12,8 @@ void UndoBeginMark();
 
 // Erases and repaints the view above its scroll bar, when the view exists.
 void repaintExpandedWaveform();
+// Paints at once what a hidden window uncovered, when the view exists.
+void paintUncoveredExpandedView();
 // The marks were reset: no line-only paint, mark columns and lines at 0, no band or
 // indicated line.
 void resetExpandedPaintState();

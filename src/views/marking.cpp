@@ -6,8 +6,10 @@
 #include "core/change_notice.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
-#include "core/view_geometry.h"
+#include "storage/wave_columns.h"
 #include "platform/windows/window.h"
+#include "views/view_geometry.h"
+#include "views/view_state.h"
 #include "storage/wave_document.h"
 
 namespace ardeko {
@@ -39,7 +41,7 @@ void repaintNow(Hwnd window, const Rect& rect)
 // The indicated line drawn over what the view shows, without redrawing the waveform.
 void paintIndicatedLine(const Rect& rect)
 {
-    state().view.lineOnlyPaint = true;
+    viewState().lineOnlyPaint = true;
     repaintNow(state().windows.expandedView, rect);
 }
 
@@ -64,7 +66,7 @@ void placeMark(std::uint32_t position, std::int16_t& lineX, std::int16_t& column
 
 void placeBeginMark(std::uint32_t position)
 {
-    ViewState& v = state().view;
+    ViewState& v = viewState();
     document().setBeginMark(position);
     placeMark(position, v.beginLineX, v.beginColumn);
     v.compressedBeginColumn = CompressedColumn(position);
@@ -74,7 +76,7 @@ void placeBeginMark(std::uint32_t position)
 void placeEndMark(std::uint32_t position)
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     document().setEndMark(std::min(position, document().wave().lengthInSamples));
     placeMark(document().marks().endMark, v.endLineX, v.endColumn);
     v.compressedEndColumn = CompressedColumn(document().marks().endMark);
@@ -84,7 +86,7 @@ void placeEndMark(std::uint32_t position)
 void showMarkedArea()
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     const Marks& m = document().marks();
     v.expandedBand = bandBetween(v.beginColumn, v.endColumn);
     document().setMarkedAreaSize(channelOffset(m.endMark - m.beginMark));
@@ -98,9 +100,9 @@ void invalidateBands()
 {
     const ProgramState& s = state();
     if (const Hwnd expanded = s.windows.expandedView)
-        platform::invalidateRect(expanded, s.view.expandedBand, true);
+        platform::invalidateRect(expanded, viewState().expandedBand, true);
     if (const Hwnd compressed = s.windows.compressedView)
-        platform::invalidateRect(compressed, s.view.compressedBand, true);
+        platform::invalidateRect(compressed, viewState().compressedBand, true);
 }
 
 void reportRefusal(const char* caption, const char* text)
@@ -112,7 +114,7 @@ void indicatePosition(std::int16_t x)
 {
     ProgramState& s = state();
     // The line before a begin mark exists, or the second one after it.
-    Rect& line = s.view.indicatedLine[document().marks().beginMarked ? 1 : 0];
+    Rect& line = viewState().indicatedLine[document().marks().beginMarked ? 1 : 0];
     repaintNow(s.windows.expandedView, line);  // erases the old line
     line = lineRect(x);
     document().indicateAt(x);
@@ -123,7 +125,7 @@ void indicatePosition(std::int16_t x)
 // within reach.
 bool grabMark(std::int16_t x)
 {
-    ViewState& v = state().view;
+    ViewState& v = viewState();
     const auto onScreen = [](std::int16_t column) { return 0 < column && column < kRightEdge; };
     const auto withinReach = [x](std::int16_t column) {
         return column - kReach < x && x < column + kReach;
@@ -154,7 +156,7 @@ void markBeginClip()
         return;
     }
     // The indicated line stays on screen as the begin line.
-    paintIndicatedLine(s.view.indicatedLine[0]);
+    paintIndicatedLine(viewState().indicatedLine[0]);
     placeBeginMark(candidate);
     document().beginMarkSet();
 }
@@ -163,7 +165,7 @@ void markEndClip()
 {
     ProgramState& s = state();
     const Marks& m = document().marks();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     if (!openAndIdle() || m.markedArea || !m.beginMarked || !m.positionIndicated) return;
     const std::uint32_t candidate = ColumnToPosition(m.indicatedColumn);
     if (candidate <= m.beginMark) {
@@ -195,7 +197,7 @@ bool pressInExpandedView(std::int16_t x)
 void dropDraggedMark(std::int16_t x)
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     const Marks& m = document().marks();
     const bool movesBegin = v.draggingBegin;
     v.dragging = v.draggingBegin = false;
@@ -237,13 +239,13 @@ void moveMarksTo(std::optional<std::uint32_t> begin, std::optional<std::uint32_t
 void eraseIndicatedLine()
 {
     const ProgramState& s = state();
-    repaintNow(s.windows.expandedView, s.view.indicatedLine[document().marks().beginMarked ? 1 : 0]);
+    repaintNow(s.windows.expandedView, viewState().indicatedLine[document().marks().beginMarked ? 1 : 0]);
 }
 
 void eraseMarkedAreaBands()
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     repaintNow(s.windows.compressedView, v.compressedBand);
     repaintNow(s.windows.expandedView, v.expandedBand);
     constexpr Rect kEmptyExpanded{0, 0, 0, kLineBottom};
@@ -256,7 +258,7 @@ void eraseMarkedAreaBands()
 void followViewStep()
 {
     ProgramState& s = state();
-    ViewState& v = s.view;
+    ViewState& v = viewState();
     if (!document().marks().beginMarked) return;
     // The mark's line moves to where its sample is drawn now; it may leave the screen.
     placeMark(document().marks().beginMark, v.beginLineX, v.beginColumn);

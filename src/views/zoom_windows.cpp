@@ -9,7 +9,7 @@
 #include "core/modal_guard.h"
 #include "core/program_state.h"
 #include "core/tool_window.h"
-#include "core/view_geometry.h"
+#include "storage/wave_columns.h"
 #include "audio/wave_device.h"
 #include "commands/window_modes.h"
 #include "platform/windows/canvas.h"

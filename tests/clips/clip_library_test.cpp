@@ -17,7 +17,7 @@
 
 #include "clips/clip_storage.h"
 #include "core/program_state.h"
-#include "core/view_geometry.h"
+#include "storage/wave_columns.h"
 #include "platform/sound/audio.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/dialog.h"

@@ -6,6 +6,7 @@
 #include "core/change_notice.h"
 #include "core/program_state.h"
 #include "shell/view_responses.h"
+#include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko {
@@ -64,9 +65,9 @@ TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
     waveToSetUp().dataBytes = 10;
     waveToSetUp().path = "/x.wav";
     marksToSetUp() = Marks{true, true, true, 5, 9, 3, 4, 100, 7, 300, 1, 2};
-    s.view.progressPaint = s.view.cursorPaint = s.view.lineOnlyPaint = true;
-    s.view.progressOrigin = 90;
-    s.view.compressedBand = {40, 0, 60, 30};
+    viewState().progressPaint = viewState().cursorPaint = viewState().lineOnlyPaint = true;
+    viewState().progressOrigin = 90;
+    viewState().compressedBand = {40, 0, 60, 30};
     loopTimes().elapsed = 2.5;
     loopTimes().minutes = 4;
     loopTimes().passes = 3;
@@ -80,11 +81,11 @@ TEST(ResetViewStateTest, ClearsMarksAndViewStateButNotTheWaveFile)
     EXPECT_EQ(marksToSetUp().scrollStepCount, 0);
     EXPECT_EQ(marksToSetUp().indicatedColumn, 0);
     EXPECT_EQ(marksToSetUp().expandedScrollMax, 300) << "the scroll maximum is not the view's to reset";
-    EXPECT_FALSE(s.view.progressPaint || s.view.cursorPaint || s.view.lineOnlyPaint);
+    EXPECT_FALSE(viewState().progressPaint || viewState().cursorPaint || viewState().lineOnlyPaint);
     EXPECT_FALSE(s.activity.playingMarked);
-    EXPECT_EQ(s.view.progressOrigin, 31);
-    EXPECT_EQ(s.view.progressBase, 32);
-    EXPECT_TRUE(s.view.compressedBand.empty());
+    EXPECT_EQ(viewState().progressOrigin, 31);
+    EXPECT_EQ(viewState().progressBase, 32);
+    EXPECT_TRUE(viewState().compressedBand.empty());
     // The read-outs follow the marks on the notice; the Loop Play passes stay counted.
     EXPECT_EQ(loopTimes().elapsed, 0.0);
     EXPECT_EQ(loopTimes().minutes, 0);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "storage/byte_arithmetic.h"
+#include "core/change_notice.h"
 #include "core/wait_window.h"
 #include "edit/edit_fixture.h"
 #include "edit/volume_window.h"
@@ -521,6 +522,39 @@ TEST_F(WaveEditTest, AMixFileLargerThanOneReadIsMixedWholeAtItsSteps)
     const Bytes mixed = buffer();
     for (std::size_t i = 0; i < mixed.size(); ++i)
         ASSERT_EQ(mixed[i], i % 2 ? 100 : (100 + source[i / 2]) / 2) << i;
+}
+
+// The views are told just the frames a mix changed: from the position to where the
+// source, at its steps, ran out or the file ended.
+std::vector<ChangeNotice> samplesChanged;
+
+TEST_F(WaveEditTest, AMixAnnouncesJustTheFramesItChanged)
+{
+    const struct {
+        const char* what;
+        std::uint32_t rate, channels, sourceRate, position;
+        std::size_t bytes, sourceBytes;
+        std::uint32_t to;
+    } cases[] = {
+        {"inside the file", 22050, 1, 22050, 500, 22050, 1000, 1500},
+        {"a quarter rate source on every fourth frame", 44100, 1, 11025, 100, 44100, 2205, 100 + 4 * 2205},
+        {"stereo past the end", 22050, 2, 22050, 1000, 44100, 44100, 22050},
+    };
+    respondTo(Change::SamplesChanged, [](const ChangeNotice& n) { samplesChanged.push_back(n); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWave(Bytes(c.bytes, 100), c.rate, c.channels);
+        const std::string mixFile = dir_.file("mix.wav");
+        test::writeFile(mixFile, waveFileBytes(Bytes(c.sourceBytes, 200), c.sourceRate, c.channels));
+        setBeginMark(c.position);
+        samplesChanged.clear();
+        prompter().chooseFile(mixFile);
+        choose(cmd::MixWaveFile);
+        ASSERT_EQ(samplesChanged.size(), 1u);
+        EXPECT_EQ(samplesChanged[0].from, c.position);
+        EXPECT_EQ(samplesChanged[0].to, c.to);
+        choose(cmd::UndoLastEdit);
+    }
 }
 
 TEST_F(WaveEditTest, MixWaveFileRefusalsChangeNothing)

@@ -1,17 +1,14 @@
 # Fails when a file under SOURCE_DIR outside views/ paints a view window or writes a view's
 # state: the views repaint themselves on the change notice. It sees an invalidate or update
 # of a view's handle (named in the call, or through a local handle bound to it), a write to
-# a field of state().view, and a non-const ViewState reference. The files of
-# ALLOWED (paths under SOURCE_DIR, separated by commas) still do so and are reported once
-# they no longer do, so that the list only shrinks.
-#   cmake -DSOURCE_DIR=<src> [-DALLOWED=<paths>] -P check_view_painting.cmake
+# a field of viewState(), and a non-const ViewState reference.
+#   cmake -DSOURCE_DIR=<src> -P check_view_painting.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(view_handle "(compressedView|expandedView|attributes|zoomLeft|zoomRight)([^A-Za-z0-9_]|$)")
 set(paint_call "(invalidateRect|updateWindow)[ \t]*\\([ \t]*")
-set(view_field_write "\\.view\\.[A-Za-z_][A-Za-z0-9_]*(\\([^)]*\\))?(\\.[A-Za-z_]+)?[ \t]*(=[^=]|\\+=|-=|\\+\\+|--)")
+set(view_field_write "viewState\\(\\)\\.[A-Za-z_][A-Za-z0-9_]*(\\([^)]*\\))?(\\.[A-Za-z_]+)?[ \t]*(=[^=]|\\+=|-=|\\+\\+|--)")
 
-string(REPLACE "," ";" allowed "${ALLOWED}")
 set(faults "")
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h")
 list(SORT sources)
@@ -34,7 +31,6 @@ foreach(source IN LISTS sources)
     endif()
   endforeach()
 
-  set(own "")
   foreach(line IN LISTS lines)
     string(STRIP "${line}" code)
     if(code MATCHES "^//")
@@ -55,17 +51,9 @@ foreach(source IN LISTS sources)
       endforeach()
     endif()
     if(fault)
-      list(APPEND own "${source}: ${fault}: ${code}")
+      list(APPEND faults "${source}: ${fault}: ${code}")
     endif()
   endforeach()
-
-  if(source IN_LIST allowed)
-    if(NOT own)
-      list(APPEND faults "${source} no longer paints a view: take it off the allowed list")
-    endif()
-  else()
-    list(APPEND faults ${own})
-  endif()
 endforeach()
 
 if(faults)

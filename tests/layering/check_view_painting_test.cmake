@@ -1,6 +1,5 @@
 # The view painting check run on a small tree of its own: each way of painting a view or
-# writing its state outside views/ fails it, views/ itself and reading do not, and an
-# allowed file that no longer paints is reported.
+# writing its state outside views/ fails it, views/ itself and reading do not.
 #   cmake -DCHECK=<check_view_painting.cmake> -DWORK_DIR=<scratch dir> -P check_view_painting_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -15,7 +14,7 @@ endfunction()
 
 source(views/compressed_view.cpp
        "platform::invalidateRect(s.windows.compressedView, kArea, true)\;"
-       "state().view.cursorPaint = true\;")
+       "viewState().cursorPaint = true\;")
 source(edit/named.cpp "    platform::invalidateRect(state().windows.expandedView, r, true)\;")
 source(storage/bound.cpp
        "    const Hwnd view = s.windows.compressedView\;"
@@ -23,17 +22,15 @@ source(storage/bound.cpp
 source(audio/loop.cpp
        "    for (Hwnd w : {s.windows.attributes, s.windows.manipControls})"
        "        platform::updateWindow(w)\;")
-source(core/field.cpp "    s.view.indicatedLine[1] = Rect{}\;")
-source(shell/reference.cpp "    ViewState& v = state().view\;")
+source(core/field.cpp "    viewState().indicatedLine[1] = Rect{}\;")
+source(shell/reference.cpp "    ViewState& v = viewState()\;")
 source(clips/reads.cpp
-       "    const ViewState& v = state().view\;"
-       "    if (v.cursorRect == state().view.cursorRect) platform::updateWindow(w.clipList)\;"
+       "    const ViewState& v = viewState()\;"
+       "    if (v.cursorRect == viewState().cursorRect) platform::updateWindow(w.clipList)\;"
        "    // platform::updateWindow(s.windows.expandedView)\;")
-source(shell/allowed.cpp "    s.view.progressTicks += 1\;")
-source(shell/cleaned.cpp "    int nothing = 0\;")
 
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -DALLOWED=shell/allowed.cpp,shell/cleaned.cpp -P ${CHECK}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -P ${CHECK}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
 
@@ -46,17 +43,16 @@ foreach(fault
     "storage/bound.cpp: paints a view through view"
     "audio/loop.cpp: paints a view through w"
     "core/field.cpp: writes a view's field"
-    "shell/reference.cpp: holds a view's state to write it"
-    "shell/cleaned.cpp no longer paints a view")
+    "shell/reference.cpp: holds a view's state to write it")
   string(FIND "${output}" "${fault}" at)
   if(at EQUAL -1)
     list(APPEND problems "not reported: ${fault}")
   endif()
 endforeach()
-foreach(clean "views/compressed_view.cpp" "clips/reads.cpp" "shell/allowed.cpp")
+foreach(clean "views/compressed_view.cpp" "clips/reads.cpp")
   string(FIND "${output}" "${clean}" at)
   if(NOT at EQUAL -1)
-    list(APPEND problems "reported although allowed: ${clean}")
+    list(APPEND problems "reported although clean: ${clean}")
   endif()
 endforeach()
 

@@ -13,6 +13,7 @@
 #include "resources/menu.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
+#include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko {
@@ -48,14 +49,14 @@ TEST_F(MenuCommandsTest, ClearMarkedAreaNeedsACompleteMarkedArea)
 
     m.markedArea = true;
     m.endMark = 2000;
-    state().view.compressedBand = {35, 0, 80, 30};
+    viewState().compressedBand = {35, 0, 80, 30};
     choose(cmd::ClearMarkedArea);
     EXPECT_FALSE(m.beginMarked);
     EXPECT_FALSE(m.markedArea);
-    EXPECT_EQ(state().view.compressedBand, (platform::Rect{0, 0, 0, 30}));
-    EXPECT_EQ(state().view.expandedBand, (platform::Rect{0, 0, 0, 124}));
-    EXPECT_FALSE(state().view.progressPaint);
-    EXPECT_FALSE(state().view.cursorPaint);
+    EXPECT_EQ(viewState().compressedBand, (platform::Rect{0, 0, 0, 30}));
+    EXPECT_EQ(viewState().expandedBand, (platform::Rect{0, 0, 0, 124}));
+    EXPECT_FALSE(viewState().progressPaint);
+    EXPECT_FALSE(viewState().cursorPaint);
 }
 
 TEST_F(MenuCommandsTest, UndoMarkBeginOnlyTakesBackALoneBeginMark)

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "core/view_geometry.h"
+#include "storage/wave_columns.h"
 #include "commands/window_modes.h"
 #include "platform/sound/audio.h"
 #include "platform/windows/controls.h"
@@ -28,6 +28,8 @@
 #include "support/disk_faults.h"
 #include "support/playback_fixture.h"
 #include "views/view_colours.h"
+#include "views/view_geometry.h"
+#include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko {
@@ -66,14 +68,14 @@ protected:
         m.beginMarked = m.markedArea = true;
         m.beginMark = begin;
         m.endMark = end;
-        state().view.compressedBeginColumn = CompressedColumn(begin);
-        state().view.compressedEndColumn = CompressedColumn(end);
-        state().view.compressedBand = {CompressedColumn(begin), 0, CompressedColumn(end), 30};
+        viewState().compressedBeginColumn = CompressedColumn(begin);
+        viewState().compressedEndColumn = CompressedColumn(end);
+        viewState().compressedBand = {CompressedColumn(begin), 0, CompressedColumn(end), 30};
     }
 
     void expectCursorAt(int column)
     {
-        EXPECT_EQ(state().view.cursorRect, (platform::Rect{column, 0, column + 2, 30}));
+        EXPECT_EQ(viewState().cursorRect, (platform::Rect{column, 0, column + 2, 30}));
         EXPECT_EQ(compressedPixel(column), kBlack);
         EXPECT_EQ(compressedPixel(column + 1), kBlack);
     }
@@ -126,7 +128,7 @@ TEST_F(TransportTest, ButtonsWhosePreconditionsFailDoNothing)
         }
         platform::processPendingMessages();
         const Activity before = state().activity;
-        const ViewState view = state().view;
+        const ViewState view = viewState();
         const std::uint32_t playStart = marksToSetUp().playStart;
         std::vector<Rgb> pixels;
         for (int x = 0; x < 633; ++x) pixels.push_back(compressedPixel(x));
@@ -138,8 +140,8 @@ TEST_F(TransportTest, ButtonsWhosePreconditionsFailDoNothing)
         EXPECT_EQ(state().activity.looping, before.looping);
         EXPECT_EQ(state().activity.resumeAfterStep, before.resumeAfterStep);
         EXPECT_EQ(marksToSetUp().playStart, playStart);
-        EXPECT_EQ(state().view.cursorRect, view.cursorRect);
-        EXPECT_EQ(state().view.progressOrigin, view.progressOrigin);
+        EXPECT_EQ(viewState().cursorRect, view.cursorRect);
+        EXPECT_EQ(viewState().progressOrigin, view.progressOrigin);
         EXPECT_EQ(playWindowsEnabled(), kAllEnabled);
         EXPECT_FALSE(platform::isWindowVisible(loopPlayWindows().loopPlay));
         std::vector<Rgb> after;
@@ -153,15 +155,15 @@ TEST_F(TransportTest, StopEndsThePlayAtOnceAndItsNotificationClosesTheDevice)
 {
     openWave(staircase(kOneSecond));
     press(w().playButton);
-    waitFor([] { return state().view.progressTicks >= 3; });
-    const int right = state().view.progressRect.right;
-    const int origin = state().view.progressOrigin;
+    waitFor([] { return viewState().progressTicks >= 3; });
+    const int right = viewState().progressRect.right;
+    const int origin = viewState().progressOrigin;
     ASSERT_EQ(compressedPixel(right - 1), kPurple);
 
     press(w().stopButton);
     EXPECT_FALSE(state().activity.playing);
     EXPECT_FALSE(timerRunning());
-    EXPECT_EQ(state().view.progressTicks, 0);
+    EXPECT_EQ(viewState().progressTicks, 0);
     EXPECT_EQ(playWindowsEnabled(), kAllEnabled);
     EXPECT_NE(state().activity.mciDevice, 0);  // until the device reports the stop
 
@@ -184,13 +186,13 @@ TEST_F(TransportTest, NoProgressColourOutlastsAPlayOrALoopPlay)
     };
     openWave(staircase(kShort));
     press(w().playButton);
-    waitFor([] { return state().view.progressTicks >= 1; });
+    waitFor([] { return viewState().progressTicks >= 1; });
     waitUntilIdle();
     EXPECT_TRUE(noPurpleLeft()) << "Play to the end";
     expectCursorAt(29);
 
     press(w().loopPlayButton);
-    waitFor([] { return loopTimes().passes == 1 && state().view.progressTicks >= 1; });
+    waitFor([] { return loopTimes().passes == 1 && viewState().progressTicks >= 1; });
     ASSERT_FALSE(noPurpleLeft());
     press(w().stopButton);
     EXPECT_TRUE(noPurpleLeft()) << "Stop of Loop Play";
@@ -218,12 +220,12 @@ TEST_F(TransportTest, RewAndFFStepATenthOfTheFileAndStopAtItsEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clickCompressedView(c.cursorX);
-        const int oldColumn = state().view.cursorRect.left;
+        const int oldColumn = viewState().cursorRect.left;
         press(w().*c.button);
         EXPECT_EQ(marksToSetUp().playStart, c.position);
         expectCursorAt(c.column);
-        EXPECT_EQ(state().view.progressOrigin, c.column + 2);
-        EXPECT_EQ(state().view.progressBase, c.column + 4);
+        EXPECT_EQ(viewState().progressOrigin, c.column + 2);
+        EXPECT_EQ(viewState().progressBase, c.column + 4);
         EXPECT_EQ(compressedPixel(oldColumn), kBackground);
         EXPECT_FALSE(state().activity.playing);
         EXPECT_FALSE(state().activity.resumeAfterStep);
@@ -254,7 +256,7 @@ TEST_F(TransportTest, AStepDuringPlayOrPlayMarkedResumesFromTheNewPositionToTheE
         clickCompressedView(400);  // play start 14469
         c.start();
         ASSERT_TRUE(state().activity.playing);
-        waitFor([] { return state().view.progressTicks >= 1; });
+        waitFor([] { return viewState().progressTicks >= 1; });
         press(w().*c.step);
         EXPECT_TRUE(state().activity.resumeAfterStep);
         EXPECT_FALSE(state().activity.playing);
@@ -279,12 +281,12 @@ TEST_F(TransportTest, PlayMarkedStartsAtTheBeginMarkWithTheWindowsEnabled)
     openWave(staircase(kOneSecond));
     markArea(100, 300);
     const Marks& m = marksToSetUp();
-    const int begin = state().view.compressedBeginColumn;
+    const int begin = viewState().compressedBeginColumn;
     press(w().playMarkedButton);
     EXPECT_TRUE(state().activity.playing);
     EXPECT_TRUE(state().activity.playingMarked);
     EXPECT_EQ(m.playStart, m.beginMark);
-    EXPECT_EQ(state().view.cursorRect, (platform::Rect{begin - 2, 0, begin, 30}));
+    EXPECT_EQ(viewState().cursorRect, (platform::Rect{begin - 2, 0, begin, 30}));
     EXPECT_EQ(compressedPixel(begin - 2), kBlack);
     EXPECT_EQ(playWindowsEnabled(), kAllEnabled);
     waitUntilIdle();

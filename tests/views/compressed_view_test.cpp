@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "core/view_geometry.h"
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "support/app_fixture.h"
 #include "views/view_colours.h"
+#include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko {
@@ -62,7 +62,7 @@ protected:
         w.displayedName = "fixture.wav";
         resetViewState();
         document().deriveLength();
-        RecomputeViewGeometry();
+        announce(Change::Rescaled);
     }
 
     void repaintWhole()
@@ -204,7 +204,7 @@ TEST_F(CompressedViewTest, AFileShorterThanTheStopMarginShowsOneColumn)
 TEST_F(CompressedViewTest, CursorIsTwoBlackColumnsAtTheStart)
 {
     load(silence(kOneSecond));
-    EXPECT_EQ(state().view.cursorRect, (platform::Rect{29, 0, 31, 30}));
+    EXPECT_EQ(viewState().cursorRect, (platform::Rect{29, 0, 31, 30}));
     for (int y = 0; y < 30; ++y) {
         EXPECT_EQ(at(29, y), kBlack) << y;
         EXPECT_EQ(at(30, y), kBlack) << y;
@@ -217,7 +217,7 @@ TEST_F(CompressedViewTest, MarkedAreaBandIsBlackUnderTheWaveform)
 {
     load(silence(kOneSecond));
     marksToSetUp().markedArea = true;
-    state().view.compressedBand = {100, 0, 200, 30};
+    viewState().compressedBand = {100, 0, 200, 30};
     repaintWhole();
     for (Rgb p : {at(100, 0), at(199, 0), at(150, 29), at(100, 29), at(199, 14)}) EXPECT_EQ(p, kBlack);
     EXPECT_EQ(at(99, 5), kBackground);
@@ -247,7 +247,7 @@ TEST_F(CompressedViewTest, PartialPaintsTouchOnlyTheirRectangle)
     };
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.name);
-        ViewState& v = state().view;
+        ViewState& v = viewState();
         const std::vector<Rgb> before = surface();
         v.*m.rect = m.where;
         v.*m.flag = true;
@@ -300,7 +300,7 @@ TEST_F(CompressedViewTest, ClickMovesTheCursorAndPlayStart)
         SCOPED_TRACE(c.what);
         load(silence(c.fileBytes), c.rate);
         click(c.x);
-        const ViewState& v = state().view;
+        const ViewState& v = viewState();
         EXPECT_EQ(marksToSetUp().playStart, c.playStart);
         EXPECT_LE(marksToSetUp().playStart, waveToSetUp().lengthInSamples);
         EXPECT_EQ(v.cursorRect, (platform::Rect{c.cursor, 0, c.cursor + 2, 30}));
@@ -327,7 +327,7 @@ TEST_F(CompressedViewTest, ClicksWhilePlayingOrWithoutAFileChangeNothing)
     const std::vector<Rgb> before = surface();
     click(400);
     EXPECT_EQ(marksToSetUp().playStart, 3900u);
-    EXPECT_EQ(state().view.cursorRect, (platform::Rect{129, 0, 131, 30}));
+    EXPECT_EQ(viewState().cursorRect, (platform::Rect{129, 0, 131, 30}));
     EXPECT_EQ(surface(), before);
     state().activity.playing = false;
 }
@@ -356,7 +356,7 @@ TEST_F(CompressedViewTest, TimerGrowsTheBarUntilItsStop)
         ProgramState& s = state();
         marksToSetUp().markedArea = c.markedArea;
         s.activity.playingMarked = c.playingMarked;
-        s.view.compressedEndColumn = c.endColumn;
+        viewState().compressedEndColumn = c.endColumn;
         s.activity.playing = true;
         ASSERT_TRUE(platform::setTimer(view_, s.activity.playTimerId, 60000));
 
@@ -366,8 +366,8 @@ TEST_F(CompressedViewTest, TimerGrowsTheBarUntilItsStop)
             EXPECT_TRUE(platform::isTimerRunning(view_, s.activity.playTimerId));
             tick();
             const int right = n == c.lastTick ? c.lastRight : rights[n - 1];
-            EXPECT_EQ(s.view.progressTicks, n);
-            EXPECT_EQ(s.view.progressRect, (platform::Rect{left, 0, right, 30}));
+            EXPECT_EQ(viewState().progressTicks, n);
+            EXPECT_EQ(viewState().progressRect, (platform::Rect{left, 0, right, 30}));
             EXPECT_EQ(at(left, 29), kPurple);
             EXPECT_EQ(at(right - 1, 0), kPurple);
             EXPECT_NE(at(right, 0), kPurple);

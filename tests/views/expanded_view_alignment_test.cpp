@@ -10,6 +10,7 @@
 
 #include "platform/windows/canvas.h"
 #include "views/expanded_view_fixture.h"
+#include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
@@ -130,7 +131,7 @@ protected:
     void expectBandOverItsSamples(const std::vector<int>& frame)
     {
         const Marks& m = marksToSetUp();
-        const ViewState& v = state().view;
+        const ViewState& v = viewState();
         int first = -1, last = -1;
         for (int x = 0; x < kColumns; ++x) {
             if (frame[x] == kNotDrawn) continue;
@@ -188,7 +189,7 @@ protected:
     // A mark dropped where its line is drawn keeps its sample.
     void expectDropsOnTheLinesKeepTheMarks()
     {
-        const ViewState& v = state().view;
+        const ViewState& v = viewState();
         Marks& m = marksToSetUp();
         const bool apart = std::abs(v.endColumn - v.beginColumn) >= 14;
         for (const bool end : {true, false}) {

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "core/view_geometry.h"
+#include "core/time_text.h"
+#include "storage/wave_columns.h"
 #include "platform/windows/controls.h"
 #include "platform/testing.h"
 #include "platform/windows/window.h"
@@ -19,6 +20,8 @@
 #include "support/temp_dir.h"
 #include "views/marking.h"
 #include "views/view_colours.h"
+#include "views/view_geometry.h"
+#include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
@@ -92,7 +95,7 @@ protected:
         w.displayedName = "fixture.wav";
         resetViewState();
         document().deriveLength();
-        RecomputeViewGeometry();
+        announce(Change::Rescaled);
     }
 
     void click(int x) { mouse(platform::MessageKind::LButtonDown, x); }
@@ -121,7 +124,7 @@ protected:
     // Puts the view at P directly, as no thumb could; the to-bottom request repaints there.
     void standAt(std::int64_t p)
     {
-        state().view.scrollPosition = p;
+        viewState().scrollPosition = p;
         scroll(platform::ScrollCode::Bottom);
     }
     void markArea(int beginX, int endX)
@@ -132,7 +135,7 @@ protected:
         markEndClip();
     }
 
-    std::int64_t p() const { return state().view.scrollPosition; }
+    std::int64_t p() const { return viewState().scrollPosition; }
     std::int64_t n() const { return marksToSetUp().scrollStepCount; }
 
     platform::Rgb at(int x, int y) const { return platform::surfacePixel(view_, x, y); }

@@ -6,6 +6,7 @@
 
 #include "platform/testing.h"
 #include "views/expanded_view_fixture.h"
+#include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
@@ -148,10 +149,10 @@ TEST_F(ExpandedViewPaintTest, WalkStopsAtTheLastDrawOffset)
     load(std::vector<std::uint8_t>(kOneSecond, 200));
     expectColumn(631, 35);  // from the start the walk crosses the whole view
     standAt(89);  // starts at 19624; the unit read for column 448 is the last before 21416
-    EXPECT_EQ(state().view.lastDrawOffset, 21416);
+    EXPECT_EQ(viewState().lastDrawOffset, 21416);
     expectColumn(448, 35);
     expectColumn(449, 0);
-    EXPECT_GE(static_cast<std::int64_t>(state().view.drawPointer), state().view.lastDrawOffset);
+    EXPECT_GE(static_cast<std::int64_t>(viewState().drawPointer), viewState().lastDrawOffset);
 }
 
 // From about 4 M units on, the stride between columns is longer than the margin the last
@@ -213,7 +214,7 @@ TEST_F(ExpandedViewPaintTest, LineOnlyPaintLeavesEveryOtherPixel)
     expectOnlyLineAt(300);
     click(400);  // the old line is erased back to what the full paint drew
     expectOnlyLineAt(400);
-    EXPECT_FALSE(state().view.lineOnlyPaint);
+    EXPECT_FALSE(viewState().lineOnlyPaint);
 }
 
 TEST_F(ExpandedViewTest, FileOfSevenThousandBytesOnDiskCannotBeClickedOrStepped)
@@ -302,19 +303,19 @@ TEST_F(ExpandedViewTest, MarksFollowTheStepsAndTheLeftEnd)
     // Two steps start the drawing at 22 x 22050 / 100 = 4851: position 400 lies 4451
     // positions, 1112.75 columns of four, left of the view.
     stepRight(2);
-    EXPECT_EQ(state().view.beginLineX, -1112);
-    EXPECT_EQ(state().view.beginColumn, 0);
-    EXPECT_EQ(state().view.indicatedLine[0], (Rect{-1112, 0, -1111, 124}));
+    EXPECT_EQ(viewState().beginLineX, -1112);
+    EXPECT_EQ(viewState().beginColumn, 0);
+    EXPECT_EQ(viewState().indicatedLine[0], (Rect{-1112, 0, -1111, 124}));
 
     scroll(ScrollCode::Bottom);
     EXPECT_EQ(p(), 22);
-    EXPECT_EQ(state().view.beginLineX, -1112);
+    EXPECT_EQ(viewState().beginLineX, -1112);
 
     scroll(ScrollCode::Top);  // back at the start, the mark is where it was set
     EXPECT_EQ(p(), 0);
     EXPECT_EQ(n(), 0);
-    EXPECT_EQ(state().view.beginLineX, 100);
-    EXPECT_EQ(state().view.beginColumn, 100);
+    EXPECT_EQ(viewState().beginLineX, 100);
+    EXPECT_EQ(viewState().beginColumn, 100);
     EXPECT_EQ(at(100, 40), kBlack);
 }
 
@@ -334,15 +335,15 @@ TEST_F(ExpandedViewTest, MarkedAreaBandStopsAtTheViewEdges)
     load(flat(3 * kOneSecond));
     markArea(100, 400);  // positions 1100 and 4400
     scroll(ScrollCode::LineRight);  // from 2425: 4400 is drawn at column 179.5, so 180
-    EXPECT_EQ(state().view.beginColumn, 0);
-    EXPECT_EQ(state().view.endColumn, 180);
-    EXPECT_EQ(state().view.expandedBand, (Rect{0, 0, 181, 124}));
+    EXPECT_EQ(viewState().beginColumn, 0);
+    EXPECT_EQ(viewState().endColumn, 180);
+    EXPECT_EQ(viewState().expandedBand, (Rect{0, 0, 181, 124}));
     EXPECT_EQ(at(0, 5), kBlack);
     EXPECT_EQ(at(180, 5), kBlack);
     EXPECT_EQ(at(181, 5), kBackground);
 
     scroll(ScrollCode::LineRight);
-    EXPECT_EQ(state().view.expandedBand, (Rect{0, 0, 0, 124})) << "both marks left of the view";
+    EXPECT_EQ(viewState().expandedBand, (Rect{0, 0, 0, 124})) << "both marks left of the view";
     EXPECT_EQ(at(0, 5), kBackground);
 
     stepRight(2);
@@ -350,10 +351,10 @@ TEST_F(ExpandedViewTest, MarkedAreaBandStopsAtTheViewEdges)
     markArea(100, 400);
     scroll(ScrollCode::LineLeft);
     scroll(ScrollCode::LineLeft);  // from 4851: columns 541 and 841
-    EXPECT_EQ(state().view.endColumn, 633);
-    EXPECT_EQ(state().view.expandedBand, (Rect{540, 0, 633, 124}));
+    EXPECT_EQ(viewState().endColumn, 633);
+    EXPECT_EQ(viewState().expandedBand, (Rect{540, 0, 633, 124}));
     scroll(ScrollCode::LineLeft);
-    EXPECT_EQ(state().view.expandedBand, (Rect{633, 0, 633, 124})) << "both right of the view";
+    EXPECT_EQ(viewState().expandedBand, (Rect{633, 0, 633, 124})) << "both right of the view";
 }
 
 struct PressCase {
@@ -373,7 +374,7 @@ TEST_F(ExpandedViewTest, APressWithinSixColumnsOfAMarkStartsItsDrag)
         SCOPED_TRACE(c.x);
         const Rgb before = at(c.x, 5);
         click(c.x);
-        const ViewState& v = state().view;
+        const ViewState& v = viewState();
         EXPECT_EQ(v.dragging, c.begin || c.end);
         EXPECT_EQ(v.draggingBegin, c.begin);
         EXPECT_EQ(flags(), (Flags{false, true, true})) << "no position is indicated";
@@ -392,8 +393,8 @@ TEST_F(ExpandedViewTest, WhereBothMarksAreWithinReachTheEndMarkIsDragged)
     markArea(100, 105);
     click(102);
     // A drag that is not the begin mark's is the end mark's.
-    EXPECT_TRUE(state().view.dragging);
-    EXPECT_FALSE(state().view.draggingBegin);
+    EXPECT_TRUE(viewState().dragging);
+    EXPECT_FALSE(viewState().draggingBegin);
 }
 
 struct DropCase {
@@ -431,7 +432,7 @@ TEST_F(ExpandedViewTest, DroppedMarksMoveUnlessTheyMeetTheOtherMark)
         markArea(100, 300);
         drag(c.from, c.to);
         const Marks& m = marksToSetUp();
-        const ViewState& v = state().view;
+        const ViewState& v = viewState();
         EXPECT_FALSE(v.dragging);
         EXPECT_EQ(platform::currentCursor(), platform::kArrowCursor);
         EXPECT_EQ(flags(), (Flags{false, true, true}));
@@ -476,10 +477,10 @@ TEST_F(ExpandedViewTest, AMarkLetGoOutsideTheViewLandsOnItsNearestColumn)
         platform::mouseInput(view_, MouseAction::Move, {c.to, 40});
         EXPECT_EQ(platform::currentCursor() == platform::kArrowCursor, false) << "still dragging";
         platform::mouseInput(view_, MouseAction::Release, {c.to, 170});
-        EXPECT_FALSE(state().view.dragging);
+        EXPECT_FALSE(viewState().dragging);
         EXPECT_EQ(platform::currentCursor(), platform::kArrowCursor);
-        EXPECT_EQ(state().view.beginColumn, c.beginColumn);
-        EXPECT_EQ(state().view.endColumn, c.endColumn);
+        EXPECT_EQ(viewState().beginColumn, c.beginColumn);
+        EXPECT_EQ(viewState().endColumn, c.endColumn);
         EXPECT_EQ(marksToSetUp().beginMark, positionOfColumn(c.beginColumn));
         EXPECT_EQ(marksToSetUp().endMark, positionOfColumn(c.endColumn));
     }
@@ -528,7 +529,7 @@ TEST_F(ExpandedViewTest, EndMarkDroppedBeyondTheFileEndIsTheFileEnd)
     ASSERT_EQ(marksToSetUp().endMark, kLastStart + 8u * 150u);
     drag(150, 450);
     EXPECT_EQ(marksToSetUp().endMark, 44100u);
-    EXPECT_EQ(state().view.endColumn, kFileEndColumn) << "the line stands on the file end";
+    EXPECT_EQ(viewState().endColumn, kFileEndColumn) << "the line stands on the file end";
     // The area holds the frames between the marks, not that count scaled by the data
     // beyond the last whole tenth.
     EXPECT_EQ(marksToSetUp().markedAreaSize, static_cast<std::int32_t>(44100 - marksToSetUp().beginMark));

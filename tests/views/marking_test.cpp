@@ -7,6 +7,7 @@
 #include "platform/testing.h"
 #include "views/expanded_view.h"
 #include "views/expanded_view_fixture.h"
+#include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
@@ -93,7 +94,7 @@ TEST_F(MarkingTest, FlagsFollowTheStatesOfMarking)
         if (step.refused) {
             expectBox(kLessThanFirstCaption, kLessThanFirstText);
             EXPECT_EQ(marksToSetUp().endMark, 0u);
-            EXPECT_EQ(state().view.endLineX, 0);
+            EXPECT_EQ(viewState().endLineX, 0);
         } else {
             EXPECT_EQ(prompter().boxes().size(), boxesBefore) << "no message";
         }
@@ -107,7 +108,7 @@ TEST_F(MarkingTest, MarksTakeThePositionsUnderTheIndicatedColumns)
     load(flat(kOneSecond));
     click(100);
     markBeginClip();
-    const ViewState& v = state().view;
+    const ViewState& v = viewState();
     const Marks& m = marksToSetUp();
     EXPECT_EQ(m.beginMark, positionOfColumn(100));
     EXPECT_EQ(v.beginLineX, 100);
@@ -145,8 +146,8 @@ TEST_F(MarkingTest, MarksBeyondTheFileEnd)
     markEndClip();  // an end mark beyond L is L, drawn where L is
     EXPECT_EQ(flags(), kMarkedArea);
     EXPECT_EQ(marksToSetUp().endMark, 44100u);
-    EXPECT_EQ(state().view.endLineX, kFileEndColumn);
-    EXPECT_EQ(state().view.compressedEndColumn, 44100 / 77 + 30);
+    EXPECT_EQ(viewState().endLineX, kFileEndColumn);
+    EXPECT_EQ(viewState().compressedEndColumn, 44100 / 77 + 30);
 }
 
 TEST_F(MarkingTest, UndoBeginMarkErasesBothLines)
@@ -161,8 +162,8 @@ TEST_F(MarkingTest, UndoBeginMarkErasesBothLines)
     EXPECT_EQ(flags(), kNothing);
     EXPECT_EQ(at(100, 40), kBackground);
     EXPECT_EQ(at(200, 40), kBackground);
-    EXPECT_EQ(state().view.indicatedLine[0], (Rect{0, 0, 0, 124}));
-    EXPECT_EQ(state().view.indicatedLine[1], (Rect{0, 0, 0, 124}));
+    EXPECT_EQ(viewState().indicatedLine[0], (Rect{0, 0, 0, 124}));
+    EXPECT_EQ(viewState().indicatedLine[1], (Rect{0, 0, 0, 124}));
 }
 
 TEST_F(MarkingTest, ClearingTheMarkedAreaErasesBothBandsAtOnce)
@@ -178,10 +179,10 @@ TEST_F(MarkingTest, ClearingTheMarkedAreaErasesBothBandsAtOnce)
     for (int x : {99, 100, 200, 300}) EXPECT_EQ(at(x, 5), kBackground) << x;
     EXPECT_EQ(at(200, kCentre), kRed) << "the waveform is redrawn where the band was";
     for (int x : {40, 50, 59}) EXPECT_EQ(platform::surfacePixel(compressed, x, 5), kBackground) << x;
-    EXPECT_EQ(state().view.compressedBand, (Rect{0, 0, 0, 30}));
-    EXPECT_EQ(state().view.expandedBand, (Rect{0, 0, 0, 124}));
-    EXPECT_EQ(state().view.indicatedLine[0], (Rect{0, 0, 0, 124}));
-    EXPECT_EQ(state().view.indicatedLine[1], (Rect{0, 0, 0, 124}));
+    EXPECT_EQ(viewState().compressedBand, (Rect{0, 0, 0, 30}));
+    EXPECT_EQ(viewState().expandedBand, (Rect{0, 0, 0, 124}));
+    EXPECT_EQ(viewState().indicatedLine[0], (Rect{0, 0, 0, 124}));
+    EXPECT_EQ(viewState().indicatedLine[1], (Rect{0, 0, 0, 124}));
 }
 
 TEST_F(MarkingTest, NothingIsMarkedWhilePlaying)

@@ -17,6 +17,7 @@
 #include "support/temp_dir.h"
 #include "views/attributes_window.h"
 #include "views/view_colours.h"
+#include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko {
@@ -107,7 +108,7 @@ TEST_F(ViewsWithAFileTest, OpenClickStepAndClose)
     EXPECT_EQ(at(expanded, 300, 123), kBlack);
 
     platform::scrollControl(state().windows.expandedScrollBar, platform::ScrollCode::LineRight);
-    EXPECT_EQ(state().view.scrollPosition, 11);
+    EXPECT_EQ(viewState().scrollPosition, 11);
     expectColumn(expanded, kExpandedCentre, 10, 11);
     expectColumn(expanded, kExpandedCentre, 20, 35);
     EXPECT_NE(at(expanded, 300, 5), kBlack) << "the step drops the indicated line";
@@ -116,7 +117,7 @@ TEST_F(ViewsWithAFileTest, OpenClickStepAndClose)
     ASSERT_FALSE(waveToSetUp().isOpen());
     EXPECT_EQ(waveToSetUp().displayedName, "No File Selected");
     EXPECT_EQ(attributeLines().size(), 1u);
-    EXPECT_EQ(state().view.scrollPosition, 0);
+    EXPECT_EQ(viewState().scrollPosition, 0);
     for (int x : {29, 100, 129, 300}) {
         SCOPED_TRACE(x);
         EXPECT_EQ(at(compressed, x, 5), kBackground);

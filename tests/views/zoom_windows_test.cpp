@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "core/view_geometry.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/menu.h"
 #include "platform/testing.h"
@@ -23,6 +22,7 @@
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"
 #include "views/view_colours.h"
+#include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko {
@@ -210,9 +210,9 @@ TEST_F(ZoomTest, DraggingTheBeginLineSevenColumnsLeftMovesTheBeginMarkSevenPosit
     EXPECT_TRUE(prompter().boxes().empty());
     // The Expanded View's begin line and band follow the mark: column 99 draws position
     // 396, the first drawn at or after 393.
-    EXPECT_EQ(state().view.beginColumn, 99);
-    EXPECT_EQ(state().view.beginLineX, 99);
-    EXPECT_EQ(state().view.expandedBand.left, 98);
+    EXPECT_EQ(viewState().beginColumn, 99);
+    EXPECT_EQ(viewState().beginLineX, 99);
+    EXPECT_EQ(viewState().expandedBand.left, 98);
     EXPECT_EQ(marks().markedAreaSize, static_cast<std::int32_t>(kEnd - (kBegin - 7)));
     platform::processPendingMessages();
     EXPECT_EQ(platform::surfacePixel(w().expandedView, 99, 2), kBlack);
@@ -223,7 +223,7 @@ TEST_F(ZoomTest, CancelAfterDragsAndOkWithoutOneLeaveTheMarksAlone)
 {
     openWave(test::staircase(kOneSecond));
     markArea(100, 300);
-    const Rect band = state().view.expandedBand;
+    const Rect band = viewState().expandedBand;
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "Cancel" : "OK");
         choose(cmd::ZoomMarkedRight);
@@ -232,7 +232,7 @@ TEST_F(ZoomTest, CancelAfterDragsAndOkWithoutOneLeaveTheMarksAlone)
         expectZoomEnded();
         EXPECT_EQ(marks().beginMark, kBegin);
         EXPECT_EQ(marks().endMark, kEnd);
-        EXPECT_EQ(state().view.expandedBand, band);
+        EXPECT_EQ(viewState().expandedBand, band);
     }
 }
 
@@ -311,13 +311,13 @@ protected:
         wave.displayedName = "huge.wav";
         resetViewState();
         document().deriveLength();
-        RecomputeViewGeometry();
+        announce(Change::Rescaled);
         ASSERT_EQ(wave.lengthInSamples, kBytes);
     }
 
     void viewAt(std::int64_t p)
     {
-        state().view.scrollPosition = p;
+        viewState().scrollPosition = p;
         platform::sendMessage(w().expandedView, platform::Message::scroll(platform::ScrollCode::Bottom,
                                                                           w().expandedScrollBar));
     }

@@ -1,13 +1,13 @@
-#include "core/view_geometry.h"
+#include "views/view_geometry.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
-#include "core/change_notice.h"
 #include "core/program_state.h"
+#include "storage/wave_columns.h"
 #include "platform/windows/controls.h"
+#include "views/view_state.h"
 #include "storage/wave_document.h"
 
 namespace ardeko {
@@ -17,8 +17,6 @@ namespace {
 constexpr std::int64_t kShortFileScrollMax = 32767;
 constexpr std::int16_t kRightEdgeColumn = 633;
 constexpr std::uint32_t kLastCompressedColumn = 602;
-constexpr std::int64_t kExpandedClientWidth = 632;
-constexpr std::uint32_t kUnitsPerStride = 6330;  // ten times the view's 633 columns
 constexpr int kMajorTickSpacing = 79;
 
 std::uint32_t truncToUnsigned(double value) { return static_cast<std::uint32_t>(std::trunc(value)); }
@@ -36,15 +34,9 @@ std::int64_t scrollBarScale(std::int64_t maximum)
     return maximum / std::numeric_limits<int>::max() + 1;
 }
 
-// A whole-seconds count split into minutes and seconds. It is not cut to 16 bits: a file
-// of more than 18 hours passes 65535 seconds.
-TimeParts splitSeconds(std::uint64_t seconds, std::uint32_t fraction)
-{
-    return {static_cast<std::uint32_t>(seconds / 60u), static_cast<std::uint32_t>(seconds % 60u),
-            fraction};
-}
-
 }  // namespace
+
+ViewGeometry& viewGeometry() { return ownedState<ViewGeometry>(); }
 
 void RecomputeViewGeometry()
 {
@@ -54,12 +46,9 @@ void RecomputeViewGeometry()
     const std::uint32_t ch = document().wave().channels;
     const std::uint32_t l = document().wave().lengthInSamples;
     // A reload can leave less than a tenth of a second; the geometry stays as reset.
-    if (l == 0) {
-        announce(Change::Rescaled);
-        return;
-    }
+    if (l == 0) return;
 
-    ViewGeometry& g = s.geometry;
+    ViewGeometry& g = viewGeometry();
     const double progressRate = r * 1.0 * (ch * 1.0) / 10.0 / 0.9;
     const std::uint32_t c = CompressedSamplesPerColumn();
     g.compressedBytesPerColumn = c * ch;
@@ -73,20 +62,18 @@ void RecomputeViewGeometry()
     // D x 100 passes 32 bits from about 43 M units on.
     const std::uint64_t m = std::uint64_t{d} * 100u / r / ch;
     document().setExpandedScrollMax(scrollMaximum(m));
-    announce(Change::Rescaled);
 }
 
 void setExpandedScrollRange(std::int64_t maximum)
 {
-    ProgramState& s = state();
-    s.view.scrollRangeMax = maximum;
-    if (const Hwnd bar = s.windows.expandedScrollBar)
+    viewState().scrollRangeMax = maximum;
+    if (const Hwnd bar = state().windows.expandedScrollBar)
         platform::setScrollRange(bar, 0, static_cast<int>(maximum / scrollBarScale(maximum)));
 }
 
 void showExpandedScrollPosition()
 {
-    const ViewState& v = state().view;
+    const ViewState& v = viewState();
     if (const Hwnd bar = state().windows.expandedScrollBar)
         platform::setScrollPos(bar, static_cast<int>(v.scrollPosition / scrollBarScale(v.scrollRangeMax)));
 }
@@ -104,75 +91,10 @@ std::int16_t CursorColumn(std::uint32_t position)
     return static_cast<std::int16_t>(position / CompressedSamplesPerColumn() + 29u);
 }
 
-std::uint32_t expandedUnitsPerColumn() { return document().wave().dataUnits() / kUnitsPerStride + 1u; }
-
-std::int64_t expandedLastDrawOffset()
-{
-    return std::int64_t{document().wave().dataUnits()} - (kExpandedClientWidth + 1) - 1;
-}
-
-std::uint32_t expandedDrawStart()
-{
-    const auto lastDraw = static_cast<std::uint32_t>(std::max<std::int64_t>(expandedLastDrawOffset(), 0));
-    return std::min(document().wave().expandedStartOffset, lastDraw);
-}
-
-std::uint32_t ExpandedOrigin() { return expandedDrawStart() / document().wave().channels; }
-
-std::uint32_t ColumnToPosition(std::int16_t column)
-{
-    const std::int64_t unit =
-        std::int64_t{expandedDrawStart()} + std::int64_t{column} * expandedUnitsPerColumn();
-    return static_cast<std::uint32_t>(std::max<std::int64_t>(unit, 0) / document().wave().channels);
-}
-
-std::int16_t PositionToColumn(std::uint32_t position)
-{
-    const std::int64_t offset =
-        std::int64_t{position} * document().wave().channels - std::int64_t{expandedDrawStart()};
-    const std::int64_t perColumn = expandedUnitsPerColumn();
-    // Rounded up: the first column whose unit is not before the position's first unit.
-    const std::int64_t column = offset >= 0 ? (offset + perColumn - 1) / perColumn
-                                            : -(-offset / perColumn);
-    return static_cast<std::int16_t>(std::clamp<std::int64_t>(
-        column, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
-}
-
 MarkColumns markColumns(std::uint32_t position)
 {
     const std::int16_t line = PositionToColumn(position);
     return {line, std::clamp<std::int16_t>(line, 0, kRightEdgeColumn)};
-}
-
-TimeParts SplitTenths(std::uint32_t tenths) { return splitSeconds(tenths / 10u, tenths % 10u); }
-
-TimeParts SplitHundredths(std::uint64_t hundredths)
-{
-    return splitSeconds(hundredths / 100u, static_cast<std::uint32_t>(hundredths % 100u));
-}
-
-std::string clockText(const TimeParts& parts, int fractionDigits)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%02u%s%02u%s%0*u", parts.minutes, kMinutesSeparator,
-                  parts.seconds, kFractionSeparator, fractionDigits, parts.fraction);
-    return text;
-}
-
-std::string FormatTenths(std::uint32_t tenths) { return " " + clockText(SplitTenths(tenths), 1); }
-
-std::string FormatHundredths(std::uint64_t hundredths)
-{
-    return " " + clockText(SplitHundredths(hundredths), 2);
-}
-
-int drawnByte(std::uint32_t unit)
-{
-    const CurrentWave& w = document().wave();
-    if (w.bitsPerSample != 16) return w.buffer[unit];
-    const std::size_t at = std::size_t{unit} * 2;
-    const auto sample = static_cast<std::int16_t>(w.buffer[at] | (w.buffer[at + 1] << 8));
-    return (sample >> 8) + 128;
 }
 
 std::uint32_t compressedRulerTenths(int label)

@@ -1,6 +1,5 @@
 // The view maps and time read-outs, with expected values worked out by hand from the rules.
-#include "audio/loop_play.h"
-#include "core/view_geometry.h"
+#include "views/view_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "audio/loop_play.h"
 #include "core/change_notice.h"
 #include "core/program_state.h"
+#include "core/time_text.h"
+#include "storage/wave_columns.h"
 #include "platform/windows/controls.h"
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "shell/view_responses.h"
+#include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko {
@@ -30,7 +33,7 @@ void loadFile(std::uint32_t dataBytes, std::uint32_t rate, std::uint32_t channel
     w.channels = channels;
     w.bitsPerSample = bits;
     document().deriveLength();
-    RecomputeViewGeometry();
+    announce(Change::Rescaled);
 }
 
 class ViewGeometryTest : public ::testing::Test {
@@ -81,10 +84,10 @@ TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
         EXPECT_EQ(waveToSetUp().totalTenths, c.totalTenths);
         EXPECT_EQ(waveToSetUp().lengthInSamples, c.length);
         EXPECT_EQ(CompressedSamplesPerColumn(), c.perColumn);
-        EXPECT_EQ(s.geometry.compressedBytesPerColumn, c.perColumn * c.channels);
-        EXPECT_EQ(s.geometry.expandedSpan, c.span);
-        EXPECT_EQ(s.geometry.scrollStepSize, c.step);
-        EXPECT_EQ(s.geometry.tickSpan, c.tickSpan);
+        EXPECT_EQ(viewGeometry().compressedBytesPerColumn, c.perColumn * c.channels);
+        EXPECT_EQ(viewGeometry().expandedSpan, c.span);
+        EXPECT_EQ(viewGeometry().scrollStepSize, c.step);
+        EXPECT_EQ(viewGeometry().tickSpan, c.tickSpan);
         EXPECT_EQ(marksToSetUp().expandedScrollMax, c.scrollMax);
     }
 }
@@ -93,11 +96,11 @@ TEST_F(ViewGeometryTest, ProgressRateOfMonoAndStereo)
 {
     loadFile(22050, 22050, 1, 8);
     // 22050 / 10 / 0.9 = 2450 pixels' worth per second over 39 positions per column.
-    EXPECT_NEAR(state().geometry.progressPixelsPerTick, 2450.0 / 39.0, 1e-9);
+    EXPECT_NEAR(viewGeometry().progressPixelsPerTick, 2450.0 / 39.0, 1e-9);
 
     resetProgramState();
     loadFile(44100, 22050, 2, 8);
-    EXPECT_NEAR(state().geometry.progressPixelsPerTick, 4900.0 / 78.0, 1e-9);
+    EXPECT_NEAR(viewGeometry().progressPixelsPerTick, 4900.0 / 78.0, 1e-9);
 }
 
 TEST_F(ViewGeometryTest, ScrollMaximumReachesTheEndOfAnyFile)
@@ -129,13 +132,13 @@ TEST_F(ViewGeometryTest, ScrollMaximumReachesTheEndOfAnyFile)
 TEST_F(ViewGeometryTest, FileShorterThanATenthKeepsTheResetViews)
 {
     ProgramState& s = state();
-    s.geometry.expandedSpan = 1234;
+    viewGeometry().expandedSpan = 1234;
     marksToSetUp().expandedScrollMax = 77;
-    s.view.cursorRect = {};
+    viewState().cursorRect = {};
     loadFile(2204, 22050, 1, 8);  // L = 0
     EXPECT_EQ(waveToSetUp().lengthInSamples, 0u);
-    EXPECT_EQ(s.view.cursorRect, (platform::Rect{29, 0, 31, 30}));
-    EXPECT_EQ(s.geometry.expandedSpan, 1234u);
+    EXPECT_EQ(viewState().cursorRect, (platform::Rect{29, 0, 31, 30}));
+    EXPECT_EQ(viewGeometry().expandedSpan, 1234u);
     EXPECT_EQ(marksToSetUp().expandedScrollMax, 77);
 }
 
@@ -164,7 +167,7 @@ TEST_F(ViewGeometryTest, CompressedColumnsStayInsideTheStrip)
 void standAt(std::int64_t p)
 {
     ProgramState& s = state();
-    s.view.scrollPosition = p;
+    viewState().scrollPosition = p;
     waveToSetUp().expandedStartOffset =
         static_cast<std::uint32_t>(std::uint64_t(p) * waveToSetUp().samplingRate * waveToSetUp().channels / 100u);
 }
@@ -331,7 +334,7 @@ long probeProcedure(Hwnd window, const platform::Message& message)
         message.kind == platform::MessageKind::HScroll) {
         const Hwnd bar = state().windows.expandedScrollBar;
         seen.push_back({window,
-                        {message.kind, state().view.cursorPaint, message.id, message.source,
+                        {message.kind, viewState().cursorPaint, message.id, message.source,
                          bar ? platform::scrollRangeMax(bar) : -1, marksToSetUp().expandedScrollMax}});
     }
     return platform::defWindowProc(window, message);
@@ -380,7 +383,7 @@ protected:
 
 TEST_F(ViewGeometryWindowsTest, RepaintsTheStripAndScrollsTheExpandedViewToItsStart)
 {
-    state().view.cursorRect = {200, 0, 202, 30};
+    viewState().cursorRect = {200, 0, 202, 30};
     loadFile(22050, 22050, 1, 8);
 
     // The waveform area in full, then the cursor at its start in cursor mode.
@@ -388,8 +391,8 @@ TEST_F(ViewGeometryWindowsTest, RepaintsTheStripAndScrollsTheExpandedViewToItsSt
     ASSERT_EQ(strip.size(), 2u);
     EXPECT_FALSE(strip[0].cursorPaint);
     EXPECT_TRUE(strip[1].cursorPaint);
-    EXPECT_FALSE(state().view.cursorPaint);
-    EXPECT_EQ(state().view.cursorRect, (platform::Rect{29, 0, 31, 30}));
+    EXPECT_FALSE(viewState().cursorPaint);
+    EXPECT_EQ(viewState().cursorRect, (platform::Rect{29, 0, 31, 30}));
 
     // The range is set before the to-the-top request arrives from the scroll bar.
     const std::vector<Seen> view = seenBy(expanded_);
@@ -417,7 +420,7 @@ TEST_F(ViewGeometryWindowsTest, ReloadWithoutATenthOnlyRepaintsTheStrip)
 TEST_F(ViewGeometryWindowsTest, ARangeBeyondTheBarsIntIsShownScaled)
 {
     loadFile(4294967295u, 100, 1, 8);  // M = 4294967295 hundredths at 100 Hz
-    ViewState& v = state().view;
+    ViewState& v = viewState();
     ASSERT_EQ(v.scrollRangeMax, 4294967295);
     const int barMax = platform::scrollRangeMax(scrollBar_);
     EXPECT_GT(barMax, 1 << 30);
