@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build and checks what apt would see: dependencies on
-# the libraries the program links, found by dpkg-shlibdeps, and on a General MIDI
-# SoundFont; the installed files under /usr, in directories of mode 0755 whatever the
+# the libraries the program links (found by dpkg-shlibdeps) or opens when first used (SDL,
+# FluidSynth), and on a General MIDI SoundFont; the installed files under /usr, in directories of mode 0755 whatever the
 # umask, with the copyright file and the changelog.
 #   package_test.sh BUILD_DIR
 # Exit 77 (skipped) only when dpkg-shlibdeps is not installed.

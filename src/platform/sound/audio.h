@@ -30,6 +30,10 @@ namespace ardeko::platform {
 // 0 when the sound output can play the format, otherwise an error code.
 int checkOutputFormat(const PcmFormat& format);
 
+// Opens SDL and starts its audio on another thread, so that this overlaps the start of the
+// windows; the first use of the sound output waits for it.
+void startSoundAhead();
+
 enum class AudioError : int {
     None = 0,
     UnknownDevice,      // no device or output open under that id

@@ -1,16 +1,37 @@
 #include "platform/sound/sdl_audio_init.h"
 
+#include <future>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <SDL.h>
 
+#include "platform/sound/audio.h"
+
 namespace ardeko::platform {
 
-bool sdlAudioReady()
+namespace {
+
+bool startSdlAudio()
 {
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+std::future<bool> startedAhead;
+
+}  // namespace
+
+void startSoundAhead()
+{
+    if (!startedAhead.valid()) startedAhead = std::async(std::launch::async, startSdlAudio);
+}
+
+bool sdlAudioReady()
+{
+    if (startedAhead.valid() && startedAhead.get()) return true;
+    return startSdlAudio();
 }
 
 bool isSupportedPcm(const PcmFormat& format)
