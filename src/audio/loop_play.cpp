@@ -54,7 +54,6 @@ LoopPlayWindows& loopPlayWindows() { return ownedState<LoopPlayWindows>(); }
 
 TimeParts LoopLengthTenths()
 {
-    ProgramState& s = state();
     LoopTimes& loop = loopTimes();
     // 32 bits, not 16: ten times the seconds of a file of two hours passes 65535.
     loop.totalTenths = 10u * document().wave().lengthSeconds + document().wave().lengthTenths;

@@ -25,7 +25,6 @@ constexpr std::int64_t kLastDrawnUnits = 15000;
 
 void paint(Hwnd window, platform::Canvas& canvas)
 {
-    const ProgramState& s = state();
     const Rect client = platform::clientRect(window);
     canvas.setPen(kWaveformRed, 1);
     const int centre = (client.bottom - client.top - 17) / 2;
@@ -51,7 +50,6 @@ void paint(Hwnd window, platform::Canvas& canvas)
 // One scroll code of the strip's bar; false when the code changes nothing.
 bool scrollTo(const platform::Message& message, int& position)
 {
-    const ProgramState& s = state();
     const Recorder& r = recorder();
     const std::int64_t rate = document().wave().samplingRate;
     const std::int64_t channels = document().wave().channels ? document().wave().channels : 1;
@@ -88,7 +86,6 @@ bool scrollTo(const platform::Message& message, int& position)
 
 void scroll(Hwnd window, const platform::Message& message)
 {
-    ProgramState& s = state();
     Recorder& r = recorder();
     const Hwnd bar = recordWindows().recordWaveScrollBar;
     if (bar) {

@@ -117,7 +117,6 @@ void CloseWaveDevice()
 
 std::string playedFile()
 {
-    const ProgramState& s = state();
     if (document().edits().unaltered) return document().wave().openedFile();
     const int level = document().edits().count == 3 ? 3 : document().edits().count == 2 ? 2 : 1;
     return document().edits().levelFile[level - 1];

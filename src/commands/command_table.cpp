@@ -95,7 +95,6 @@ bool preconditionsHold(const CommandRule& rule)
 
 bool ownStateHolds(const CommandRule& rule)
 {
-    const ProgramState& s = state();
     switch (rule.ownState) {
     case OwnState::None: return true;
     case OwnState::EditLevel: return document().edits().count >= 1;

@@ -22,7 +22,6 @@ namespace ardeko {
 
 std::uint32_t IndicatedPosition()
 {
-    const ProgramState& s = state();
     const std::uint32_t position =
         document().marks().beginMarked ? document().marks().beginMark : ColumnToPosition(document().marks().indicatedColumn);
     return std::min(position, document().wave().lengthInSamples);
@@ -37,14 +36,12 @@ bool BeginEdit() { return openNextEditLevel(); }
 
 std::string editSourceFile()
 {
-    const ProgramState& s = state();
     const int level = document().edits().count;
     return level <= 1 ? document().wave().openedFile() : document().edits().levelFile[level - 2];
 }
 
 std::string editTargetFile()
 {
-    const ProgramState& s = state();
     return document().edits().count >= 1 ? document().edits().levelFile[document().edits().count - 1] : std::string();
 }
 
@@ -177,7 +174,6 @@ bool writeResult(const platform::DataSource& result, std::uint32_t bytes, std::u
 
 bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t samplesPerSecond)
 {
-    ProgramState& s = state();
     const bool written = WriteWaveFile(editTargetFile(), data, bytes, samplesPerSecond,
                                        document().wave().channels, document().wave().bitsPerSample);
     // The level's file holds the result now: its pages take the block's place.
@@ -188,7 +184,6 @@ bool CommitEdit(const std::uint8_t* data, std::uint32_t bytes, std::uint32_t sam
 bool CommitEditFrom(const platform::DataSource& result, std::uint32_t bytes,
                     std::uint32_t samplesPerSecond)
 {
-    ProgramState& s = state();
     const bool written = writeResult(result, bytes, samplesPerSecond);
     // The buffer still holds the state before the edit: the level's file takes its place,
     // read whole where it cannot be mapped.

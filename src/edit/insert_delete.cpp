@@ -111,7 +111,6 @@ Splice SpliceClipArea(std::uint32_t offsetBytes)
 // last measure stands, as no edit can follow anyway.
 void measureCurrentState()
 {
-    ProgramState& s = state();
     const int count = document().edits().count;
     if (count < kMaxEditLevels)
         document().setMeasuredFileSize(MeasureFileSize(count == 0 ? document().wave().path : document().edits().levelFile[count - 1]));
@@ -136,7 +135,6 @@ bool longEnoughWith(std::uint32_t dataBytes)
 // lie). Bytes after the last whole frame stay.
 bool CutMarkedArea()
 {
-    ProgramState& s = state();
     const CurrentWave& w = document().wave();
     const std::size_t frame = frameBytes();
     const std::size_t frames = w.dataBytes / frame;

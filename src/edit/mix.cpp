@@ -162,7 +162,6 @@ void mixStreamed(const WaveDataFile& file)
 
 void mixWaveFileCommand()
 {
-    ProgramState& s = state();
     FileChoice choice;
     disableWindows();
     const bool chosen = mixWaveFileDialog(choice);
@@ -194,7 +193,6 @@ void mixWaveFileCommand()
 
 void mixClipAreaCommand()
 {
-    ProgramState& s = state();
     BusyCursorScope busy;
     WaitWindowScope wait;
     document().setMixingPosition(static_cast<std::int32_t>(IndicatedPosition()));

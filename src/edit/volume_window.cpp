@@ -137,7 +137,6 @@ int volumeFactor()
 
 void showVolumeWindow(VolumeMode mode, bool clipAreaTarget)
 {
-    ProgramState& s = state();
     const Hwnd window = volumeWindows().volumeSlider;
     if (!window) return;
     platform::sendMessage(window, platform::Message::scroll(ScrollCode::Top, volumeWindows().volumeScrollBar));

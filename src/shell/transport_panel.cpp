@@ -100,7 +100,6 @@ std::int64_t stepFrom(std::uint32_t position, double direction)
 
 void rewind()
 {
-    ProgramState& s = state();
     if (!mayStep() || document().marks().playStart == 0) return;
     stopForStep();
 
@@ -112,7 +111,6 @@ void rewind()
 
 void fastForward()
 {
-    ProgramState& s = state();
     const std::uint32_t length = document().wave().lengthInSamples;
     if (!mayStep() || document().marks().playStart >= length) return;
     stopForStep();

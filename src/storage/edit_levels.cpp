@@ -48,7 +48,6 @@ void enterUnaltered()
 // edit is refused and leaves the buffer empty.
 bool loadCurrentWaveFile(const std::string& path)
 {
-    ProgramState& s = state();
     if (!loadDocument(path)) return false;
     document().deriveLength();
     if (!waveFileTooShort()) return true;
@@ -70,7 +69,6 @@ void showCurrentWaveBuffer()
 // ClipAreas, and they are files of their own, needing no WaveFile.
 void closeAfterFailedReload()
 {
-    ProgramState& s = state();
     deleteEditLevelFiles();
     enterUnaltered();
     document().freeBuffer();
@@ -132,7 +130,6 @@ void setWaveFileAltered(bool altered)
 
 Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
 {
-    ProgramState& s = state();
     // A failed read of the current WaveFile clears its path and name, and either may be an
     // argument; a fallback puts them back.
     const std::string file = path;
@@ -161,7 +158,6 @@ Reload ReloadWaveFileState(const std::string& path, const std::string& fallback)
 
 void refreshWaveFileState()
 {
-    ProgramState& s = state();
     document().setExpandedStartOffset(0);
     document().deriveLength();
     showCurrentWaveBuffer();
@@ -169,7 +165,6 @@ void refreshWaveFileState()
 
 void undoLastWaveFileEditCommand()
 {
-    ProgramState& s = state();
     const int level = document().edits().count;
     if (level < 1 || level > kMaxEditLevels) return;
     // The newest level stays until the one before it has been read: an Undo that cannot
@@ -185,7 +180,6 @@ void undoLastWaveFileEditCommand()
 
 void saveNewWaveFileCommand()
 {
-    ProgramState& s = state();
     const platform::Answer answer =
         ReportMessage(kAlteredCaption,
                       "The current WaveFile will be permanently saved.  Do you wish to continue?",

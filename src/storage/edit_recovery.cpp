@@ -142,7 +142,6 @@ bool adoptLevelFiles(const EndedLevels& ended)
 // (the reader or a box has said why).
 bool openWithLevels(const EndedLevels& ended)
 {
-    ProgramState& s = state();
     if (!document().edits().unaltered && !saveChangesPrompt()) return false;
     closeCurrentWaveFile();
     // No level is this run's until the newest has been read: a failed read deletes none.
@@ -201,7 +200,6 @@ void offer(const EndedLevels& ended)
 
 void noteEditLevels()
 {
-    const ProgramState& s = state();
     const bool held = !document().edits().unaltered && document().edits().count >= 1 && document().edits().count <= kMaxEditLevels;
     // Without a note a crash only loses the chance to offer the levels back; the edit
     // itself stands, so a failure here is not worth a box.

@@ -51,7 +51,6 @@ void repaintCompressed(const Rect& rect)
 // the last one), or just left of the Marked Area's band.
 Rect movedCursor(bool beforeMarkedArea)
 {
-    const ProgramState& s = state();
     if (beforeMarkedArea) {
         const int begin = viewState().compressedBeginColumn;
         return {begin - 2, 0, begin, kBarBottom};
@@ -122,7 +121,6 @@ void paintWaveform(Canvas& canvas, const Rect& client)
 
 void paintFull(Canvas& canvas, const Rect& client)
 {
-    const ProgramState& s = state();
     paintRuler(canvas, document().wave().isOpen());
     if (document().marks().markedArea) {
         canvas.setDefaultPen();

@@ -81,7 +81,6 @@ void paintMarkedAreaBand(Canvas& canvas)
 // the walk stops tells the scrolling whether data remains to the right.
 void paintWaveform(Canvas& canvas, const Rect& client)
 {
-    ProgramState& s = state();
     ViewState& v = viewState();
     canvas.setPen(kWaveformRed, 1);
     if (!document().wave().isOpen()) return;
@@ -109,7 +108,6 @@ void paintWaveform(Canvas& canvas, const Rect& client)
 
 void paintMarkLines(Canvas& canvas)
 {
-    const ProgramState& s = state();
     canvas.setPen(platform::kBlack, 1);
     if (!document().marks().beginMarked) return;
     canvas.line(viewState().beginLineX, 0, viewState().beginLineX, kLineBottom);
@@ -183,7 +181,6 @@ constexpr std::int64_t kLeftEnd = 0;
 
 bool stepLeft()
 {
-    ProgramState& s = state();
     std::int64_t& p = viewState().scrollPosition;
     if (!mayStep() || p == kLeftEnd) return false;
     p -= kLineStep;
@@ -199,7 +196,6 @@ bool stepLeft()
 
 bool stepRight()
 {
-    ProgramState& s = state();
     ViewState& v = viewState();
     if (!mayStep()) return false;
     const bool dataRemains = static_cast<std::int64_t>(v.drawPointer) < v.lastDrawOffset;
@@ -232,7 +228,6 @@ void showScrollPosition()
 
 void scroll(ScrollCode code)
 {
-    ProgramState& s = state();
     if (document().wave().isOpen()) document().setMeasuredFileSize(MeasureFileSize(document().wave().path));
 
     switch (code) {
@@ -364,7 +359,6 @@ void resetExpandedScroll()
 
 void rangeExpandedScrollAfresh()
 {
-    ProgramState& s = state();
     viewState().drawPointer = 0;
     if (document().wave().lengthInSamples == 0) return;
     setExpandedScrollRange(document().marks().expandedScrollMax);

@@ -75,7 +75,6 @@ void placeBeginMark(std::uint32_t position)
 // The end mark never lies beyond the end of the file.
 void placeEndMark(std::uint32_t position)
 {
-    ProgramState& s = state();
     ViewState& v = viewState();
     document().setEndMark(std::min(position, document().wave().lengthInSamples));
     placeMark(document().marks().endMark, v.endLineX, v.endColumn);
@@ -145,7 +144,6 @@ bool grabMark(std::int16_t x)
 
 void markBeginClip()
 {
-    ProgramState& s = state();
     const Marks& m = document().marks();
     if (!openAndIdle() || m.beginMarked || !m.positionIndicated) return;
     const std::uint32_t candidate = ColumnToPosition(m.indicatedColumn);
@@ -163,7 +161,6 @@ void markBeginClip()
 
 void markEndClip()
 {
-    ProgramState& s = state();
     const Marks& m = document().marks();
     ViewState& v = viewState();
     if (!openAndIdle() || m.markedArea || !m.beginMarked || !m.positionIndicated) return;
@@ -196,7 +193,6 @@ bool pressInExpandedView(std::int16_t x)
 
 void dropDraggedMark(std::int16_t x)
 {
-    ProgramState& s = state();
     ViewState& v = viewState();
     const Marks& m = document().marks();
     const bool movesBegin = v.draggingBegin;
@@ -257,7 +253,6 @@ void eraseMarkedAreaBands()
 
 void followViewStep()
 {
-    ProgramState& s = state();
     ViewState& v = viewState();
     if (!document().marks().beginMarked) return;
     // The mark's line moves to where its sample is drawn now; it may leave the screen.

@@ -40,7 +40,6 @@ ViewGeometry& viewGeometry() { return ownedState<ViewGeometry>(); }
 
 void RecomputeViewGeometry()
 {
-    ProgramState& s = state();
     const std::uint32_t d = document().wave().dataUnits();
     const std::uint32_t r = document().wave().samplingRate;
     const std::uint32_t ch = document().wave().channels;

@@ -78,7 +78,6 @@ int lineColumn(Side side) { return side == Side::Left ? band(side).left : band(s
 // The stored mark, not the zoomed copy, so the waveform stays put under a dragged line.
 void paintZoom(Side side, Hwnd window, Canvas& canvas)
 {
-    const ProgramState& s = state();
     const Rect client = platform::clientRect(window);
     canvas.fillRect(band(side), platform::kBlack);
 
@@ -204,7 +203,6 @@ void endZoom()
 
 void ok()
 {
-    ProgramState& s = state();
     const bool left = visible(Side::Left);
     const bool right = visible(Side::Right);
     const std::int64_t begin = left ? document().marks().zoomedBegin : std::int64_t{document().marks().beginMark};
@@ -326,7 +324,6 @@ void zoomMarkedRightCommand() { openZoom(Side::Right); }
 
 int PlayZoomed(Hwnd w)
 {
-    const ProgramState& s = state();
     const bool left = platform::isWindowVisible(zoomWindows().zoomLeft);
     const bool right = platform::isWindowVisible(zoomWindows().zoomRight);
     const auto from = left ? static_cast<std::uint32_t>(document().marks().zoomedBegin) : document().marks().beginMark;

@@ -557,7 +557,6 @@ TEST_F(RecordTest, AnInputThatVanishesWhileRecordingIsToldWithWhatItRecorded)
 TEST_F(RecordTest, TheStripDrawsOneUnitPerColumnFromItsLeftEdgeAndScrollsInHundredths)
 {
     enterRecordWindow();
-    ProgramState& s = state();
     const Hwnd strip = rw().recordWave;
     const Hwnd bar = rw().recordWaveScrollBar;
     // Only the red centre line while there is no sound.

@@ -76,7 +76,6 @@ protected:
     // What an edit that reaches a new level leaves behind.
     void edit()
     {
-        ProgramState& s = state();
         ASSERT_TRUE(openNextEditLevel());
         const Bytes data = editedData(editsToSetUp().count);
         ASSERT_TRUE(WriteWaveFile(editsToSetUp().levelFile[editsToSetUp().count - 1], data.data(),

@@ -80,7 +80,6 @@ TEST_F(ViewGeometryTest, DerivedFieldsOfEachFile)
         SCOPED_TRACE(c.what);
         resetProgramState();
         loadFile(c.dataBytes, c.rate, c.channels, c.bits);
-        const ProgramState& s = state();
         EXPECT_EQ(waveToSetUp().totalTenths, c.totalTenths);
         EXPECT_EQ(waveToSetUp().lengthInSamples, c.length);
         EXPECT_EQ(CompressedSamplesPerColumn(), c.perColumn);
@@ -131,7 +130,6 @@ TEST_F(ViewGeometryTest, ScrollMaximumReachesTheEndOfAnyFile)
 
 TEST_F(ViewGeometryTest, FileShorterThanATenthKeepsTheResetViews)
 {
-    ProgramState& s = state();
     viewGeometry().expandedSpan = 1234;
     marksToSetUp().expandedScrollMax = 77;
     viewState().cursorRect = {};
@@ -144,7 +142,6 @@ TEST_F(ViewGeometryTest, FileShorterThanATenthKeepsTheResetViews)
 
 TEST_F(ViewGeometryTest, CompressedColumnsStayInsideTheStrip)
 {
-    ProgramState& s = state();
     for (std::uint32_t length = 1; length <= 200000; ++length) {
         waveToSetUp().lengthInSamples = length;
         ASSERT_LE(CompressedColumn(length), 602) << "L = " << length;
@@ -166,7 +163,6 @@ TEST_F(ViewGeometryTest, CompressedColumnsStayInsideTheStrip)
 // P as the scroll handling leaves it after a step; the maps read only the start offset.
 void standAt(std::int64_t p)
 {
-    ProgramState& s = state();
     viewState().scrollPosition = p;
     waveToSetUp().expandedStartOffset =
         static_cast<std::uint32_t>(std::uint64_t(p) * waveToSetUp().samplingRate * waveToSetUp().channels / 100u);
@@ -293,7 +289,6 @@ TEST_F(ViewGeometryTest, ExpandedRulerLabels)
 
 TEST_F(ViewGeometryTest, LoopLengthFromThePlayStart)
 {
-    ProgramState& s = state();
     loadFile(220500, 22050, 1, 8);  // ten seconds, L = 220500
     marksToSetUp().playStart = 220500 - 116865;  // 5.3 s before the end
     EXPECT_EQ(LoopLengthTenths(), (TimeParts{0, 5, 3}));
