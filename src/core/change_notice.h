@@ -29,6 +29,9 @@ enum class Change {
     MarkedAreaCleared,
     // The view windows are shown again after recording, holding the recording kept.
     RecordingShown,
+    // The main window came back from an icon or was maximised: the position cursor is
+    // drawn again.
+    MainWindowRestored,
     // A play's progress timer is gone (Stop, a step, the play's end): no more of the
     // progress bar is painted.
     PlayStopped,

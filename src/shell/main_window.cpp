@@ -2,13 +2,13 @@
 
 #include "audio/buffer_playback.h"
 #include "audio/loop_play.h"
+#include "core/change_notice.h"
 #include "core/program_state.h"
 #include "audio/wave_device.h"
 #include "resources/menu.h"
 #include "shell/command_handler.h"
 #include "shell/handed_over_file.h"
 #include "shell/window_table.h"
-#include "views/compressed_view.h"
 #include "storage/wave_document.h"
 
 namespace ardeko {
@@ -36,12 +36,12 @@ long filterSystemCommand(Hwnd window, const Message& message)
     case SysCommand::Maximize:
         if (!platform::isMinimized(window)) return 0;
         platform::defWindowProc(window, message);
-        repaintPositionCursor();
+        announce(Change::MainWindowRestored);
         return 0;
     case SysCommand::Restore:
         if (platform::isMaximized(window)) return 0;
         platform::defWindowProc(window, message);
-        repaintPositionCursor();
+        announce(Change::MainWindowRestored);
         return 0;
     case SysCommand::Close:
         if (modeBlocksMinimiseAndClose()) return 0;

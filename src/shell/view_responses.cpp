@@ -75,6 +75,7 @@ constexpr ViewResponse kViewResponses[] = {
     {Change::ProgressBarErased, eraseProgressBar},
     {Change::PlayStartMoved, movePositionCursor},
     {Change::PlayEnded, ignoringPayload<repaintPositionCursor>},
+    {Change::MainWindowRestored, ignoringPayload<repaintPositionCursor>},
 
     {Change::WindowHidden, ignoringPayload<paintUncoveredExpandedView>},
 };

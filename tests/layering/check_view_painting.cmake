@@ -1,7 +1,9 @@
 # Fails when a file under SOURCE_DIR outside views/ paints a view window or writes a view's
 # state: the views repaint themselves on the change notice. It sees an invalidate or update
-# of a view's handle (named in the call, or through a local handle bound to it), a write to
-# a field of viewState(), and a non-const ViewState reference.
+# of a view's handle (named in the call, or through a local handle bound to it), a call of
+# a paint function a views/ header declares, a write to a field of viewState(), and a
+# non-const ViewState reference. shell/view_responses.cpp, where the views' responses are
+# bound to the notices, may name the paint functions.
 #   cmake -DSOURCE_DIR=<src> -P check_view_painting.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,6 +14,20 @@ set(view_field_write "viewState\\(\\)\\.[A-Za-z_][A-Za-z0-9_]*(\\([^)]*\\))?(\\.
 set(faults "")
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h")
 list(SORT sources)
+
+# The paint functions the views offer, as their headers declare them.
+set(view_paints "")
+foreach(source IN LISTS sources)
+  if(source MATCHES "^views/.*\\.h$")
+    file(STRINGS "${SOURCE_DIR}/${source}" declarations
+         REGEX "^[ \t]*[A-Za-z_:<>]+[ \t]+(re)?paint[A-Z][A-Za-z0-9_]*[ \t]*\\(")
+    foreach(declaration IN LISTS declarations)
+      string(REGEX MATCH "(re)?paint[A-Z][A-Za-z0-9_]*" name "${declaration}")
+      list(APPEND view_paints "${name}")
+    endforeach()
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES view_paints)
 foreach(source IN LISTS sources)
   if(source MATCHES "^views/")
     continue()
@@ -37,7 +53,15 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     set(fault "")
-    if(code MATCHES "${paint_call}[^,]*${view_handle}")
+    if(NOT source STREQUAL "shell/view_responses.cpp")
+      foreach(paint IN LISTS view_paints)
+        if(code MATCHES "(^|[^A-Za-z0-9_])${paint}[ \t]*\\(")
+          set(fault "calls the view's ${paint}")
+        endif()
+      endforeach()
+    endif()
+    if(fault)
+    elseif(code MATCHES "${paint_call}[^,]*${view_handle}")
       set(fault "paints a view")
     elseif(code MATCHES "${view_field_write}")
       set(fault "writes a view's field")

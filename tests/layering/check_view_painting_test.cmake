@@ -12,6 +12,9 @@ function(source path)
   file(WRITE "${tree}/${path}" "${text}\n")
 endfunction()
 
+source(views/compressed_view.h "void repaintPositionCursor()\;")
+source(shell/view_responses.cpp "    {Change::PlayEnded, ignoringPayload<repaintPositionCursor>},")
+source(shell/main_window.cpp "        repaintPositionCursor()\;")
 source(views/compressed_view.cpp
        "platform::invalidateRect(s.windows.compressedView, kArea, true)\;"
        "viewState().cursorPaint = true\;")
@@ -43,13 +46,14 @@ foreach(fault
     "storage/bound.cpp: paints a view through view"
     "audio/loop.cpp: paints a view through w"
     "core/field.cpp: writes a view's field"
-    "shell/reference.cpp: holds a view's state to write it")
+    "shell/reference.cpp: holds a view's state to write it"
+    "shell/main_window.cpp: calls the view's repaintPositionCursor")
   string(FIND "${output}" "${fault}" at)
   if(at EQUAL -1)
     list(APPEND problems "not reported: ${fault}")
   endif()
 endforeach()
-foreach(clean "views/compressed_view.cpp" "clips/reads.cpp")
+foreach(clean "views/compressed_view.cpp" "clips/reads.cpp" "shell/view_responses.cpp")
   string(FIND "${output}" "${clean}" at)
   if(NOT at EQUAL -1)
     list(APPEND problems "reported although clean: ${clean}")
