@@ -2,14 +2,13 @@
 // Buffer, and the per-byte volume formula of the byte model (unsigned bytes, 128 the zero
 // line).
 //
-// Positions are units of one channel (core/program_state.h); the offsets returned here
+// Positions are units of one channel (storage/wave_document.h); the offsets returned here
 // are units of all channels into the current Wave Buffer, so a byte offset is the offset
 // times document().wave().unitBytes(). For 8-bit data units are bytes.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include "storage/wave_document.h"
 
 namespace ardeko {
 

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <optional>
-#include "storage/wave_document.h"
 
 namespace ardeko {
 
