@@ -30,15 +30,10 @@ struct WindowHandles {
     Hwnd main = 0;
     Hwnd compressedView = 0;
     Hwnd expandedView = 0;
-    Hwnd expandedScrollBar = 0;
     Hwnd manipControls = 0;
-    Hwnd recordButton = 0, playButton = 0, stopButton = 0, rewButton = 0, ffButton = 0,
-         setStartButton = 0, revClipButton = 0, loopPlayButton = 0, markBeginButton = 0,
-         markEndButton = 0, playMarkedButton = 0, transCursorButton = 0;
     Hwnd attributes = 0;
     Hwnd clipFileWindow = 0;
     Hwnd clipList = 0;
-    Hwnd waitWindow = 0;
 };
 
 struct Activity {

@@ -75,10 +75,12 @@ void paint(platform::Canvas& canvas)
 
 }  // namespace
 
+WaitWindows& waitWindows() { return ownedState<WaitWindows>(); }
+
 void ShowWaitWindow(WaitMessage message)
 {
     waitState().message = message;
-    const Hwnd window = state().windows.waitWindow;
+    const Hwnd window = waitWindows().waitWindow;
     if (!window) return;
     platform::showWindow(window, platform::Show::Show);
     // Showing an already visible window repaints nothing, and the message may be new.
@@ -88,7 +90,7 @@ void ShowWaitWindow(WaitMessage message)
 
 void HideWaitWindow()
 {
-    const Hwnd window = state().windows.waitWindow;
+    const Hwnd window = waitWindows().waitWindow;
     if (window) platform::showWindow(window, platform::Show::Hide);
 }
 

@@ -17,6 +17,13 @@ enum class WaitMessage { None, Loading, LargeFileWriting, ModifiedWaveFile };
 // kLoadWaitBytes in storage/wave_file_commands.h.)
 inline constexpr std::int64_t kWriteWaitBytes = 1000000;
 
+// The window.
+struct WaitWindows {
+    platform::Hwnd waitWindow = 0;
+};
+
+WaitWindows& waitWindows();
+
 // Sets the message, shows the window and paints it before returning.
 void ShowWaitWindow(WaitMessage message);
 // Hides the window; the message stays as it was.

@@ -23,6 +23,7 @@
 #include "storage/edit_recovery.h"
 #include "storage/wave_document.h"
 #include "storage/wave_file_commands.h"
+#include "views/expanded_view.h"
 #include "views/view_geometry.h"
 
 namespace ardeko {
@@ -152,7 +153,7 @@ Startup startArdeko(const std::optional<std::string>& file)
 
     showAndUpdate(w.expandedView);
     setExpandedScrollRange(0);
-    sendTopScroll(w.expandedView, w.expandedScrollBar);
+    sendTopScroll(w.expandedView, expandedViewWindows().expandedScrollBar);
     for (Hwnd view : {w.manipControls, w.compressedView, w.attributes, w.clipFileWindow})
         showAndUpdate(view);
 

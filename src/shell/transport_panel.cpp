@@ -231,6 +231,8 @@ void command(Hwnd window, int id)
 
 }  // namespace
 
+TransportButtons& transportButtons() { return ownedState<TransportButtons>(); }
+
 long WAVEMANIPPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
     using platform::MessageKind;

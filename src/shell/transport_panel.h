@@ -10,6 +10,15 @@
 
 namespace ardeko {
 
+// The panel's buttons.
+struct TransportButtons {
+    platform::Hwnd recordButton = 0, playButton = 0, stopButton = 0, rewButton = 0, ffButton = 0,
+                   setStartButton = 0, revClipButton = 0, loopPlayButton = 0, markBeginButton = 0,
+                   markEndButton = 0, playMarkedButton = 0, transCursorButton = 0;
+};
+
+TransportButtons& transportButtons();
+
 long WAVEMANIPPROCAPP(platform::Hwnd window, const platform::Message& message);
 
 }  // namespace ardeko

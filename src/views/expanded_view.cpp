@@ -265,6 +265,8 @@ void answerKey(platform::Key key)
 
 }  // namespace
 
+ExpandedViewWindows& expandedViewWindows() { return ownedState<ExpandedViewWindows>(); }
+
 long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
     switch (message.kind) {
@@ -334,7 +336,8 @@ void scrollToLeftEnd()
     const WindowHandles& w = state().windows;
     if (w.expandedView)
         platform::sendMessage(w.expandedView,
-                              platform::Message::scroll(platform::ScrollCode::Top, w.expandedScrollBar));
+                              platform::Message::scroll(platform::ScrollCode::Top,
+                                                        expandedViewWindows().expandedScrollBar));
 }
 
 }  // namespace

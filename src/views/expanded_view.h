@@ -5,6 +5,13 @@
 
 namespace ardeko {
 
+// The view's scroll bar.
+struct ExpandedViewWindows {
+    platform::Hwnd expandedScrollBar = 0;
+};
+
+ExpandedViewWindows& expandedViewWindows();
+
 long WAVEDUALPROCAPP(platform::Hwnd window, const platform::Message& message);
 
 // Takes back a begin mark that has no end mark yet.

@@ -7,6 +7,7 @@
 #include "core/program_state.h"
 #include "storage/wave_columns.h"
 #include "platform/windows/controls.h"
+#include "views/expanded_view.h"
 #include "views/view_state.h"
 #include "storage/wave_document.h"
 
@@ -66,14 +67,14 @@ void RecomputeViewGeometry()
 void setExpandedScrollRange(std::int64_t maximum)
 {
     viewState().scrollRangeMax = maximum;
-    if (const Hwnd bar = state().windows.expandedScrollBar)
+    if (const Hwnd bar = expandedViewWindows().expandedScrollBar)
         platform::setScrollRange(bar, 0, static_cast<int>(maximum / scrollBarScale(maximum)));
 }
 
 void showExpandedScrollPosition()
 {
     const ViewState& v = viewState();
-    if (const Hwnd bar = state().windows.expandedScrollBar)
+    if (const Hwnd bar = expandedViewWindows().expandedScrollBar)
         platform::setScrollPos(bar, static_cast<int>(v.scrollPosition / scrollBarScale(v.scrollRangeMax)));
 }
 

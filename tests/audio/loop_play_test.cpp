@@ -13,6 +13,7 @@
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "resources/bitmaps.h"
+#include "shell/transport_panel.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"
@@ -59,7 +60,7 @@ TEST_F(LoopPlayTest, StartHoldsTheFiveWindowsAndShowsTheLoopLength)
     // in, which leaves 5.3 seconds.
     openWave(staircase(66150), 11025);
     clickCompressedView(96);
-    press(w().loopPlayButton);
+    press(transportButtons().loopPlayButton);
     EXPECT_TRUE(state().activity.looping);
     EXPECT_TRUE(state().activity.playing);
     EXPECT_TRUE(statisticsShown());
@@ -75,7 +76,7 @@ TEST_F(LoopPlayTest, StartHoldsTheFiveWindowsAndShowsTheLoopLength)
         EXPECT_EQ(platform::surfacePixel(loopPlayWindows().loopPlay, 30, top), box.pixels[0]);
         EXPECT_EQ(platform::surfacePixel(loopPlayWindows().loopPlay, 279, top + 22), box.pixels.back());
     }
-    press(w().stopButton);
+    press(transportButtons().stopButton);
     waitUntilIdle();
 }
 
@@ -83,7 +84,7 @@ TEST_F(LoopPlayTest, LoopPlayAtTheEndOfTheFileDoesNothing)
 {
     openWave(staircase(kShort));
     clickCompressedView(620);
-    press(w().loopPlayButton);
+    press(transportButtons().loopPlayButton);
     EXPECT_FALSE(state().activity.looping);
     EXPECT_FALSE(state().activity.playing);
     EXPECT_FALSE(statisticsShown());
@@ -93,7 +94,7 @@ TEST_F(LoopPlayTest, LoopPlayAtTheEndOfTheFileDoesNothing)
 TEST_F(LoopPlayTest, EachPassEndRaisesTheCountAndStopEndsTheLoopWithoutRaisingIt)
 {
     openWave(staircase(kShort));
-    press(w().loopPlayButton);
+    press(transportButtons().loopPlayButton);
     for (std::uint32_t pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE(pass);
         const std::vector<Rgb> before = countBox();
@@ -112,16 +113,16 @@ TEST_F(LoopPlayTest, EachPassEndRaisesTheCountAndStopEndsTheLoopWithoutRaisingIt
     }
 
     const std::uint32_t passes = loopTimes().passes;
-    press(w().stopButton);
+    press(transportButtons().stopButton);
     EXPECT_FALSE(statisticsShown());
     waitUntilIdle();
     expectLoopEndedWithWindowsEnabled();
     EXPECT_EQ(loopTimes().passes, passes);
 
-    press(w().loopPlayButton);
+    press(transportButtons().loopPlayButton);
     EXPECT_EQ(loopTimes().passes, 0u);
     EXPECT_EQ(loopStatisticsLines()[1], "        No. of Loops Played:        0");
-    press(w().stopButton);
+    press(transportButtons().stopButton);
     waitUntilIdle();
     EXPECT_TRUE(prompter().boxes().empty());
 }
@@ -132,13 +133,13 @@ TEST_F(LoopPlayTest, WhileLoopingTheOtherTransportButtonsDoNothing)
     markArea(100, 300);
     clickCompressedView(154);
     const std::uint32_t playStart = marksToSetUp().playStart;
-    press(w().loopPlayButton);
+    press(transportButtons().loopPlayButton);
     ASSERT_TRUE(state().activity.looping);
     const platform::AudioId device = state().activity.mciDevice;
-    for (Hwnd WindowHandles::*button : {&WindowHandles::rewButton, &WindowHandles::ffButton,
-                                        &WindowHandles::playButton, &WindowHandles::loopPlayButton,
-                                        &WindowHandles::playMarkedButton}) {
-        press(w().*button);
+    for (Hwnd TransportButtons::*button : {&TransportButtons::rewButton, &TransportButtons::ffButton,
+                                           &TransportButtons::playButton, &TransportButtons::loopPlayButton,
+                                           &TransportButtons::playMarkedButton}) {
+        press(transportButtons().*button);
         EXPECT_TRUE(state().activity.looping);
         EXPECT_TRUE(state().activity.playing);
         EXPECT_FALSE(state().activity.resumeAfterStep);
@@ -148,7 +149,7 @@ TEST_F(LoopPlayTest, WhileLoopingTheOtherTransportButtonsDoNothing)
         EXPECT_EQ(loopTimes().passes, 0u);
         EXPECT_TRUE(statisticsShown());
     }
-    press(w().stopButton);
+    press(transportButtons().stopButton);
     waitUntilIdle();
     expectLoopEndedWithWindowsEnabled();
     EXPECT_TRUE(prompter().boxes().empty());
@@ -165,7 +166,7 @@ TEST_F(LoopPlayTest, APassThatCannotStartEndsTheLoopAfterOneBox)
         prompter().clear();
         const std::string path = openWaveOpenForWriting(staircase(kShort));
         if (c.removeBeforeStart) std::filesystem::remove(path);
-        press(w().loopPlayButton);
+        press(transportButtons().loopPlayButton);
         // The playing pass holds the file open; the next one finds it gone.
         if (!c.removeBeforeStart) std::filesystem::remove(path);
         waitFor([] { return !state().activity.looping; });
@@ -184,9 +185,9 @@ TEST_F(LoopPlayTest, EveryPassPlaysTheSameSpan)
     openWave(data);
     const test::DiskAudioCapture capture(dir_.file("out.fifo"));
     clickCompressedView(154);  // play start 1000
-    press(w().loopPlayButton);
+    press(transportButtons().loopPlayButton);
     waitFor([] { return loopTimes().passes >= 3; });
-    press(w().stopButton);
+    press(transportButtons().stopButton);
     waitUntilIdle();
 
     const Bytes span(data.begin() + 1000, data.begin() + kShort);

@@ -23,6 +23,7 @@
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "resources/menu.h"
+#include "shell/transport_panel.h"
 #include "support/child_process.h"
 #include "support/playback_fixture.h"
 #include "views/attributes_window.h"
@@ -65,7 +66,7 @@ protected:
     {
         const std::string path = dir_.file(name);
         prompter().chooseFile(path);
-        press(w().recordButton);
+        press(transportButtons().recordButton);
         platform::processPendingMessages();
         EXPECT_TRUE(platform::isWindowVisible(rw().record));
         return path;
@@ -218,7 +219,7 @@ TEST_F(RecordTest, ACancelledRecordWaveFileAsClosesTheCurrentWaveFileAndStaysInT
 {
     openWave(staircase(4410));
     prompter().cancelFileDialog();
-    press(w().recordButton);
+    press(transportButtons().recordButton);
     platform::processPendingMessages();
     EXPECT_FALSE(waveToSetUp().isOpen());
     EXPECT_EQ(waveToSetUp().displayedName, kNoFileSelected);
@@ -696,7 +697,7 @@ TEST_F(RecordTest, ARecordingHoldsExactlyTheInputsBytesAndCloseSaveMakesItCurren
             EXPECT_GT(redPixels(w().expandedView, {0, 0, 633, 120}), 100);
             EXPECT_TRUE(platform::isMenuItemEnabled(w().main, cmd::MixWaveFile));
             // Play on the transport panel plays the adopted recording.
-            press(w().playButton);
+            press(transportButtons().playButton);
             EXPECT_TRUE(state().activity.playing);
             waitUntilIdle();
         } else {
@@ -719,7 +720,7 @@ TEST_F(RecordTest, ARecordingThatReachesAMillionBytesShowsTheWaitWindowWhileRead
     ASSERT_EQ(currentWaitMessage(), WaitMessage::None);
     recordAtLeast(250000);
     EXPECT_EQ(currentWaitMessage(), WaitMessage::LargeFileWriting);
-    EXPECT_FALSE(platform::isWindowVisible(w().waitWindow));
+    EXPECT_FALSE(platform::isWindowVisible(waitWindows().waitWindow));
     EXPECT_GE(waveToSetUp().dataBytes, 1000000u);
     const std::uint64_t hundredths = std::uint64_t{waveToSetUp().dataBytes} / 2 * 100 / 44100 / 2;
     EXPECT_EQ(platform::scrollRangeMax(rw().recordWaveScrollBar), static_cast<int>(hundredths));

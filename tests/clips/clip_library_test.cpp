@@ -17,6 +17,7 @@
 
 #include "clips/clip_storage.h"
 #include "core/program_state.h"
+#include "shell/transport_panel.h"
 #include "storage/wave_columns.h"
 #include "platform/sound/audio.h"
 #include "platform/windows/controls.h"
@@ -154,9 +155,9 @@ protected:
     {
         const Hwnd view = state().windows.expandedView;
         platform::sendMessage(view, platform::Message::mouse(platform::MessageKind::LButtonDown, {beginX, 40}));
-        platform::clickControl(state().windows.markBeginButton);
+        platform::clickControl(transportButtons().markBeginButton);
         platform::sendMessage(view, platform::Message::mouse(platform::MessageKind::LButtonDown, {endX, 40}));
-        platform::clickControl(state().windows.markEndButton);
+        platform::clickControl(transportButtons().markEndButton);
         ASSERT_TRUE(marksToSetUp().markedArea);
     }
 
@@ -254,7 +255,7 @@ protected:
         ASSERT_FALSE(editsToSetUp().unaltered);
     }
 
-    static void pressRecord() { platform::clickControl(state().windows.recordButton); }
+    static void pressRecord() { platform::clickControl(transportButtons().recordButton); }
 
     std::vector<std::string> boxCaptions()
     {
@@ -366,7 +367,7 @@ TEST_F(ClipLibraryTest, NamedInsertedDeletedAndPlayedFramesAreTheMarkedOnesForAn
 
         {
             const test::DiskAudioCapture capture(dir_.file("out.fifo"));
-            platform::clickControl(state().windows.playMarkedButton);
+            platform::clickControl(transportButtons().playMarkedButton);
             EXPECT_TRUE(platform::pumpMessagesUntil(
                 [] { return !state().activity.playing && state().activity.mciDevice == 0; }, 10000));
             const std::uint8_t silence = c.bits == 8 ? 0x80 : 0x00;

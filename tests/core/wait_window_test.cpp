@@ -47,10 +47,10 @@ protected:
         w.main = platform::createWindow(
             {"WaitTestMain", "main", platform::WindowKind::Main, {0, 0, 640, 480}, 0, true});
         ASSERT_NE(w.main, 0u);
-        w.waitWindow = platform::createWindow({"WaitWindow", "File Operation in Progress",
-                                               platform::WindowKind::Tool,
-                                               {150, 63, 495, 183}, w.main, false});
-        ASSERT_NE(w.waitWindow, 0u);
+        waitWindows().waitWindow = platform::createWindow({"WaitWindow", "File Operation in Progress",
+                                                           platform::WindowKind::Tool,
+                                                           {150, 63, 495, 183}, w.main, false});
+        ASSERT_NE(waitWindows().waitWindow, 0u);
     }
 
     void TearDown() override
@@ -61,7 +61,7 @@ protected:
         resetProgramState();
     }
 
-    Hwnd wait() const { return state().windows.waitWindow; }
+    Hwnd wait() const { return waitWindows().waitWindow; }
 
     void expectBitmapAt(BitmapName name, int left, int top)
     {

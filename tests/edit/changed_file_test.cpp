@@ -12,6 +12,7 @@
 #include "edit/edit_fixture.h"
 #include "platform/windows/prompter.h"
 #include "resources/menu.h"
+#include "shell/transport_panel.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/temp_dir.h"
@@ -28,7 +29,7 @@ protected:
     Bytes played()
     {
         const test::DiskAudioCapture capture(dir_.file("played" + std::to_string(++plays_) + ".fifo"));
-        press(state().windows.playButton);
+        press(transportButtons().playButton);
         waitUntilIdle();
         return capture.bytes();
     }

@@ -12,6 +12,7 @@
 #include "platform/windows/controls.h"
 #include "platform/testing.h"
 #include "resources/menu.h"
+#include "shell/transport_panel.h"
 #include "support/temp_dir.h"
 #include "storage/wave_document_testing.h"
 
@@ -81,9 +82,9 @@ TEST_F(FileFormatTest, OpenOpensAndPlaysWhatIsHeldAndLeavesNothingOpenOtherwise)
         EXPECT_EQ(w.dataBytes, oneSecond(c).size());
         EXPECT_EQ(w.lengthSeconds, 1u);
         EXPECT_EQ(w.lengthTenths, 0u);
-        press(state().windows.playButton);
+        press(transportButtons().playButton);
         EXPECT_TRUE(state().activity.playing);
-        press(state().windows.stopButton);
+        press(transportButtons().stopButton);
         waitUntilIdle();
         EXPECT_TRUE(prompter().boxes().empty());
     }
@@ -142,7 +143,7 @@ TEST_F(FileFormatTest, RevClipPlaysWhatIsHeldAndRefusesTheRestWithItsOwnMessage)
         prompter().clear();
         const std::string clip = selectClipArea("REV", {});
         test::writeFile(clip, test::waveFileOfFormat(oneSecond(c), c.fields));
-        press(state().windows.revClipButton);
+        press(transportButtons().revClipButton);
         if (!c.held) {
             expectOnlyBox("Card Cannot Play ClipArea",
                           "The sound card installed in your system cannot reverse this ClipArea.  "
@@ -154,7 +155,7 @@ TEST_F(FileFormatTest, RevClipPlaysWhatIsHeldAndRefusesTheRestWithItsOwnMessage)
         EXPECT_TRUE(prompter().boxes().empty());
         EXPECT_TRUE(state().activity.bufferPlayback);
         EXPECT_EQ(bufferOutput().block.size(), oneSecond(c).size());
-        press(state().windows.stopButton);
+        press(transportButtons().stopButton);
         waitFor([] { return !state().activity.playing && bufferOutput().handle == 0; });
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/windows/controls.h"
 #include "platform/testing.h"
 #include "platform/windows/window.h"
+#include "shell/transport_panel.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "storage/wave_document_testing.h"
@@ -118,12 +119,12 @@ TEST_F(PlayStartTest, EveryPlayBeginsWithTheFirstByteAndPlaysEachByteOnce)
             {"Play",
              [&] {
                  marksToSetUp().playStart = 0;
-                 press(w.playButton);
+                 press(transportButtons().playButton);
              },
              deviceIdle, toLength},
-            {"Play Marked", [&] { press(w.playMarkedButton); }, deviceIdle,
+            {"Play Marked", [&] { press(transportButtons().playMarkedButton); }, deviceIdle,
              Bytes(sound.begin() + begin * frameBytes, sound.begin() + end * frameBytes)},
-            {"Rev Clip", [&] { press(w.revClipButton); },
+            {"Rev Clip", [&] { press(transportButtons().revClipButton); },
              [&] { return !s.activity.bufferPlayback && bufferOutput().handle == 0; },
              framesReversed(sound, frameBytes)},
         };

@@ -14,6 +14,7 @@
 #include "platform/files/system.h"
 #include "platform/testing.h"
 #include "platform/windows/window.h"
+#include "shell/transport_panel.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/temp_dir.h"
@@ -28,7 +29,7 @@ using test::waveFileBytes;
 
 class ReverseClipTest : public test::EditTest {
 protected:
-    void pressRevClip() { press(state().windows.revClipButton); }
+    void pressRevClip() { press(transportButtons().revClipButton); }
 
     static void expectIdle()
     {
@@ -94,10 +95,10 @@ TEST_F(ReverseClipTest, StopEndsTheReversedPlayAtOnceAndRewAndFFWaitForIt)
     ASSERT_TRUE(state().activity.playing);
     EXPECT_TRUE(platform::isWindowEnabled(state().windows.manipControls));
     const std::uint32_t start = marksToSetUp().playStart;
-    press(state().windows.ffButton);
+    press(transportButtons().ffButton);
     EXPECT_EQ(marksToSetUp().playStart, start);
     EXPECT_TRUE(state().activity.bufferPlayback);
-    press(state().windows.stopButton);
+    press(transportButtons().stopButton);
     waitFor([] { return bufferOutput().handle == 0; }, 2000);
     expectIdle();
 }

@@ -18,6 +18,7 @@
 #include "platform/windows/prompter.h"
 #include "platform/windows/window.h"
 #include "resources/menu.h"
+#include "shell/transport_panel.h"
 #include "support/address_space.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
@@ -113,7 +114,7 @@ protected:
     {
         const test::DiskAudioCapture capture(dir_.file("played" + std::to_string(++plays_) + ".fifo"));
         setMarkedArea(begin, end);
-        press(state().windows.playMarkedButton);
+        press(transportButtons().playMarkedButton);
         waitUntilIdle();
         return capture.bytes();
     }

@@ -430,7 +430,7 @@ TEST_F(WaveEditTest, DeleteShowsTheWaitWindowForAResultFileOfAMillionBytes)
         choose(cmd::DeleteMarkedArea);
         expectLevels(1);
         EXPECT_EQ(currentWaitMessage(), shown ? WaitMessage::ModifiedWaveFile : WaitMessage::None);
-        EXPECT_FALSE(platform::isWindowVisible(state().windows.waitWindow));
+        EXPECT_FALSE(platform::isWindowVisible(waitWindows().waitWindow));
         choose(cmd::UndoLastEdit);
     }
 }

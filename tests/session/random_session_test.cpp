@@ -20,6 +20,7 @@
 #include "audio/midi_panel.h"
 #include "audio/record_window.h"
 #include "core/program_state.h"
+#include "core/wait_window.h"
 #include "edit/volume_window.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/dialog.h"
@@ -30,8 +31,10 @@
 #include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "shell/startup.h"
+#include "shell/transport_panel.h"
 #include "support/midi_files.h"
 #include "support/temp_dir.h"
+#include "views/expanded_view.h"
 #include "views/zoom_windows.h"
 #include "storage/wave_document_testing.h"
 
@@ -187,8 +190,7 @@ protected:
             return a.playing || a.clipAreaPlaying || a.bufferPlayback;
         };
         const auto stopped = [&] {
-            const WindowHandles& w = state().windows;
-            for (const Hwnd stop : {w.stopButton, zoomWindows().zoomStopButton})
+            for (const Hwnd stop : {transportButtons().stopButton, zoomWindows().zoomStopButton})
                 if (playing() && platform::isWindowVisible(stop) && platform::isWindowEnabled(stop))
                     platform::clickControl(stop);
             return !playing();
@@ -277,7 +279,7 @@ protected:
             return "unaltered flag " + std::to_string(editsToSetUp().unaltered) + " with " +
                    std::to_string(editsToSetUp().count) + " Edit Levels";
         if (depth_ > 0 || platform::activeDialog() || somethingRuns()) return {};
-        if (platform::isWindowVisible(s.windows.waitWindow)) return "the wait window stays up";
+        if (platform::isWindowVisible(waitWindows().waitWindow)) return "the wait window stays up";
         const bool levelHeld = editsToSetUp().count > 0;
         if (platform::isMenuItemEnabled(s.windows.main, cmd::UndoLastEdit) != levelHeld ||
             platform::isMenuItemEnabled(s.windows.main, cmd::SaveNewWaveFile) != levelHeld)
@@ -474,7 +476,8 @@ protected:
         const int width = client.right - client.left;
         const int begin = below(width), end = below(width);
         log("mark " + std::to_string(begin) + " to " + std::to_string(end));
-        for (const auto& [x, button] : {std::pair{begin, w.markBeginButton}, std::pair{end, w.markEndButton}}) {
+        for (const auto& [x, button] : {std::pair{begin, transportButtons().markBeginButton},
+                                        std::pair{end, transportButtons().markEndButton}}) {
             platform::sendMessage(w.expandedView, Message::mouse(MessageKind::LButtonDown, {x, 20}));
             platform::sendMessage(w.expandedView, Message::mouse(MessageKind::LButtonUp, {x, 20}));
             if (!platform::isWindowEnabled(button) || !platform::isWindowVisible(button)) return;
@@ -484,7 +487,7 @@ protected:
 
     void scrollTheExpandedView()
     {
-        const Hwnd bar = state().windows.expandedScrollBar;
+        const Hwnd bar = expandedViewWindows().expandedScrollBar;
         if (!platform::isWindowVisible(state().windows.expandedView) || !platform::isWindowEnabled(bar)) return;
         const auto code = static_cast<platform::ScrollCode>(below(9));
         log("scroll " + std::to_string(static_cast<int>(code)));

@@ -25,6 +25,7 @@
 #include "platform/windows/window.h"
 #include "resources/menu.h"
 #include "shell/command_line.h"
+#include "shell/transport_panel.h"
 #include "support/app_fixture.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -232,7 +233,7 @@ TEST_F(DesktopOpenTest, AFileHandedOverWhilePlayingOpensWhenThePlayEnds)
     platform::overrideOutputAvailable(true);
     const std::string first = makeWave("first.wav");  // a second at 22050 per second
     startApp(first);
-    platform::clickControl(state().windows.playButton);
+    platform::clickControl(transportButtons().playButton);
     ASSERT_TRUE(state().activity.playing);
 
     const std::string second = makeWave("second.wav");

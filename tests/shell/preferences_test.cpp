@@ -24,6 +24,7 @@
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "resources/menu.h"
+#include "shell/transport_panel.h"
 #include "support/disk_faults.h"
 #include "support/playback_fixture.h"
 
@@ -76,7 +77,7 @@ TEST_F(PreferencesTest, TheRecordWindowsLastChoiceIsSavedAndComesBackAtTheNextSt
     platform::overrideInputFormats([](const platform::PcmFormat&) { return true; });
     const WindowHandles& w = state().windows;
     prompter().chooseFile(dir_.file("rec.wav"));
-    press(w.recordButton);
+    press(transportButtons().recordButton);
     platform::setChecked(recordWindows().stereoCheck, true);
     platform::setChecked(recordWindows().bits16Check, true);
     press(recordWindows().rate22Button);
@@ -94,7 +95,7 @@ TEST_F(PreferencesTest, TheRecordWindowsLastChoiceIsSavedAndComesBackAtTheNextSt
     restart();
     expectDefaults(22050, 2, 16);
     prompter().chooseFile(dir_.file("rec2.wav"));
-    press(state().windows.recordButton);
+    press(transportButtons().recordButton);
     EXPECT_TRUE(platform::isChecked(recordWindows().rate22Button));
     EXPECT_TRUE(platform::isChecked(recordWindows().stereoCheck));
     EXPECT_TRUE(platform::isChecked(recordWindows().bits16Check));

@@ -18,6 +18,7 @@
 #include "audio/record_window.h"
 #include "core/modal_guard.h"
 #include "core/program_state.h"
+#include "core/wait_window.h"
 #include "edit/volume_window.h"
 #include "platform/windows/controls.h"
 #include "platform/windows/menu.h"
@@ -30,6 +31,7 @@
 #include "support/child_process.h"
 #include "support/disk_faults.h"
 #include "support/temp_dir.h"
+#include "views/expanded_view.h"
 #include "views/zoom_windows.h"
 #include "storage/wave_document_testing.h"
 
@@ -85,7 +87,7 @@ TEST_F(AppTest, CreatesEveryToolWindowAtItsPlace)
         {recordWindows().record, "Record", "Record WaveFile", at(70, 96, 500, 350), false},
         {midiPanelWindows().midiPanel, "Midi", "MIDI Control Panel", at(118, 130, 402, 280), false},
         {volumeWindows().volumeSlider, "VolumeSlider", "Adjust Volume", at(165, 115, 313, 130), false},
-        {w.waitWindow, "WaitWindow", "File Operation in Progress", at(150, 63, 345, 120), false},
+        {waitWindows().waitWindow, "WaitWindow", "File Operation in Progress", at(150, 63, 345, 120), false},
         {zoomWindows().zoomLeft, "ZoomLeftWindow", "Zoom Marked Left", at(3, 39, 318, 352), false},
         {zoomWindows().zoomRight, "ZoomRightWindow", "Zoom Marked Right", at(323, 39, 314, 352), false},
         {zoomWindows().zoomControls, "ZoomControlsWindow", "Zoom Controls", at(3, 393, 634, 84), false},
@@ -141,7 +143,7 @@ TEST_F(AppTest, CreatesTheControlsWithTheirTextsAndIds)
             EXPECT_EQ(platform::controlId(children[i]), row.textAndId[i].second);
         }
     }
-    EXPECT_EQ(platform::windowFrame(w.expandedScrollBar), at(0, 141, 633, 17));
+    EXPECT_EQ(platform::windowFrame(expandedViewWindows().expandedScrollBar), at(0, 141, 633, 17));
     EXPECT_EQ(platform::windowFrame(recordWindows().recordWave), at(25, 237, 252, 79));
     EXPECT_FALSE(platform::isWindowVisible(recordWindows().recordWave));
     EXPECT_EQ(platform::childWindows(recordWindows().recordWave),
@@ -160,7 +162,7 @@ TEST_F(AppTest, StartsWithTheEditAndZoomItemsGreyAndAnEmptyScrollRange)
             EXPECT_EQ(platform::isMenuItemEnabled(main, item.id), !grey) << item.text;
         }
     }
-    const Hwnd bar = state().windows.expandedScrollBar;
+    const Hwnd bar = expandedViewWindows().expandedScrollBar;
     EXPECT_EQ(platform::scrollRangeMin(bar), 0);
     EXPECT_EQ(platform::scrollRangeMax(bar), 0);
     EXPECT_EQ(platform::scrollRangeMax(volumeWindows().volumeScrollBar), 100);

@@ -84,7 +84,7 @@ protected:
 TEST_F(TransportTest, PlayHoldsTheViewsButTheCompressedViewUntilItsNotification)
 {
     openWave(staircase(kShort));
-    press(w().playButton);
+    press(transportButtons().playButton);
     EXPECT_TRUE(state().activity.playing);
     EXPECT_NE(state().activity.mciDevice, 0);
     EXPECT_TRUE(timerRunning());
@@ -104,19 +104,19 @@ TEST_F(TransportTest, ButtonsWhosePreconditionsFailDoNothing)
         const char* name;
         bool open;
         int cursorX;  // where the position cursor is put first
-        Hwnd WindowHandles::*button;
+        Hwnd TransportButtons::*button;
     };
     const std::vector<Case> cases = {
-        {"Play without a file", false, 0, &WindowHandles::playButton},
-        {"Loop Play without a file", false, 0, &WindowHandles::loopPlayButton},
-        {"Stop without a file", false, 0, &WindowHandles::stopButton},
-        {"Stop while idle", true, 200, &WindowHandles::stopButton},
-        {"Play at the end", true, 620, &WindowHandles::playButton},
-        {"FF at the end", true, 620, &WindowHandles::ffButton},
-        {"Rew at the start", true, 0, &WindowHandles::rewButton},
-        {"Play Marked without a Marked Area", true, 200, &WindowHandles::playMarkedButton},
-        {"Set Start", true, 200, &WindowHandles::setStartButton},
-        {"Trans Cursor", true, 200, &WindowHandles::transCursorButton},
+        {"Play without a file", false, 0, &TransportButtons::playButton},
+        {"Loop Play without a file", false, 0, &TransportButtons::loopPlayButton},
+        {"Stop without a file", false, 0, &TransportButtons::stopButton},
+        {"Stop while idle", true, 200, &TransportButtons::stopButton},
+        {"Play at the end", true, 620, &TransportButtons::playButton},
+        {"FF at the end", true, 620, &TransportButtons::ffButton},
+        {"Rew at the start", true, 0, &TransportButtons::rewButton},
+        {"Play Marked without a Marked Area", true, 200, &TransportButtons::playMarkedButton},
+        {"Set Start", true, 200, &TransportButtons::setStartButton},
+        {"Trans Cursor", true, 200, &TransportButtons::transCursorButton},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +133,7 @@ TEST_F(TransportTest, ButtonsWhosePreconditionsFailDoNothing)
         std::vector<Rgb> pixels;
         for (int x = 0; x < 633; ++x) pixels.push_back(compressedPixel(x));
 
-        press(w().*c.button);
+        press(transportButtons().*c.button);
         platform::processPendingMessages();
         EXPECT_EQ(state().activity.playing, before.playing);
         EXPECT_EQ(state().activity.mciDevice, 0);
@@ -154,13 +154,13 @@ TEST_F(TransportTest, ButtonsWhosePreconditionsFailDoNothing)
 TEST_F(TransportTest, StopEndsThePlayAtOnceAndItsNotificationClosesTheDevice)
 {
     openWave(staircase(kOneSecond));
-    press(w().playButton);
+    press(transportButtons().playButton);
     waitFor([] { return viewState().progressTicks >= 3; });
     const int right = viewState().progressRect.right;
     const int origin = viewState().progressOrigin;
     ASSERT_EQ(compressedPixel(right - 1), kPurple);
 
-    press(w().stopButton);
+    press(transportButtons().stopButton);
     EXPECT_FALSE(state().activity.playing);
     EXPECT_FALSE(timerRunning());
     EXPECT_EQ(viewState().progressTicks, 0);
@@ -185,16 +185,16 @@ TEST_F(TransportTest, NoProgressColourOutlastsAPlayOrALoopPlay)
         return true;
     };
     openWave(staircase(kShort));
-    press(w().playButton);
+    press(transportButtons().playButton);
     waitFor([] { return viewState().progressTicks >= 1; });
     waitUntilIdle();
     EXPECT_TRUE(noPurpleLeft()) << "Play to the end";
     expectCursorAt(29);
 
-    press(w().loopPlayButton);
+    press(transportButtons().loopPlayButton);
     waitFor([] { return loopTimes().passes == 1 && viewState().progressTicks >= 1; });
     ASSERT_FALSE(noPurpleLeft());
-    press(w().stopButton);
+    press(transportButtons().stopButton);
     EXPECT_TRUE(noPurpleLeft()) << "Stop of Loop Play";
     waitUntilIdle();
     EXPECT_TRUE(noPurpleLeft()) << "its notification";
@@ -207,21 +207,21 @@ TEST_F(TransportTest, RewAndFFStepATenthOfTheFileAndStopAtItsEnds)
     struct Case {
         const char* name;
         int cursorX;
-        Hwnd WindowHandles::*button;
+        Hwnd TransportButtons::*button;
         std::uint32_t position;
         int column;
     };
     const std::vector<Case> cases = {
-        {"Rew", 154, &WindowHandles::rewButton, 1000 - 441, 29 + (1000 - 441) / 8},
-        {"Rew past the start", 66, &WindowHandles::rewButton, 0, 29},
-        {"FF", 154, &WindowHandles::ffButton, 1000 + 441, 29 + (1000 + 441) / 8},
-        {"FF past the end", 529, &WindowHandles::ffButton, kShort, 601},
+        {"Rew", 154, &TransportButtons::rewButton, 1000 - 441, 29 + (1000 - 441) / 8},
+        {"Rew past the start", 66, &TransportButtons::rewButton, 0, 29},
+        {"FF", 154, &TransportButtons::ffButton, 1000 + 441, 29 + (1000 + 441) / 8},
+        {"FF past the end", 529, &TransportButtons::ffButton, kShort, 601},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clickCompressedView(c.cursorX);
         const int oldColumn = viewState().cursorRect.left;
-        press(w().*c.button);
+        press(transportButtons().*c.button);
         EXPECT_EQ(marksToSetUp().playStart, c.position);
         expectCursorAt(c.column);
         EXPECT_EQ(viewState().progressOrigin, c.column + 2);
@@ -238,18 +238,18 @@ TEST_F(TransportTest, AStepDuringPlayOrPlayMarkedResumesFromTheNewPositionToTheE
     struct Case {
         const char* name;
         std::function<void()> start;
-        Hwnd WindowHandles::*step;
+        Hwnd TransportButtons::*step;
         std::uint32_t resumed;
     };
-    const auto play = [&] { press(w().playButton); };
+    const auto play = [&] { press(transportButtons().playButton); };
     const auto playMarked = [&] {
         setMarkedArea(14469, 21000);
-        press(w().playMarkedButton);
+        press(transportButtons().playMarkedButton);
     };
     const std::vector<Case> cases = {
-        {"Rew during Play", play, &WindowHandles::rewButton, 14469u - 2205u},
-        {"Rew during Play Marked", playMarked, &WindowHandles::rewButton, 14469u - 2205u},
-        {"FF during Play", play, &WindowHandles::ffButton, 14469u + 2205u},
+        {"Rew during Play", play, &TransportButtons::rewButton, 14469u - 2205u},
+        {"Rew during Play Marked", playMarked, &TransportButtons::rewButton, 14469u - 2205u},
+        {"FF during Play", play, &TransportButtons::ffButton, 14469u + 2205u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,7 +257,7 @@ TEST_F(TransportTest, AStepDuringPlayOrPlayMarkedResumesFromTheNewPositionToTheE
         c.start();
         ASSERT_TRUE(state().activity.playing);
         waitFor([] { return viewState().progressTicks >= 1; });
-        press(w().*c.step);
+        press(transportButtons().*c.step);
         EXPECT_TRUE(state().activity.resumeAfterStep);
         EXPECT_FALSE(state().activity.playing);
         EXPECT_FALSE(state().activity.playingMarked);
@@ -282,7 +282,7 @@ TEST_F(TransportTest, PlayMarkedStartsAtTheBeginMarkWithTheWindowsEnabled)
     markArea(100, 300);
     const Marks& m = marksToSetUp();
     const int begin = viewState().compressedBeginColumn;
-    press(w().playMarkedButton);
+    press(transportButtons().playMarkedButton);
     EXPECT_TRUE(state().activity.playing);
     EXPECT_TRUE(state().activity.playingMarked);
     EXPECT_EQ(m.playStart, m.beginMark);
@@ -302,9 +302,9 @@ TEST_F(TransportTest, MarkingButtonsSetTheMarksAndRefuseAnEndBeforeTheBegin)
 
     platform::sendMessage(w().main, platform::Message::command(cmd::ClearMarkedArea));
     platform::sendMessage(w().expandedView, platform::Message::mouse(platform::MessageKind::LButtonDown, {300, 50}));
-    press(w().markBeginButton);
+    press(transportButtons().markBeginButton);
     platform::sendMessage(w().expandedView, platform::Message::mouse(platform::MessageKind::LButtonDown, {300, 50}));
-    press(w().markEndButton);
+    press(transportButtons().markEndButton);
     ASSERT_EQ(prompter().boxes().size(), 1u);
     EXPECT_EQ(prompter().lastBox().caption, "Current Sample Less Than First");
     EXPECT_FALSE(marksToSetUp().markedArea);
@@ -314,7 +314,7 @@ TEST_F(TransportTest, PlayOfAFileTheDeviceCannotOpenShowsOneBox)
 {
     const std::string path = openWaveOpenForWriting(staircase(kShort));
     std::filesystem::remove(path);
-    press(w().playButton);
+    press(transportButtons().playButton);
     ASSERT_EQ(prompter().boxes().size(), 1u);
     EXPECT_EQ(prompter().lastBox().caption, "Audio Error");
     EXPECT_EQ(prompter().lastBox().text, platform::errorText(platform::AudioError::CannotOpenFile));
@@ -327,10 +327,10 @@ TEST_F(TransportTest, PlayThatCannotStartShowsOneBoxAndLeavesTheWindowsEnabled)
 {
     if (!test::continueInChildProcess({"SDL_AUDIODRIVER=nosuchdriver"})) return;
     openWave(staircase(kShort));
-    for (Hwnd WindowHandles::*button : {&WindowHandles::playButton, &WindowHandles::playMarkedButton}) {
+    for (Hwnd TransportButtons::*button : {&TransportButtons::playButton, &TransportButtons::playMarkedButton}) {
         prompter().clear();
         setMarkedArea(100, 2000);
-        press(w().*button);
+        press(transportButtons().*button);
         ASSERT_EQ(prompter().boxes().size(), 1u);
         EXPECT_EQ(prompter().lastBox().text, platform::errorText(platform::AudioError::NoOutputDevice));
         EXPECT_FALSE(state().activity.playing);
@@ -383,11 +383,11 @@ TEST_F(TransportTest, PlayAndPlayMarkedPlayExactlyTheirSpan)
     const std::vector<Case> cases = {
         {"Play from the cursor", [&] {
              clickCompressedView(154);
-             press(w().playButton);
+             press(transportButtons().playButton);
          }, 1000, kShort},
         {"Play Marked", [&] {
              setMarkedArea(1200, 3300);
-             press(w().playMarkedButton);
+             press(transportButtons().playMarkedButton);
          }, 1200, 3300},
     };
     for (const Case& c : cases) {
@@ -416,12 +416,12 @@ TEST_F(TransportTest, AnOutputLostMidPlayIsSaidAndStopsThePlayReadyToPlayAgain)
         std::function<void()> start;
     };
     const std::vector<Case> cases = {
-        {"Play", [&] { press(w().playButton); }},
+        {"Play", [&] { press(transportButtons().playButton); }},
         {"Play Marked", [&] {
              setMarkedArea(1000, 20000);
-             press(w().playMarkedButton);
+             press(transportButtons().playMarkedButton);
          }},
-        {"Loop Play", [&] { press(w().loopPlayButton); }},
+        {"Loop Play", [&] { press(transportButtons().loopPlayButton); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -453,7 +453,7 @@ TEST_F(TransportTest, AnOutputLostMidPlayIsSaidAndStopsThePlayReadyToPlayAgain)
     prompter().clear();
     const test::DiskAudioCapture capture(dir_.file("out.fifo"));
     clickCompressedView(29);
-    press(w().playButton);
+    press(transportButtons().playButton);
     waitUntilIdle();
     EXPECT_TRUE(prompter().boxes().empty());
     const Bytes span(data.begin(), data.end());
@@ -473,12 +473,12 @@ TEST_F(TransportTest, AfterRewTheOutputContinuesFromTheNewPositionToTheEnd)
         clickCompressedView(400);
         if (marked) {
             setMarkedArea(start, 21000);
-            press(w().playMarkedButton);
+            press(transportButtons().playMarkedButton);
         } else {
-            press(w().playButton);
+            press(transportButtons().playButton);
         }
         waitFor([&] { return platform::playPosition(state().activity.mciDevice).value_or(0) > start + 1000; });
-        press(w().rewButton);
+        press(transportButtons().rewButton);
         waitUntilIdle();
 
         // The first play's sound until the step, then the rest of the file from the new

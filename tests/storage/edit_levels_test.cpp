@@ -26,6 +26,7 @@
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "storage/wave_document_testing.h"
+#include "views/expanded_view.h"
 
 namespace ardeko {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(EditLevelsTest, UndoStepsBackOneLevelAtATimeToTheWaveFileOnDisk)
         const Bytes expected = left == 0 ? test::staircase(kOriginalBytes) : editedData(left);
         EXPECT_EQ(buffer(), expected);
         EXPECT_EQ(waveToSetUp().lengthInSamples, expected.size());
-        EXPECT_EQ(platform::scrollRangeMax(s.windows.expandedScrollBar), 100 - 10 * left);
+        EXPECT_EQ(platform::scrollRangeMax(expandedViewWindows().expandedScrollBar), 100 - 10 * left);
         EXPECT_FALSE(marksToSetUp().positionIndicated);
         expectAltered(left != 0);
         EXPECT_EQ(s.activity.busyDepth, 0);
@@ -220,7 +221,7 @@ TEST_F(EditLevelsTest, AnUndoThatCannotReadTheLevelBelowKeepsTheNewestState)
         EXPECT_TRUE(levelFileExists(2));
         EXPECT_EQ(buffer(), editedData(2));
         EXPECT_EQ(waveToSetUp().lengthInSamples, editedData(2).size());
-        EXPECT_EQ(platform::scrollRangeMax(s.windows.expandedScrollBar), 80);
+        EXPECT_EQ(platform::scrollRangeMax(expandedViewWindows().expandedScrollBar), 80);
         EXPECT_EQ(waveToSetUp().path, path_);
         EXPECT_EQ(waveToSetUp().displayedName, "song.wav");
         expectAltered(true);

@@ -24,6 +24,7 @@
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 #include "storage/wave_document_testing.h"
+#include "views/expanded_view.h"
 
 namespace ardeko {
 namespace {
@@ -62,11 +63,10 @@ protected:
     // No WaveFile open, and every view says so.
     void expectNoWaveFileOpen()
     {
-        const ProgramState& s = state();
         EXPECT_FALSE(waveToSetUp().isOpen());
         EXPECT_EQ(waveToSetUp().path, "");
         EXPECT_EQ(waveToSetUp().displayedName, "No File Selected");
-        EXPECT_EQ(platform::scrollRangeMax(s.windows.expandedScrollBar), 0);
+        EXPECT_EQ(platform::scrollRangeMax(expandedViewWindows().expandedScrollBar), 0);
         EXPECT_FALSE(marksToSetUp().beginMarked);
         EXPECT_FALSE(marksToSetUp().markedArea);
     }
@@ -86,7 +86,7 @@ TEST_F(OpenCloseTest, OpensAValidWaveFileWithoutAnyBox)
     EXPECT_EQ(waveToSetUp().dataBytes, 22050u);
     EXPECT_EQ(waveToSetUp().lengthInSamples, 22050u);
     EXPECT_EQ(waveToSetUp().measuredFileSize, 22050 + 44);
-    EXPECT_EQ(platform::scrollRangeMax(s.windows.expandedScrollBar), 100);
+    EXPECT_EQ(platform::scrollRangeMax(expandedViewWindows().expandedScrollBar), 100);
     ASSERT_EQ(prompter().dialogs().size(), 1u);
     EXPECT_EQ(prompter().dialogs()[0].caption, "Open WaveFile");
     EXPECT_TRUE(platform::isWindowEnabled(s.windows.main));
@@ -178,7 +178,7 @@ TEST_F(OpenCloseTest, WaitWindowFromTwoMillionBytes)
     EXPECT_EQ(currentWaitMessage(), WaitMessage::None);
     open(makeWave("at.wav", 2000000 - 44));
     EXPECT_EQ(currentWaitMessage(), WaitMessage::Loading);
-    EXPECT_FALSE(platform::isWindowVisible(state().windows.waitWindow));
+    EXPECT_FALSE(platform::isWindowVisible(waitWindows().waitWindow));
     EXPECT_TRUE(waveToSetUp().isOpen());
 }
 

@@ -31,6 +31,7 @@
 #include "support/temp_dir.h"
 #include "support/test_prompter.h"
 #include "storage/wave_document_testing.h"
+#include "views/expanded_view.h"
 
 namespace ardeko {
 namespace {
@@ -543,11 +544,11 @@ protected:
         w.compressedView = tool("TestPlain", {3, 303, 637, 371});
         w.attributes = tool("TestPlain", {3, 373, 321, 477});
         w.clipFileWindow = tool("TestPlain", {323, 373, 637, 477});
-        w.expandedScrollBar = platform::createControl(
+        expandedViewWindows().expandedScrollBar = platform::createControl(
             w.expandedView, {platform::ControlKind::HScrollBar, "", 1, {0, 140, 632, 157}});
         w.clipList = platform::createControl(w.clipFileWindow,
                                              {platform::ControlKind::ListBox, "", 2, {0, 0, 200, 60}});
-        platform::setScrollRange(w.expandedScrollBar, 0, 500);
+        platform::setScrollRange(expandedViewWindows().expandedScrollBar, 0, 500);
         // Start-up is not run here, so the views' responses are registered as it would.
         registerViewResponses();
     }
@@ -569,17 +570,17 @@ TEST_F(WindowsTest, ClosingTheDocumentResetsTheViewsAndClosesTheClipFileList)
         platform::listReset(w.clipList);
         if (listed) platform::listAddString(w.clipList, "CLIP1");
         openSomeWaveFile();
-        platform::setScrollRange(w.expandedScrollBar, 0, 500);
+        platform::setScrollRange(expandedViewWindows().expandedScrollBar, 0, 500);
         prompter().clear();
 
         EXPECT_FALSE(loadDocument(write(Bytes(20, 0))));
         expectOnlyBox(boxFor(Outcome::Invalid));
 
-        EXPECT_EQ(platform::scrollRangeMin(w.expandedScrollBar), 0);
-        EXPECT_EQ(platform::scrollRangeMax(w.expandedScrollBar), 0);
+        EXPECT_EQ(platform::scrollRangeMin(expandedViewWindows().expandedScrollBar), 0);
+        EXPECT_EQ(platform::scrollRangeMax(expandedViewWindows().expandedScrollBar), 0);
         const auto top = std::find_if(seen.expanded.begin(), seen.expanded.end(), [&](const auto& m) {
             return m.kind == platform::MessageKind::HScroll &&
-                   m.id == static_cast<int>(platform::ScrollCode::Top) && m.source == w.expandedScrollBar;
+                   m.id == static_cast<int>(platform::ScrollCode::Top) && m.source == expandedViewWindows().expandedScrollBar;
         });
         EXPECT_NE(top, seen.expanded.end());
         EXPECT_TRUE(std::any_of(seen.expanded.begin(), seen.expanded.end(),

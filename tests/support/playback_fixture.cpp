@@ -12,6 +12,7 @@
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "resources/menu.h"
+#include "shell/transport_panel.h"
 #include "storage/wave_document_testing.h"
 
 namespace ardeko::test {
@@ -72,7 +73,8 @@ void PlaybackTest::clickCompressedView(int x)
 void PlaybackTest::markArea(int beginX, int endX)
 {
     const WindowHandles& w = state().windows;
-    for (const auto& [x, button] : {std::pair{beginX, w.markBeginButton}, std::pair{endX, w.markEndButton}}) {
+    for (const auto& [x, button] : {std::pair{beginX, transportButtons().markBeginButton},
+                                    std::pair{endX, transportButtons().markEndButton}}) {
         platform::sendMessage(w.expandedView, platform::Message::mouse(platform::MessageKind::LButtonDown, {x, 50}));
         platform::sendMessage(w.expandedView, platform::Message::mouse(platform::MessageKind::LButtonUp, {x, 50}));
         press(button);

@@ -18,6 +18,7 @@
 #include "platform/windows/window.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
+#include "views/expanded_view.h"
 #include "views/marking.h"
 #include "views/view_colours.h"
 #include "views/view_geometry.h"
@@ -64,7 +65,7 @@ protected:
         startApp();
         ASSERT_TRUE(startup_ && startup_->run);
         view_ = state().windows.expandedView;
-        bar_ = state().windows.expandedScrollBar;
+        bar_ = expandedViewWindows().expandedScrollBar;
         ASSERT_TRUE(platform::isWindow(view_));
         ASSERT_TRUE(platform::isWindow(bar_));
     }

@@ -16,6 +16,7 @@
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "shell/view_responses.h"
+#include "views/expanded_view.h"
 #include "views/view_state.h"
 #include "storage/wave_document_testing.h"
 
@@ -327,7 +328,7 @@ long probeProcedure(Hwnd window, const platform::Message& message)
 {
     if (message.kind == platform::MessageKind::Paint ||
         message.kind == platform::MessageKind::HScroll) {
-        const Hwnd bar = state().windows.expandedScrollBar;
+        const Hwnd bar = expandedViewWindows().expandedScrollBar;
         seen.push_back({window,
                         {message.kind, viewState().cursorPaint, message.id, message.source,
                          bar ? platform::scrollRangeMax(bar) : -1, marksToSetUp().expandedScrollMax}});
@@ -357,7 +358,7 @@ protected:
         WindowHandles& w = state().windows;
         w.compressedView = compressed_;
         w.expandedView = expanded_;
-        w.expandedScrollBar = scrollBar_;
+        expandedViewWindows().expandedScrollBar = scrollBar_;
     }
     void TearDown() override
     {

@@ -16,6 +16,7 @@
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 #include "views/attributes_window.h"
+#include "views/expanded_view.h"
 #include "views/view_colours.h"
 #include "views/view_state.h"
 #include "storage/wave_document_testing.h"
@@ -107,7 +108,7 @@ TEST_F(ViewsWithAFileTest, OpenClickStepAndClose)
     EXPECT_EQ(at(expanded, 300, 5), kBlack);
     EXPECT_EQ(at(expanded, 300, 123), kBlack);
 
-    platform::scrollControl(state().windows.expandedScrollBar, platform::ScrollCode::LineRight);
+    platform::scrollControl(expandedViewWindows().expandedScrollBar, platform::ScrollCode::LineRight);
     EXPECT_EQ(viewState().scrollPosition, 11);
     expectColumn(expanded, kExpandedCentre, 10, 11);
     expectColumn(expanded, kExpandedCentre, 20, 35);

@@ -18,9 +18,11 @@
 #include "platform/testing.h"
 #include "platform/windows/window.h"
 #include "resources/menu.h"
+#include "shell/transport_panel.h"
 #include "support/child_process.h"
 #include "support/disk_audio_capture.h"
 #include "support/playback_fixture.h"
+#include "views/expanded_view.h"
 #include "views/view_colours.h"
 #include "views/view_state.h"
 #include "storage/wave_document_testing.h"
@@ -273,7 +275,7 @@ TEST_F(ZoomTest, OkRefusesAnEndMarkBeyondTheEndOfTheFile)
     constexpr std::uint32_t kLength = 10 * kOneSecond;
     openWave(test::staircase(kLength + 2000));
     for (int i = 0; i < 100; ++i)
-        platform::sendMessage(w().expandedView, platform::Message::scroll(platform::ScrollCode::LineRight, w().expandedScrollBar));
+        platform::sendMessage(w().expandedView, platform::Message::scroll(platform::ScrollCode::LineRight, expandedViewWindows().expandedScrollBar));
     markArea(300, 532);
     const std::uint32_t end = marks().endMark;
     ASSERT_LT(end, kLength);
@@ -319,7 +321,7 @@ protected:
     {
         viewState().scrollPosition = p;
         platform::sendMessage(w().expandedView, platform::Message::scroll(platform::ScrollCode::Bottom,
-                                                                          w().expandedScrollBar));
+                                                                          expandedViewWindows().expandedScrollBar));
     }
     void indicate(int x)
     {
@@ -356,10 +358,10 @@ TEST_F(HugeFileTest, MarksPastTwoToTheThirtyFirstZoomMoveAndComeBack)
 TEST_F(HugeFileTest, AMarkedAreaOfMoreThanTwoToTheThirtyFirstUnitsHasItsSize)
 {
     indicate(100);
-    press(w().markBeginButton);
+    press(transportButtons().markBeginButton);
     viewAt(kPastTwoToTheThirtyFirst);
     indicate(300);
-    press(w().markEndButton);
+    press(transportButtons().markEndButton);
     ASSERT_TRUE(marks().markedArea);
     ASSERT_GT(marks().endMark - marks().beginMark, 1u << 31);
     EXPECT_EQ(marks().markedAreaSize, std::int64_t{marks().endMark} - marks().beginMark);
