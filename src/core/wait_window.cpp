@@ -41,11 +41,7 @@ struct WaitWindowState {
     std::optional<platform::Bitmap> stopwatch;
     std::optional<platform::Bitmap> panel;
 };
-WaitWindowState& waitState()
-{
-    static WaitWindowState s;
-    return s;
-}
+WaitWindowState& waitState() { return ownedState<WaitWindowState>(); }
 
 const MessageSet* linesOf(WaitMessage message)
 {
