@@ -20,10 +20,12 @@ deb=${debs[0]}
 fail() { echo "FAIL: $*"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in "libqt6widgets6 " "libqt6network6 " "libsdl2-2.0-0 " "libfluidsynth3 " "libc6 " \
+for needed in "libqt6widgets6 " "libqt6core6 " "libsdl2-2.0-0 " "libfluidsynth3 " "libc6 " \
               "timgm6mb-soundfont | fluid-soundfont-gm"; do
   [[ "$depends" == *"$needed"* ]] || fail "no dependency on $needed"
 done
+# Files handed over go through a plain socket: Qt's network library is not loaded at start.
+[[ "$depends" != *libqt6network6* ]] || fail "a dependency on libqt6network6"
 [ "$(dpkg-deb -f "$deb" Package)" = ardeko ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$("$build/ardeko" --version | cut -d' ' -f2)" ] || fail "version"
 

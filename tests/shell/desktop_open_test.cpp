@@ -339,7 +339,7 @@ TEST_F(DesktopOpenTest, TheReceiverOutlastsIdleSendersAndALostSocket)
     const bool lostUnderTheLimit = !startup_->pathReceiver->listening();
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
     close(sender);
-    EXPECT_TRUE(lostUnderTheLimit) << "Qt gives up a server whose accept failed";
+    EXPECT_TRUE(lostUnderTheLimit) << "a receiver whose accept failed gives its socket up";
     const auto listening = [this] { return startup_->pathReceiver->listening(); };
     EXPECT_TRUE(platform::pumpMessagesUntil(listening, 5000));
     const std::string second = makeWave("second.wav");
