@@ -21,11 +21,21 @@ bool startSdlAudio()
 
 std::future<bool> startedAhead;
 
+// On a thread of its own: SDL keeps an error buffer per thread, which only SDL's own
+// threads free when they end.
+bool startSdlAudioOnItsOwnThread()
+{
+    const bool started = startSdlAudio();
+    SDL_TLSCleanup();
+    return started;
+}
+
 }  // namespace
 
 void startSoundAhead()
 {
-    if (!startedAhead.valid()) startedAhead = std::async(std::launch::async, startSdlAudio);
+    if (!startedAhead.valid())
+        startedAhead = std::async(std::launch::async, startSdlAudioOnItsOwnThread);
 }
 
 bool sdlAudioReady()

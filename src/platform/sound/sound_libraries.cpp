@@ -40,6 +40,7 @@ Function* symbolOf(void* library, const char* name)
 extern "C" {
 
 Uint32 SDL_WasInit(Uint32 flags) { ARDEKO_FORWARD(sdl, SDL_WasInit, 0u, flags); }
+void SDL_TLSCleanup(void) { ARDEKO_FORWARD(sdl, SDL_TLSCleanup, void()); }
 SDL_bool SDL_SetHint(const char* name, const char* value)
 {
     ARDEKO_FORWARD(sdl, SDL_SetHint, SDL_FALSE, name, value);
