@@ -147,6 +147,9 @@ Run startAndSettle(const std::vector<std::string>& argv)
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    // The display server and the system go on clearing up after a killed client for some
+    // 100 ms (a bare Qt program started at once takes 10 ms longer): the next start waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return run;
 }
 

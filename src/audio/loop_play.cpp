@@ -29,13 +29,13 @@ constexpr int kBoxWidth = 250;
 constexpr int kBoxHeight = 23;
 
 // Loaded when the window is created, dropped when it is destroyed.
-std::optional<platform::Bitmap> box1;
+std::optional<LazyBitmap> box1;
 
 long paint(Canvas& canvas)
 {
     if (box1) {
-        canvas.drawBitmap(*box1, kLengthBox.x, kLengthBox.y);
-        canvas.drawBitmap(*box1, kCountBox.x, kCountBox.y);
+        canvas.drawBitmap(box1->get(), kLengthBox.x, kLengthBox.y);
+        canvas.drawBitmap(box1->get(), kCountBox.x, kCountBox.y);
     }
     canvas.setOpaqueText(true);
     canvas.setTextBackground(kReadoutGrey);
@@ -81,7 +81,7 @@ long LOOPPLAYPROCAPP(platform::Hwnd window, const platform::Message& message)
     using platform::MessageKind;
     switch (message.kind) {
     case MessageKind::Create:
-        box1 = loadBitmap(BitmapName::Box1);
+        box1.emplace(BitmapName::Box1);
         return 0;
     case MessageKind::Destroy:
         box1.reset();

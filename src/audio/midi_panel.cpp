@@ -44,8 +44,8 @@ constexpr const char* kStopped = "Stopped";
 constexpr const char* kMapperCaption = "MIDI Mapper Configuration Problem";
 
 // Loaded when the panel is created, dropped when it is destroyed.
-std::optional<platform::Bitmap> fileBox;
-std::optional<platform::Bitmap> statusBox;
+std::optional<LazyBitmap> fileBox;
+std::optional<LazyBitmap> statusBox;
 
 Hwnd panel() { return midiPanelWindows().midiPanel; }
 
@@ -86,8 +86,8 @@ void forgetFile()
 long paint(Canvas& canvas)
 {
     MidiState& midi = midiState();
-    if (fileBox) canvas.drawBitmap(*fileBox, kFileBoxAt.x, kFileBoxAt.y);
-    if (statusBox) canvas.drawBitmap(*statusBox, kStatusBoxAt.x, kStatusBoxAt.y);
+    if (fileBox) canvas.drawBitmap(fileBox->get(), kFileBoxAt.x, kFileBoxAt.y);
+    if (statusBox) canvas.drawBitmap(statusBox->get(), kStatusBoxAt.x, kStatusBoxAt.y);
     canvas.setOpaqueText(false);
     canvas.setTextColor(platform::kBlack);
     canvas.setFont(platform::Font::System);
@@ -235,8 +235,8 @@ long MIDIPROCAPP(Hwnd window, const platform::Message& message)
 {
     switch (message.kind) {
     case MessageKind::Create:
-        fileBox = loadBitmap(BitmapName::Box8);
-        statusBox = loadBitmap(BitmapName::Box9);
+        fileBox.emplace(BitmapName::Box8);
+        statusBox.emplace(BitmapName::Box9);
         platform::flashWindow(window);
         return 0;
     case MessageKind::Destroy:

@@ -48,10 +48,11 @@ constexpr int kPlaybackTimerId = 1;  // "timer in use" while the recording plays
 constexpr const char* kTooSmallText =
     "This recording is too short for Ardeko to play or edit.  Please record it again.";
 
-// The window's pictures, loaded while it exists, and the read-outs last drawn.
+// The window's pictures while it exists, each drawn at its first paint, and the read-outs
+// last drawn.
 struct RecordWindowPictures {
-    std::optional<platform::Bitmap> options, strip, readout, indicator;
-    std::optional<platform::Bitmap> radio, midrange, cd;
+    std::optional<LazyBitmap> options, strip, readout, indicator;
+    std::optional<LazyBitmap> radio, midrange, cd;
 };
 RecordWindowPictures& pictures()
 {
@@ -202,15 +203,15 @@ void drawReadoutTexts(Canvas& canvas, const std::vector<ReadoutText>& texts)
 void paint(Canvas& canvas)
 {
     const RecordWindowPictures& p = pictures();
-    if (p.options) canvas.drawBitmap(*p.options, 28, 28);
-    if (p.strip) canvas.drawBitmap(*p.strip, 23, 235);
+    if (p.options) canvas.drawBitmap(p.options->get(), 28, 28);
+    if (p.strip) canvas.drawBitmap(p.strip->get(), 23, 235);
     if (p.readout) {
-        canvas.drawBitmap(*p.readout, 295, 248);
-        canvas.drawBitmap(*p.readout, 295, 283);
+        canvas.drawBitmap(p.readout->get(), 295, 248);
+        canvas.drawBitmap(p.readout->get(), 295, 283);
     }
     if (p.indicator) {
-        canvas.drawBitmap(*p.indicator, 96, 185);
-        canvas.drawBitmap(*p.indicator, 176, 185);
+        canvas.drawBitmap(p.indicator->get(), 96, 185);
+        canvas.drawBitmap(p.indicator->get(), 176, 185);
     }
 
     canvas.setOpaqueText(false);
@@ -231,9 +232,9 @@ void paint(Canvas& canvas)
     canvas.rectangle(kRightIndicator);
     canvas.setDefaultBrush();
 
-    if (p.radio) canvas.drawBitmap(*p.radio, 245, 37);
-    if (p.midrange) canvas.drawBitmap(*p.midrange, 245, 67);
-    if (p.cd) canvas.drawBitmap(*p.cd, 245, 97);
+    if (p.radio) canvas.drawBitmap(p.radio->get(), 245, 37);
+    if (p.midrange) canvas.drawBitmap(p.midrange->get(), 245, 67);
+    if (p.cd) canvas.drawBitmap(p.cd->get(), 245, 97);
 
     drawReadoutTexts(canvas, updateReadouts());
 }
@@ -250,13 +251,13 @@ void create(Hwnd w)
     r.format = recordingFormat(d.samplingRate, d.channels, d.bits);
 
     RecordWindowPictures& p = pictures();
-    p.radio = loadBitmap(BitmapName::RadioIcon);
-    p.midrange = loadBitmap(BitmapName::MidrangeIcon);
-    p.cd = loadBitmap(BitmapName::CdIcon);
-    p.options = loadBitmap(BitmapName::Box3);
-    p.strip = loadBitmap(BitmapName::Box12);
-    p.readout = loadBitmap(BitmapName::Box5);
-    p.indicator = loadBitmap(BitmapName::Box7);
+    p.radio.emplace(BitmapName::RadioIcon);
+    p.midrange.emplace(BitmapName::MidrangeIcon);
+    p.cd.emplace(BitmapName::CdIcon);
+    p.options.emplace(BitmapName::Box3);
+    p.strip.emplace(BitmapName::Box12);
+    p.readout.emplace(BitmapName::Box5);
+    p.indicator.emplace(BitmapName::Box7);
 }
 
 // --- Rate buttons ---------------------------------------------------------------------

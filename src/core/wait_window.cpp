@@ -38,8 +38,8 @@ constexpr MessageSet kModifiedWaveFileLines = {{{118, "This modified WaveFile is
 // The window's own state: what it says, and its two pictures while it exists.
 struct WaitWindowState {
     WaitMessage message = WaitMessage::None;
-    std::optional<platform::Bitmap> stopwatch;
-    std::optional<platform::Bitmap> panel;
+    std::optional<LazyBitmap> stopwatch;
+    std::optional<LazyBitmap> panel;
 };
 WaitWindowState& waitState() { return ownedState<WaitWindowState>(); }
 
@@ -57,8 +57,8 @@ const MessageSet* linesOf(WaitMessage message)
 void paint(platform::Canvas& canvas)
 {
     const WaitWindowState& s = waitState();
-    if (s.stopwatch) canvas.drawBitmap(*s.stopwatch, 10, 5);
-    if (s.panel) canvas.drawBitmap(*s.panel, 96, 9);
+    if (s.stopwatch) canvas.drawBitmap(s.stopwatch->get(), 10, 5);
+    if (s.panel) canvas.drawBitmap(s.panel->get(), 96, 9);
 
     const MessageSet* lines = linesOf(s.message);
     if (!lines) return;
@@ -101,8 +101,8 @@ long WAITPROCAPP(platform::Hwnd window, const platform::Message& message)
     switch (message.kind) {
     case MessageKind::Create:
         s.message = WaitMessage::None;
-        s.stopwatch = loadBitmap(BitmapName::Box11);
-        s.panel = loadBitmap(BitmapName::Box13);
+        s.stopwatch.emplace(BitmapName::Box11);
+        s.panel.emplace(BitmapName::Box13);
         return 0;
     case MessageKind::Destroy:
         s.stopwatch.reset();

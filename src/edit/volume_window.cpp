@@ -26,16 +26,16 @@ using platform::ScrollCode;
 constexpr Rect kPercentageRect{235, 22, 263, 32};
 constexpr platform::Rgb kTextBackground{192, 192, 192};
 
-std::optional<platform::Bitmap>& box10()
+std::optional<LazyBitmap>& box10()
 {
-    static std::optional<platform::Bitmap> bitmap;
+    static std::optional<LazyBitmap> bitmap;
     return bitmap;
 }
 
 void paint(platform::Canvas& canvas)
 {
     VolumeState& v = volumeState();
-    if (v.bitmap && box10()) canvas.drawBitmap(*box10(), 28, 15);
+    if (v.bitmap && box10()) canvas.drawBitmap(box10()->get(), 28, 15);
     v.bitmap = false;
     canvas.setTextBackground(kTextBackground);
     canvas.setTextColor(platform::kBlack);
@@ -161,7 +161,7 @@ long VOLUMEPROCAPP(platform::Hwnd window, const platform::Message& message)
 {
     switch (message.kind) {
     case MessageKind::Create:
-        box10() = loadBitmap(BitmapName::Box10);
+        box10().emplace(BitmapName::Box10);
         return 0;
     case MessageKind::Destroy:
         box10().reset();

@@ -43,15 +43,22 @@ public:
     }
 
     // Every pixel whose centre lies within radius of (cx, cy), coloured by colorAt.
-    void disc(double cx, double cy, double radius, const std::function<Rgb(int, int)>& colorAt)
+    template <typename ColorAt>
+    void disc(double cx, double cy, double radius, const ColorAt& colorAt)
     {
         const int top = static_cast<int>(std::floor(cy - radius));
         const int bottom = static_cast<int>(std::ceil(cy + radius));
         const int left = static_cast<int>(std::floor(cx - radius));
         const int right = static_cast<int>(std::ceil(cx + radius));
-        for (int y = top; y <= bottom; ++y)
-            for (int x = left; x <= right; ++x)
-                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= radius) set(x, y, colorAt(x, y));
+        // Squared distances: the icon's strokes are thousands of discs, drawn at every start.
+        const double reach = radius * radius;
+        for (int y = top; y <= bottom; ++y) {
+            const double dy = y + 0.5 - cy;
+            for (int x = left; x <= right; ++x) {
+                const double dx = x + 0.5 - cx;
+                if (dx * dx + dy * dy <= reach) set(x, y, colorAt(x, y));
+            }
+        }
     }
     void disc(double cx, double cy, double radius, Rgb color)
     {

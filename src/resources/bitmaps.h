@@ -3,6 +3,8 @@
 // About box's logo, and the Record window's icons.
 #pragma once
 
+#include <optional>
+
 #include "platform/windows/canvas.h"
 
 namespace ardeko {
@@ -26,6 +28,22 @@ enum class BitmapName {
 };
 
 platform::Bitmap loadBitmap(BitmapName name);
+
+// A window's picture, drawn in code when the window first paints it: most windows are made
+// at start and stay hidden until they are used.
+class LazyBitmap {
+public:
+    explicit LazyBitmap(BitmapName name) : name_(name) {}
+    const platform::Bitmap& get() const
+    {
+        if (!drawn_) drawn_ = loadBitmap(name_);
+        return *drawn_;
+    }
+
+private:
+    BitmapName name_;
+    mutable std::optional<platform::Bitmap> drawn_;
+};
 
 // The program's icon `ardeko`, size x size pixels (16 to 256): a red waveform on the pale
 // yellow of the views, framed in the blue of the captions.

@@ -895,6 +895,7 @@ std::optional<std::string> deleteFile(const std::string& path)
 std::vector<KeptSave> finishInterruptedWrites(const std::string& directory)
 {
     std::vector<KeptSave> kept;
+    bool settledAny = false;
     for (const std::string& name : entriesOf(directory)) {
         const std::string id = overwriteIdOf(name, kJournalExtension);
         if (!id.empty()) {
@@ -905,12 +906,16 @@ std::vector<KeptSave> finishInterruptedWrites(const std::string& directory)
             if (!settled.done) continue;
             ::unlink(journal.c_str());
             ::unlink(copy.c_str());
+            settledAny = true;
             if (!settled.keptAs.empty()) kept.push_back({settled.target, settled.keptAs});
         } else if (isRecordName(name)) {
             removeRecordedPartialFile(directory + "/" + name);
+            settledAny = true;
         }
     }
-    syncDirectory(directory);
+    // What was settled is on disk before the leftovers go; a run that left nothing to settle
+    // (the usual kill) costs no sync at start.
+    if (settledAny) syncDirectory(directory);
     for (const std::string& name : entriesOf(directory)) {
         const std::string copyId = overwriteIdOf(name, kCopyExtension);
         const bool orphanCopy =

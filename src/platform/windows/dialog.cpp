@@ -175,6 +175,7 @@ Hwnd createDialog(const DialogTemplate& dialogTemplate, DialogProc procedure, Hw
     record->kind = WindowKind::Dialog;
     record->frame = place;
     record->text = dialogTemplate.caption;
+    record->clientSize = size;
     record->surface = detail::makeSurface(size, detail::toQColor(*record->windowClass.background));
     const QPoint at = dialogOrigin(ownerRecord) + QPoint(place.left, place.top);
     const Hwnd handle = detail::addWindow(std::move(record));

@@ -106,8 +106,12 @@ struct WindowRecord {
     LaterDeleted<QWidget> widget;  // the whole window (main: the QMainWindow)
     QPointer<QWidget> clientHost;  // where the client area and the children live
 
-    // Painted windows only; shared so that a paint survives the window's destruction.
-    // Held at the screen's device pixel ratio and addressed in client coordinates.
+    // Painted windows only: the client size (invalid for a control), and the retained
+    // surface of that size, made when first shown, painted or drawn on (surfaceOf): most
+    // tool windows stay hidden until they are used. Shared so that a paint survives the
+    // window's destruction; held at the screen's device pixel ratio and addressed in
+    // client coordinates.
+    QSize clientSize;
     std::shared_ptr<QImage> surface;
     QRegion updateRegion;
     bool erasePending = false;
@@ -124,9 +128,13 @@ struct WindowRecord {
 
 // nullptr for 0 or a dead handle.
 // A retained surface of the client size, filled, with one pixel of it per device pixel
-// of the screen (two by two on a screen at twice the density); and its client rectangle.
+// of the screen (two by two on a screen at twice the density).
 std::shared_ptr<QImage> makeSurface(QSize clientSize, const QColor& fill);
-QRect surfaceRect(const QImage& surface);
+bool isPainted(const WindowRecord& record);
+// A painted window's client rectangle, whether its surface is made yet or not.
+QRect clientArea(const WindowRecord& record);
+// The painted window's surface, made filled with the class background on first use.
+const std::shared_ptr<QImage>& surfaceOf(WindowRecord& record);
 
 WindowRecord* findWindow(Hwnd window);
 // Enters a new record in the table, linked to its parent; returns its handle.

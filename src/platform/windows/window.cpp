@@ -69,8 +69,8 @@ void schedulePaint();
 
 void invalidate(WindowRecord& record, const QRect& area, bool erase)
 {
-    if (!record.surface) return;
-    const QRect part = area & detail::surfaceRect(*record.surface);
+    if (!detail::isPainted(record)) return;
+    const QRect part = area & detail::clientArea(record);
     if (part.isEmpty()) return;
     record.updateRegion += part;
     if (erase) record.erasePending = true;
@@ -80,7 +80,7 @@ void invalidate(WindowRecord& record, const QRect& area, bool erase)
 // The window and its plain child windows, whole, as when they appear.
 void invalidateShown(WindowRecord& record)
 {
-    if (record.surface) invalidate(record, detail::surfaceRect(*record.surface), true);
+    if (detail::isPainted(record)) invalidate(record, detail::clientArea(record), true);
     for (Hwnd child : record.children) {
         WindowRecord* c = detail::findWindow(child);
         if (c && c->kind == WindowKind::Child && c->visible) invalidateShown(*c);
@@ -164,11 +164,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const WindowRecord* record = detail::findWindow(handle_);
+        WindowRecord* record = detail::findWindow(handle_);
         if (!record) return;
         if (record->kind == WindowKind::Tool) drawToolFrame(painter, size(), record->text, record->captionFlashed);
-        const QRect client(detail::clientOrigin(*record), detail::surfaceRect(*record->surface).size());
-        if (!record->painting) painter.drawImage(client.topLeft(), *record->surface);
+        const QRect client = detail::clientArea(*record).translated(detail::clientOrigin(*record));
+        if (!record->painting) painter.drawImage(client.topLeft(), *detail::surfaceOf(*record));
         if (record->kind == WindowKind::Main) {
             // Beyond the desktop area, on a screen larger than the layout's.
             for (const QRect& rest : QRegion(rect()) - client)
@@ -215,7 +215,7 @@ private:
     {
         const WindowRecord* record = detail::findWindow(handle_);
         const Point p = rawClientPoint(event);
-        if (!record || !detail::surfaceRect(*record->surface).contains(QPoint(p.x, p.y)))
+        if (!record || !detail::clientArea(*record).contains(QPoint(p.x, p.y)))
             return std::nullopt;
         return p;
     }
@@ -474,9 +474,14 @@ std::shared_ptr<QImage> makeSurface(QSize clientSize, const QColor& fill)
     return surface;
 }
 
-QRect surfaceRect(const QImage& surface)
+bool isPainted(const WindowRecord& record) { return record.clientSize.isValid(); }
+
+QRect clientArea(const WindowRecord& record) { return QRect(QPoint(0, 0), record.clientSize); }
+
+const std::shared_ptr<QImage>& surfaceOf(WindowRecord& record)
 {
-    return QRect(QPoint(0, 0), surface.deviceIndependentSize().toSize());
+    if (!record.surface) record.surface = makeSurface(record.clientSize, backgroundOf(record));
+    return record.surface;
 }
 
 QRect placeInParent(const WindowRecord& parent, const Rect& frame)
@@ -536,7 +541,7 @@ Hwnd createWindow(const WindowSpec& spec)
     record->id = spec.id;
     record->frame = spec.frame;
     record->text = spec.caption;
-    record->surface = detail::makeSurface(clientSizeOf(spec), backgroundOf(*record));
+    record->clientSize = clientSizeOf(spec);
     const Hwnd handle = detail::addWindow(std::move(record));
     buildWidgets(*detail::findWindow(handle), parent);
 
@@ -666,8 +671,8 @@ Rect clientRect(Hwnd window)
 {
     const WindowRecord* record = detail::findWindow(window);
     if (!record) return {};
-    if (!record->surface) return {0, 0, record->frame.width(), record->frame.height()};
-    const QRect client = detail::surfaceRect(*record->surface);
+    if (!detail::isPainted(*record)) return {0, 0, record->frame.width(), record->frame.height()};
+    const QRect client = detail::clientArea(*record);
     return {0, 0, client.width(), client.height()};
 }
 
@@ -742,8 +747,8 @@ Hwnd focusWindow() { return isWindow(focused) ? focused : 0; }
 void invalidateRect(Hwnd window, std::optional<Rect> rect, bool erase)
 {
     WindowRecord* record = detail::findWindow(window);
-    if (!record || !record->surface) return;
-    invalidate(*record, rect ? detail::toQRect(*rect) : detail::surfaceRect(*record->surface), erase);
+    if (!record || !detail::isPainted(*record)) return;
+    invalidate(*record, rect ? detail::toQRect(*rect) : detail::clientArea(*record), erase);
 }
 
 void updateWindow(Hwnd window)
@@ -754,7 +759,7 @@ void updateWindow(Hwnd window)
     // Taken now, as painting begins: what the procedure invalidates meanwhile waits its turn.
     const QRegion region = std::exchange(record->updateRegion, QRegion());
     const bool erase = std::exchange(record->erasePending, false);
-    const std::shared_ptr<QImage> surface = record->surface;
+    const std::shared_ptr<QImage> surface = detail::surfaceOf(*record);
     record->painting = true;
     {
         Canvas::Impl impl(*surface, region);
@@ -776,9 +781,9 @@ void drawInWindow(Hwnd window, const std::function<void(Canvas&)>& draw)
 {
     WindowRecord* record = detail::findWindow(window);
     // A surface takes one painter at a time; a paint under way has the window's canvas.
-    if (!record || !record->surface || record->painting) return;
-    const std::shared_ptr<QImage> surface = record->surface;
-    const QRect whole = detail::surfaceRect(*surface);
+    if (!record || !detail::isPainted(*record) || record->painting) return;
+    const std::shared_ptr<QImage> surface = detail::surfaceOf(*record);
+    const QRect whole = detail::clientArea(*record);
     record->painting = true;
     {
         Canvas::Impl impl(*surface, QRegion(whole));
@@ -893,25 +898,29 @@ void keyInput(Key key)
 
 Rgb surfacePixel(Hwnd window, int x, int y)
 {
-    const WindowRecord* record = detail::findWindow(window);
-    if (!record || !record->surface || !detail::surfaceRect(*record->surface).contains(x, y)) return {};
+    WindowRecord* record = detail::findWindow(window);
+    if (!record || !detail::isPainted(*record) || !detail::clientArea(*record).contains(x, y)) return {};
+    const QImage& surface = *detail::surfaceOf(*record);
     // The first device pixel of the client pixel.
-    const qreal ratio = record->surface->devicePixelRatio();
-    return detail::toRgb(record->surface->pixel(int(x * ratio), int(y * ratio)));
+    const qreal ratio = surface.devicePixelRatio();
+    return detail::toRgb(surface.pixel(int(x * ratio), int(y * ratio)));
 }
 
 Rect surfaceDeviceRect(Hwnd window)
 {
-    const WindowRecord* record = detail::findWindow(window);
-    if (!record || !record->surface) return {};
-    return {0, 0, record->surface->width(), record->surface->height()};
+    WindowRecord* record = detail::findWindow(window);
+    if (!record || !detail::isPainted(*record)) return {};
+    const QImage& surface = *detail::surfaceOf(*record);
+    return {0, 0, surface.width(), surface.height()};
 }
 
 Rgb surfaceDevicePixel(Hwnd window, int x, int y)
 {
-    const WindowRecord* record = detail::findWindow(window);
-    if (!record || !record->surface || !record->surface->valid(x, y)) return {};
-    return detail::toRgb(record->surface->pixel(x, y));
+    WindowRecord* record = detail::findWindow(window);
+    if (!record || !detail::isPainted(*record)) return {};
+    const QImage& surface = *detail::surfaceOf(*record);
+    if (!surface.valid(x, y)) return {};
+    return detail::toRgb(surface.pixel(x, y));
 }
 
 Point clientScreenOrigin(Hwnd window)
