@@ -4,6 +4,7 @@
 
 #include "core/modal_guard.h"
 #include "audio/wave_device.h"
+#include "core/program_state.h"
 #include "platform/windows/window.h"
 #include "storage/wave_file.h"
 

@@ -7,7 +7,7 @@
 // One buffer playback exists at a time.
 #pragma once
 
-#include "core/program_state.h"
+#include "core/wave_buffer.h"
 #include "platform/sound/audio.h"
 #include "platform/files/system.h"
 

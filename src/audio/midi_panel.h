@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/program_state.h"
 #include "platform/windows/window.h"
 
 namespace ardeko {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/change_notice.h"
+#include "core/owned_state.h"
 #include "core/wave_buffer.h"
 #include "platform/files/system.h"
 #include "platform/windows/types.h"
@@ -78,23 +78,8 @@ struct ProgramState {
 
 // The one instance, for the life of the process.
 ProgramState& state();
-// Back to the initial values, with every piece of ownedState (tests start each case from
-// here).
+// Back to the initial values, with every piece of ownedState (core/owned_state.h; tests
+// start each case from here).
 void resetProgramState();
-
-// Puts a piece of state back to its initial value on resetProgramState().
-void registerStateReset(void (*reset)());
-
-// The one instance of a piece of state that a window or feature owns, kept in the folder
-// that owns it and reset with the Program State. The owner wraps it in an accessor of its
-// own (`Recorder& recorder() { return ownedState<Recorder>(); }`).
-template <class T>
-T& ownedState()
-{
-    static T instance;
-    static const bool registered = (registerStateReset([] { instance = T{}; }), true);
-    (void)registered;
-    return instance;
-}
 
 }  // namespace ardeko

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "core/owned_state.h"
 #include "core/program_state.h"
 #include "platform/windows/canvas.h"
 #include "resources/bitmaps.h"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/change_notice.h"
-#include "core/program_state.h"
 #include "core/wait_window.h"
 #include "storage/wave_columns.h"
 #include "storage/edit_levels.h"

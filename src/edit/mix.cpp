@@ -10,7 +10,7 @@
 #include "core/change_notice.h"
 #include "core/file_dialogs.h"
 #include "core/modal_guard.h"
-#include "core/program_state.h"
+#include "core/wave_buffer.h"
 #include "edit/edit_transaction.h"
 #include "edit/sample_loops.h"
 #include "storage/edit_levels.h"

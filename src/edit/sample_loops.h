@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/program_state.h"
+#include "core/wave_buffer.h"
 #include "platform/files/safe_write.h"
 
 namespace ardeko {

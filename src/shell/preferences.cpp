@@ -6,7 +6,6 @@
 
 #include "audio/record_window.h"
 #include "core/modal_guard.h"
-#include "core/program_state.h"
 #include "platform/files/settings.h"
 
 namespace ardeko {

@@ -1,6 +1,5 @@
 #include "storage/byte_arithmetic.h"
 
-#include "core/program_state.h"
 #include "storage/wave_document.h"
 
 namespace ardeko {

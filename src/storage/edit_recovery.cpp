@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/modal_guard.h"
-#include "core/program_state.h"
 #include "platform/windows/prompter.h"
 #include "platform/files/riff.h"
 #include "platform/files/safe_write.h"

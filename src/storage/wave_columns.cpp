@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/program_state.h"
 #include "storage/wave_document.h"
 
 namespace ardeko {

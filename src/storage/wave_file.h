@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/program_state.h"
+#include "core/wave_buffer.h"
 #include "platform/files/riff.h"
 #include "platform/files/system.h"
 #include "platform/windows/types.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/owned_state.h"
 #include "core/program_state.h"
 #include "storage/wave_columns.h"
 #include "platform/windows/controls.h"

@@ -1,6 +1,6 @@
 #include "views/view_state.h"
 
-#include "core/program_state.h"
+#include "core/owned_state.h"
 
 namespace ardeko {
 
