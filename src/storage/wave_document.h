@@ -1,7 +1,8 @@
 // The current WaveFile as a document: its Wave Buffer, Wave Format, length values, paths
 // and names, its marks and Marked Area, and its Edit Levels. The program holds one; it is
 // the only thing that changes them. Views, edits, clips and the recorder read it and ask
-// it to change; it announces what changed through the change notice.
+// it to change; the operation that asked announces what changed through the change
+// notice (clearing the marks announces itself).
 //
 // Units. A *unit* is one byte of 8-bit data or one 16-bit sample of 16-bit data. Every
 // "position", "length in samples", "mark" and "data size D" below counts units of one
