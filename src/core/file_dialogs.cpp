@@ -174,4 +174,13 @@ bool deleteClipFileDialog(FileChoice& choice)
                   DisabledWindows::ModalGuard, choice);
 }
 
+bool deletionConfirmed(const std::string& path, const std::string& dataKind)
+{
+    const platform::Answer answer = reportMessageInsideGuard(
+        "Delete " + path, "Warning:  All " + dataKind + " Data Will Be Lost!!  Proceed Anyway?",
+        platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
+    enableWindows();
+    return answer == platform::Answer::Yes;
+}
+
 }  // namespace ardeko

@@ -30,4 +30,9 @@ bool mixWaveFileDialog(FileChoice& choice);
 bool openClipFileDialog(FileChoice& choice);
 bool deleteClipFileDialog(FileChoice& choice);
 
+// After Delete WaveFile or Delete MIDI File chose a file, still inside the dialog's guard:
+// the "Delete <path>" box warns that all of the file's data (`dataKind`: "WaveFile", "MIDI
+// File") will be lost, and the guard is lifted. True when the user answered Yes.
+bool deletionConfirmed(const std::string& path, const std::string& dataKind);
+
 }  // namespace ardeko

@@ -18,17 +18,6 @@
 
 namespace ardeko {
 
-namespace {
-
-void sendCloseClipFileIfListed()
-{
-    const WindowHandles& w = state().windows;
-    if (w.clipList && platform::listCount(w.clipList) != 0)
-        platform::sendMessage(w.main, platform::Message::command(cmd::CloseClipFile));
-}
-
-}  // namespace
-
 void clearMarkedAreaCommand() { document().clearMarkedArea(AfterClear::CursorAndBarEnd); }
 
 void midiControlPanelCommand()
@@ -36,9 +25,7 @@ void midiControlPanelCommand()
     ProgramState& s = state();
     if (!unsavedClipAreasMayGo()) return;
     if (!document().edits().unaltered && !saveChangesPrompt()) return;
-    sendCloseClipFileIfListed();
-
-    closeCurrentWaveFile();
+    closeWithClipFileList();
     s.clips.playback.reset();
 
     MidiState& midi = midiState();
@@ -66,13 +53,7 @@ void deleteMidiFileCommand()
         return;
     }
     // The choice stays apart from the panel's file, which stays the one it shows and plays.
-    const std::string caption = "Delete " + choice.path;
-    // Still inside the file dialog's guard, lifted below.
-    const platform::Answer answer = reportMessageInsideGuard(
-        caption, "Warning:  All MIDI File Data Will Be Lost!!  Proceed Anyway?",
-        platform::Icon::Error, Beep::Yes, platform::Buttons::YesNo);
-    enableWindows();
-    if (answer == platform::Answer::Yes && platform::deleteFileOrReport(choice.path))
+    if (deletionConfirmed(choice.path, "MIDI File") && platform::deleteFileOrReport(choice.path))
         forgetMidiFileIfGone();
 }
 

@@ -122,6 +122,14 @@ void closeCurrentWaveFile()
     announce(ChangeNotice{.change = Change::Closed, .clipFileListGoes = true});
 }
 
+void closeWithClipFileList()
+{
+    if (document().wave().isOpen())
+        closeCurrentWaveFile();
+    else
+        announce(ChangeNotice{.change = Change::Closed, .clipFileListGoes = true});
+}
+
 void closeDocument(bool clipFileListGoes)
 {
     WaveDocument& doc = document();

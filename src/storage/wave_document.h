@@ -165,6 +165,10 @@ bool loadDocument(const std::string& path);
 // ClipFile list goes with the WaveFile. Does nothing when no WaveFile is open.
 void closeCurrentWaveFile();
 
+// Closes the current WaveFile and the ClipFile list with it; the list goes even when no
+// WaveFile was open.
+void closeWithClipFileList();
+
 // What a read that was to make a file current does when the file is unusable: removes
 // the marks, closes the current WaveFile and repaints every view as empty, whether or not
 // a WaveFile was open. The ClipFile list goes with an open WaveFile, and whenever asked.

@@ -33,16 +33,6 @@ int clipListCount()
     return list ? platform::listCount(list) : 0;
 }
 
-// Closes the current WaveFile and the ClipFile list with it; the list goes even when no
-// WaveFile was open.
-void closeWithClipFileList()
-{
-    if (document().wave().isOpen())
-        closeCurrentWaveFile();
-    else
-        announce(ChangeNotice{.change = Change::Closed, .clipFileListGoes = true});
-}
-
 void showNoFileSelected()
 {
     document().setPath({});
@@ -226,13 +216,7 @@ void deleteWaveFileCommand()
         enableWindows();
         return;
     }
-    const std::string caption = "Delete " + choice.path;
-    // Still inside the file dialog's guard, lifted below.
-    const platform::Answer answer = reportMessageInsideGuard(
-        caption, "Warning:  All WaveFile Data Will Be Lost!!  Proceed Anyway?", Icon::Error,
-        Beep::Yes, platform::Buttons::YesNo);
-    enableWindows();
-    if (answer != platform::Answer::Yes) return;
+    if (!deletionConfirmed(choice.path, "WaveFile")) return;
 
     // Asked before the file goes, while the path still names it.
     const bool current = document().wave().isOpen() && platform::sameFile(choice.path, document().wave().path);
