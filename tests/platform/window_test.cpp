@@ -179,6 +179,36 @@ INSTANTIATE_TEST_SUITE_P(EraseOrNot, PartialPaintTest,
                                            PartialPaint{"NoErase", false, {0, 0, 255}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The main window under two tool windows: the toolkit hands its paint the region they
+// leave, several rectangles, and each must show the surface, or the background where
+// nothing was ever drawn.
+TEST_F(WindowTest, TheScreenShowsEachSurfaceUnderItsWindowsChildren)
+{
+    showWindow(main_, Show::Show);
+    const Hwnd top = tool("Top", at(100, 50, 200, 100));
+    const Hwnd right = tool("Right", at(400, 200, 150, 120));
+    painter() = [](Hwnd, Canvas&) {};
+    for (Hwnd w : {main_, top, right}) updateWindow(w);
+    EXPECT_EQ(shownPixel(main_, 10, 10), kDesktopGrey) << "never drawn on: the background";
+    EXPECT_EQ(shownPixel(main_, 500, 100), kDesktopGrey);
+
+    drawInWindow(main_, [](Canvas& c) {
+        c.fillRect(at(0, 0, 640, 480), {0, 128, 0});
+        c.fillRect(at(20, 30, 5, 5), {200, 0, 0});
+        c.fillRect(at(600, 400, 5, 5), {0, 0, 200});
+    });
+    drawInWindow(top, [](Canvas& c) { c.fillRect(at(0, 0, 300, 300), {250, 250, 0}); });
+    struct Case {
+        Point point;
+        Rgb shown;
+    };
+    for (const Case& c : {Case{{22, 32}, {200, 0, 0}}, Case{{602, 402}, {0, 0, 200}},
+                          Case{{99, 60}, {0, 128, 0}}, Case{{350, 250}, {0, 128, 0}},
+                          Case{{150, 100}, {250, 250, 0}}, Case{{450, 260}, kToolYellow}})
+        EXPECT_EQ(shownPixel(main_, c.point.x, c.point.y), c.shown)
+            << "at (" << c.point.x << ", " << c.point.y << ")";
+}
+
 TEST_F(WindowTest, EraseStaysAskedForUntilThePaint)
 {
     const Hwnd w = tool("Tool", at(3, 303, 634, 68));

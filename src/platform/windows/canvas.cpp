@@ -10,12 +10,20 @@
 
 namespace ardeko::platform {
 
-Canvas::Impl::Impl(QImage& surface, const QRegion& clip)
-    : painter(&surface), bounds(clip.boundingRect())
+Canvas::Impl::Impl(std::function<QImage&()> surface, const QRegion& clip)
+    : bounds(clip.boundingRect()), surface_(std::move(surface)), clip_(clip)
 {
-    painter.setClipRegion(clip);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+QPainter& Canvas::Impl::painter()
+{
+    if (!painter_.isActive()) {
+        painter_.begin(&surface_());
+        painter_.setClipRegion(clip_);
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setRenderHint(QPainter::TextAntialiasing, false);
+    }
+    return painter_;
 }
 
 QFont detail::qtFont(Font font)
@@ -39,7 +47,7 @@ void fillRun(Canvas::Impl& impl, bool yMajor, int major0, int major1, int minor)
     const int across = minor - impl.penWidth / 2;
     const QRect run = yMajor ? QRect(across, major0, impl.penWidth, major1 - major0 + 1)
                              : QRect(major0, across, major1 - major0 + 1, impl.penWidth);
-    impl.painter.fillRect(run, *impl.pen);
+    impl.painter().fillRect(run, *impl.pen);
 }
 
 // Bresenham from (x0, y0) towards (x1, y1), the end point excluded; consecutive pixels on
@@ -121,19 +129,19 @@ void Canvas::rectangle(const Rect& rect)
     if (rect.empty()) return;
     const QRect area = detail::toQRect(rect);
     if (!impl_.pen) {
-        if (impl_.brush) impl_.painter.fillRect(area, *impl_.brush);
+        if (impl_.brush) impl_.painter().fillRect(area, *impl_.brush);
         return;
     }
     const int w = impl_.penWidth;
     const QRect inside = area.adjusted(w, w, -w, -w);
-    if (impl_.brush && !inside.isEmpty()) impl_.painter.fillRect(inside, *impl_.brush);
+    if (impl_.brush && !inside.isEmpty()) impl_.painter().fillRect(inside, *impl_.brush);
     for (const QRect& band : QRegion(area) - QRegion(inside))
-        impl_.painter.fillRect(band, *impl_.pen);
+        impl_.painter().fillRect(band, *impl_.pen);
 }
 
 void Canvas::fillRect(const Rect& rect, Rgb color)
 {
-    if (!rect.empty()) impl_.painter.fillRect(detail::toQRect(rect), detail::toQColor(color));
+    if (!rect.empty()) impl_.painter().fillRect(detail::toQRect(rect), detail::toQColor(color));
 }
 
 void Canvas::setTextColor(Rgb color) { impl_.textColor = detail::toQColor(color); }
@@ -150,11 +158,11 @@ void Canvas::text(int x, int y, const std::string& text)
     const QFont font = detail::qtFont(impl_.font);
     const QFontMetrics metrics(font);
     if (impl_.opaqueText)
-        impl_.painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
+        impl_.painter().fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
                                impl_.textBackground);
-    impl_.painter.setFont(font);
-    impl_.painter.setPen(impl_.textColor);
-    impl_.painter.drawText(QPoint(x, y + metrics.ascent()), qtext);
+    impl_.painter().setFont(font);
+    impl_.painter().setPen(impl_.textColor);
+    impl_.painter().drawText(QPoint(x, y + metrics.ascent()), qtext);
 }
 
 int Canvas::textWidth(const std::string& text) const
@@ -167,7 +175,7 @@ int Canvas::textHeight() const { return QFontMetrics(detail::qtFont(impl_.font))
 void Canvas::drawBitmap(const Bitmap& bitmap, int x, int y)
 {
     const QImage image = detail::toQImage(bitmap);
-    if (!image.isNull()) impl_.painter.drawImage(QPoint(x, y), image);
+    if (!image.isNull()) impl_.painter().drawImage(QPoint(x, y), image);
 }
 
 QImage detail::toQImage(const Bitmap& bitmap)

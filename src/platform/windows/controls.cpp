@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -14,7 +15,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWheelEvent>
 
 #include "platform/windows/qt_internal.h"
@@ -32,12 +36,27 @@ void notifyParent(Hwnd control, ControlNotify code)
     if (record) sendMessage(record->parent, Message::command(record->id, int(code), control));
 }
 
+// The classic, flat scroll bar of the desktop these windows come from. Fusion's bar also
+// looks out of place here, and it paints a horizontal bar's shading column by column,
+// which Qt spreads over a pool of threads: the first paint had to start them (1 ms of
+// the start-up).
+QStyle* classicScrollBarStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style) style->setParent(qApp);  // goes with the application
+    }
+    return style;
+}
+
 // A scroll bar that moves only when the program sets its position: every user action is
 // reported to the owner and the thumb put back.
 class ScrollBar final : public QScrollBar {
 public:
     ScrollBar(Hwnd handle, QWidget* parent) : QScrollBar(Qt::Horizontal, parent), handle_(handle)
     {
+        if (QStyle* classic = classicScrollBarStyle()) setStyle(classic);
         setInvertedControls(false);
         setContextMenuPolicy(Qt::NoContextMenu);
         setFocusPolicy(Qt::NoFocus);

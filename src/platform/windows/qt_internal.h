@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -32,10 +33,13 @@
 namespace ardeko::platform {
 
 // The state of one paint: the painter on the surface and the selected drawing objects.
+// The surface is asked for at the first drawing, so that a paint that draws nothing
+// makes none (a window never drawn on shows its background without one).
 struct Canvas::Impl {
-    explicit Impl(QImage& surface, const QRegion& clip);
+    Impl(std::function<QImage&()> surface, const QRegion& clip);
 
-    QPainter painter;
+    QPainter& painter();
+
     QRect bounds;
     std::optional<QColor> pen = QColor(Qt::black);  // nullopt: the null pen
     int penWidth = 1;
@@ -45,6 +49,11 @@ struct Canvas::Impl {
     bool opaqueText = false;
     Font font = Font::System;
     QPoint current;
+
+private:
+    std::function<QImage&()> surface_;
+    QRegion clip_;
+    QPainter painter_;
 };
 
 namespace detail {

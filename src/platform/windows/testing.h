@@ -54,6 +54,9 @@ Rgb surfacePixel(Hwnd window, int x, int y);
 // twice the density are two per client pixel each way.
 Rect surfaceDeviceRect(Hwnd window);
 Rgb surfaceDevicePixel(Hwnd window, int x, int y);
+// What the window shows at a client point, its visible children drawn over it, as the
+// toolkit draws it for the screen.
+Rgb shownPixel(Hwnd window, int x, int y);
 // Where the window's client area stands on the screen (a dialog's too).
 Point clientScreenOrigin(Hwnd window);
 // Copies the whole screen image of the main window into a PNG file.

@@ -161,14 +161,19 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         WindowRecord* record = detail::findWindow(handle_);
         if (!record) return;
         if (record->kind == WindowKind::Tool) drawToolFrame(painter, size(), record->text, record->captionFlashed);
         const QRect client = detail::clientArea(*record).translated(detail::clientOrigin(*record));
-        if (!record->painting) painter.drawImage(client.topLeft(), *detail::surfaceOf(*record));
+        if (!record->painting) {
+            if (record->surface)
+                showSurface(painter, *record->surface, client, event->region());
+            else
+                painter.fillRect(client, backgroundOf(*record));
+        }
         if (record->kind == WindowKind::Main) {
             // Beyond the desktop area, on a screen larger than the layout's.
             for (const QRect& rest : QRegion(rect()) - client)
@@ -204,6 +209,20 @@ protected:
     }
 
 private:
+    // Rectangle by rectangle: under a clip of one rectangle the toolkit copies the lines,
+    // under the region a window's children leave it blends them on a pool of threads.
+    static void showSurface(QPainter& painter, const QImage& surface, const QRect& client,
+                            const QRegion& exposed)
+    {
+        const qreal ratio = surface.devicePixelRatio();
+        for (const QRect& part : exposed & client) {
+            painter.setClipRect(part);
+            const QRectF source = QRectF(part.translated(-client.topLeft()));
+            painter.drawImage(QRectF(part), surface,
+                              QRectF(source.topLeft() * ratio, source.size() * ratio));
+        }
+    }
+
     Point rawClientPoint(const QMouseEvent& event) const
     {
         const WindowRecord* record = detail::findWindow(handle_);
@@ -751,6 +770,23 @@ void invalidateRect(Hwnd window, std::optional<Rect> rect, bool erase)
     invalidate(*record, rect ? detail::toQRect(*rect) : detail::clientArea(*record), erase);
 }
 
+namespace {
+
+// The window's surface for a canvas, made at its first drawing and held in `held` for the
+// rest of the paint, which may outlast the window.
+std::function<QImage&()> surfaceFor(Hwnd window, std::shared_ptr<QImage>& held)
+{
+    return [window, &held]() -> QImage& {
+        if (!held) {
+            WindowRecord* record = detail::findWindow(window);
+            held = record ? detail::surfaceOf(*record) : std::make_shared<QImage>(1, 1, QImage::Format_RGB32);
+        }
+        return *held;
+    };
+}
+
+}  // namespace
+
 void updateWindow(Hwnd window)
 {
     WindowRecord* record = detail::findWindow(window);
@@ -758,13 +794,14 @@ void updateWindow(Hwnd window)
         return;
     // Taken now, as painting begins: what the procedure invalidates meanwhile waits its turn.
     const QRegion region = std::exchange(record->updateRegion, QRegion());
-    const bool erase = std::exchange(record->erasePending, false);
-    const std::shared_ptr<QImage> surface = detail::surfaceOf(*record);
+    // A window without a surface yet is all background: there is nothing to erase.
+    const bool erase = std::exchange(record->erasePending, false) && record->surface;
+    std::shared_ptr<QImage> surface;
     record->painting = true;
     {
-        Canvas::Impl impl(*surface, region);
+        Canvas::Impl impl(surfaceFor(window, surface), region);
         if (erase && record->windowClass.background)
-            impl.painter.fillRect(impl.bounds, backgroundOf(*record));
+            impl.painter().fillRect(impl.bounds, backgroundOf(*record));
         Canvas canvas(impl);
         Message paint = Message::of(MessageKind::Paint);
         paint.canvas = &canvas;
@@ -782,11 +819,11 @@ void drawInWindow(Hwnd window, const std::function<void(Canvas&)>& draw)
     WindowRecord* record = detail::findWindow(window);
     // A surface takes one painter at a time; a paint under way has the window's canvas.
     if (!record || !detail::isPainted(*record) || record->painting) return;
-    const std::shared_ptr<QImage> surface = detail::surfaceOf(*record);
+    std::shared_ptr<QImage> surface;
     const QRect whole = detail::clientArea(*record);
     record->painting = true;
     {
-        Canvas::Impl impl(*surface, QRegion(whole));
+        Canvas::Impl impl(surfaceFor(window, surface), QRegion(whole));
         Canvas canvas(impl);
         draw(canvas);
     }
@@ -921,6 +958,16 @@ Rgb surfaceDevicePixel(Hwnd window, int x, int y)
     const QImage& surface = *detail::surfaceOf(*record);
     if (!surface.valid(x, y)) return {};
     return detail::toRgb(surface.pixel(x, y));
+}
+
+Rgb shownPixel(Hwnd window, int x, int y)
+{
+    const WindowRecord* record = detail::findWindow(window);
+    if (!record || !record->widget) return {};
+    const QImage shown = record->widget->grab().toImage();
+    const QPoint at = QPoint(x, y) + detail::clientOrigin(*record);
+    if (!shown.valid(at)) return {};
+    return detail::toRgb(shown.pixel(at));
 }
 
 Point clientScreenOrigin(Hwnd window)
