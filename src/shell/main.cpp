@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/session_bus.h"
 #include "platform/sound/audio.h"
 #include "platform/windows/window.h"
 #include "shell/command_line.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     // --help and --version need no display.
     if (line.action != ardeko::CommandLine::Action::Start)
         return ardeko::printForCommandLine(line);
+    ardeko::platform::skipSessionBusLaunchThatCannotSucceed();
     ardeko::platform::startSoundAhead();
     ardeko::platform::Application application;
     return ardeko::runArdeko(line.file);
