@@ -7,9 +7,9 @@
 namespace ardeko::platform {
 
 // First thing in main, before any thread: where no dbus-launch is installed, that start
-// can only fail, so libdbus is told at once that there is no session bus (1.5 ms and two
-// forks less at every start under a bare X server). A session bus that can be found or
-// started is left to be used.
+// can only fail, so libdbus is told at once that there is no session bus (two forks and
+// some 2.5 ms less at every start under a bare X server). A session bus that can be found
+// or started is left to be used.
 void skipSessionBusLaunchThatCannotSucceed();
 
 }  // namespace ardeko::platform

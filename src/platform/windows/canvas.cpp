@@ -157,12 +157,13 @@ void Canvas::text(int x, int y, const std::string& text)
     const QString qtext = QString::fromStdString(text);
     const QFont font = detail::qtFont(impl_.font);
     const QFontMetrics metrics(font);
+    QPainter& painter = impl_.painter();
     if (impl_.opaqueText)
-        impl_.painter().fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
-                               impl_.textBackground);
-    impl_.painter().setFont(font);
-    impl_.painter().setPen(impl_.textColor);
-    impl_.painter().drawText(QPoint(x, y + metrics.ascent()), qtext);
+        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
+                         impl_.textBackground);
+    painter.setFont(font);
+    painter.setPen(impl_.textColor);
+    painter.drawText(QPoint(x, y + metrics.ascent()), qtext);
 }
 
 int Canvas::textWidth(const std::string& text) const

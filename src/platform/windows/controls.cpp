@@ -12,10 +12,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleFactory>
